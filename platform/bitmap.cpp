@@ -1,0 +1,280 @@
+#include "platform/bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/palette.h"
+
+namespace quorlen {
+
+int bitsOf(PixelFormat f) {
+  switch (f) {
+    case PixelFormat::Pf1: return 1;
+    case PixelFormat::Pf4: return 4;
+    case PixelFormat::Pf8: return 8;
+    case PixelFormat::Pf16: return 16;
+    case PixelFormat::Pf24: return 24;
+    case PixelFormat::Pf32:
+    case PixelFormat::Device: return 32;
+    case PixelFormat::None: break;
+  }
+  return 0;
+}
+
+PixelFormat formatForBits(int bits) {
+  switch (bits) {
+    case 1: return PixelFormat::Pf1;
+    case 4: return PixelFormat::Pf4;
+    case 8: return PixelFormat::Pf8;
+    case 16: return PixelFormat::Pf16;
+    case 24: return PixelFormat::Pf24;
+    case 32: return PixelFormat::Pf32;
+    default: return PixelFormat::None;
+  }
+}
+
+std::size_t rowStride(int bits, int width) {
+  if (bits <= 0 || width <= 0) return 0;
+  return std::size_t((std::uint64_t(bits) * std::uint64_t(width) + 31) / 32 * 4);
+}
+
+namespace {
+
+const std::vector<PaletteEntry>* defaultPalette(PixelFormat f) {
+  switch (f) {
+    case PixelFormat::Pf1: return &monochromePalette();
+    case PixelFormat::Pf4: return &standard16Palette();
+    case PixelFormat::Pf8: return &halftonePalette();
+    default: return nullptr;
+  }
+}
+
+// Reads pixel x of a row as B, G, R, A (A = 255 for formats without alpha).
+inline void readPixel(const Bitmap& bm, const std::uint8_t* row, int x, std::uint8_t& b,
+                      std::uint8_t& g, std::uint8_t& r, std::uint8_t& a) {
+  a = 255;
+  switch (bm.format()) {
+    case PixelFormat::Pf32:
+    case PixelFormat::Device: {
+      const std::uint8_t* p = row + std::size_t(x) * 4;
+      b = p[0]; g = p[1]; r = p[2]; a = p[3];
+      return;
+    }
+    case PixelFormat::Pf24: {
+      const std::uint8_t* p = row + std::size_t(x) * 3;
+      b = p[0]; g = p[1]; r = p[2];
+      return;
+    }
+    case PixelFormat::Pf16: {
+      unsigned w = row[x * 2] | (row[x * 2 + 1] << 8);
+      unsigned r5 = (w >> 11) & 31, g6 = (w >> 5) & 63, b5 = w & 31;
+      r = std::uint8_t((r5 << 3) | (r5 >> 2));
+      g = std::uint8_t((g6 << 2) | (g6 >> 4));
+      b = std::uint8_t((b5 << 3) | (b5 >> 2));
+      return;
+    }
+    case PixelFormat::Pf8:
+    case PixelFormat::Pf4:
+    case PixelFormat::Pf1: {
+      unsigned idx;
+      if (bm.format() == PixelFormat::Pf8) idx = row[x];
+      else if (bm.format() == PixelFormat::Pf4) idx = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+      else idx = (row[x >> 3] >> (7 - (x & 7))) & 1;
+      const auto& pal = bm.palette();
+      if (idx < pal.size()) { b = pal[idx].b; g = pal[idx].g; r = pal[idx].r; }
+      else { b = g = r = 0; }
+      return;
+    }
+    case PixelFormat::None: break;
+  }
+  b = g = r = 0;
+}
+
+inline void writeIndex(PixelFormat f, std::uint8_t* row, int x, unsigned idx) {
+  if (f == PixelFormat::Pf8) {
+    row[x] = std::uint8_t(idx);
+  } else if (f == PixelFormat::Pf4) {
+    std::uint8_t& byte = row[x >> 1];
+    if (x & 1) byte = std::uint8_t((byte & 0xF0) | (idx & 0xF));
+    else byte = std::uint8_t((byte & 0x0F) | ((idx & 0xF) << 4));
+  } else {
+    std::uint8_t& byte = row[x >> 3];
+    std::uint8_t bit = std::uint8_t(0x80 >> (x & 7));
+    if (idx & 1) byte |= bit; else byte &= std::uint8_t(~bit);
+  }
+}
+
+unsigned nearestIndex(PixelFormat f, const std::vector<PaletteEntry>& pal, int r, int g, int b) {
+  if (f == PixelFormat::Pf8 && &pal == &halftonePalette()) return nearestHalftone(r, g, b);
+  if (f == PixelFormat::Pf4 && &pal == &standard16Palette()) return nearestStandard16(r, g, b);
+  if (f == PixelFormat::Pf1 && &pal == &monochromePalette()) return nearestMonochrome(r, g, b);
+  return nearestInPalette(pal, r, g, b);
+}
+
+}  // namespace
+
+Bitmap::Bitmap(int width, int height, PixelFormat format)
+    : width_(std::max(0, width)), height_(std::max(0, height)), format_(format) {
+  allocate();
+}
+
+void Bitmap::allocate() {
+  if (width_ > kMaxBitmapSide || height_ > kMaxBitmapSide ||
+      std::int64_t(width_) * height_ > kMaxBitmapPixels)
+    throw std::length_error("bitmap too large");
+  stride_ = rowStride(bits(), width_);
+  data_.assign(stride_ * std::size_t(height_), 0);
+  if (auto* p = defaultPalette(format_)) {
+    if (palette_.size() != p->size()) palette_ = *p;
+  } else {
+    palette_.clear();
+  }
+}
+
+void Bitmap::setPalette(std::vector<PaletteEntry> p) {
+  std::size_t n = std::size_t(1) << std::min(bits(), 8);
+  if (bits() > 8) return;
+  p.resize(n);
+  palette_ = std::move(p);
+}
+
+void Bitmap::setSize(int width, int height) {
+  width = std::max(0, width);
+  height = std::max(0, height);
+  if (width == width_ && height == height_) return;
+  Bitmap old = std::move(*this);
+  width_ = width;
+  height_ = height;
+  format_ = old.format_;
+  palette_ = old.palette_;
+  allocate();
+  palette_ = old.palette_.empty() ? palette_ : old.palette_;
+  int h = std::min(height_, old.height_);
+  std::size_t bytes = std::min(stride_, old.stride_);
+  // Copy whole bytes of the common width; for packed formats trailing bits of the last byte
+  // beyond the old width are 0 anyway.
+  std::size_t used = std::min(rowStride(bits(), std::min(width_, old.width_)), bytes);
+  if (bits() >= 8) used = std::size_t(std::min(width_, old.width_)) * std::size_t(bits() / 8);
+  for (int y = 0; y < h; ++y) std::memcpy(scanLine(y), old.scanLine(y), used);
+}
+
+void Bitmap::setFormat(PixelFormat format) {
+  if (format == format_) return;
+  if (format_ == PixelFormat::None || empty()) {
+    format_ = format;
+    palette_.clear();
+    allocate();
+    return;
+  }
+  // 32 <-> device are the same storage.
+  bool same32 = bits() == 32 && bitsOf(format) == 32;
+  if (same32) { format_ = format; return; }
+
+  Bitmap out(width_, height_, format);
+  const auto& pal = out.palette();
+  for (int y = 0; y < height_; ++y) {
+    const std::uint8_t* src = scanLine(y);
+    std::uint8_t* dst = out.scanLine(y);
+    for (int x = 0; x < width_; ++x) {
+      std::uint8_t b, g, r, a;
+      readPixel(*this, src, x, b, g, r, a);
+      switch (format) {
+        case PixelFormat::Pf32:
+        case PixelFormat::Device: {
+          std::uint8_t* p = dst + std::size_t(x) * 4;
+          p[0] = b; p[1] = g; p[2] = r; p[3] = 0;  // a format change adds alpha 0
+          break;
+        }
+        case PixelFormat::Pf24: {
+          std::uint8_t* p = dst + std::size_t(x) * 3;
+          p[0] = b; p[1] = g; p[2] = r;
+          break;
+        }
+        case PixelFormat::Pf16: {
+          unsigned w = (unsigned(b) >> 3) | ((unsigned(g) >> 2) << 5) | ((unsigned(r) >> 3) << 11);
+          dst[x * 2] = std::uint8_t(w & 0xFF);
+          dst[x * 2 + 1] = std::uint8_t(w >> 8);
+          break;
+        }
+        case PixelFormat::Pf8:
+        case PixelFormat::Pf4:
+        case PixelFormat::Pf1:
+          writeIndex(format, dst, x, nearestIndex(format, pal, r, g, b));
+          break;
+        case PixelFormat::None: break;
+      }
+    }
+  }
+  *this = std::move(out);
+}
+
+Color Bitmap::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  std::uint8_t b, g, r, a;
+  readPixel(*this, scanLine(y), x, b, g, r, a);
+  return rgb(r, g, b);
+}
+
+void Bitmap::setPixel(int x, int y, Color c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  std::uint8_t* row = scanLine(y);
+  int r = redOf(c), g = greenOf(c), b = blueOf(c);
+  switch (format_) {
+    case PixelFormat::Pf32:
+    case PixelFormat::Device: {
+      std::uint8_t* p = row + std::size_t(x) * 4;
+      p[0] = std::uint8_t(b); p[1] = std::uint8_t(g); p[2] = std::uint8_t(r);
+      break;
+    }
+    case PixelFormat::Pf24: {
+      std::uint8_t* p = row + std::size_t(x) * 3;
+      p[0] = std::uint8_t(b); p[1] = std::uint8_t(g); p[2] = std::uint8_t(r);
+      break;
+    }
+    case PixelFormat::Pf16: {
+      unsigned w = (unsigned(b) >> 3) | ((unsigned(g) >> 2) << 5) | ((unsigned(r) >> 3) << 11);
+      row[x * 2] = std::uint8_t(w & 0xFF);
+      row[x * 2 + 1] = std::uint8_t(w >> 8);
+      break;
+    }
+    case PixelFormat::Pf8:
+    case PixelFormat::Pf4:
+    case PixelFormat::Pf1:
+      writeIndex(format_, row, x, nearestIndex(format_, palette_, r, g, b));
+      break;
+    case PixelFormat::None: break;
+  }
+}
+
+std::uint8_t Bitmap::alpha(int x, int y) const {
+  if (bits() != 32 || x < 0 || y < 0 || x >= width_ || y >= height_) return 255;
+  return scanLine(y)[std::size_t(x) * 4 + 3];
+}
+
+void Bitmap::setAlpha(int x, int y, std::uint8_t a) {
+  if (bits() != 32 || x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  scanLine(y)[std::size_t(x) * 4 + 3] = a;
+}
+
+void Bitmap::fillBytes(std::uint8_t value) { std::fill(data_.begin(), data_.end(), value); }
+
+bool operator==(const Bitmap& a, const Bitmap& b) {
+  if (a.width_ != b.width_ || a.height_ != b.height_ || a.format_ != b.format_) return false;
+  if (a.palette_ != b.palette_) return false;
+  // Compare only the bits that belong to pixels, not the row padding.
+  std::size_t usedBits = std::size_t(a.bits()) * std::size_t(a.width_);
+  std::size_t full = usedBits / 8, rest = usedBits % 8;
+  for (int y = 0; y < a.height_; ++y) {
+    const std::uint8_t* ra = a.scanLine(y);
+    const std::uint8_t* rb = b.scanLine(y);
+    if (std::memcmp(ra, rb, full) != 0) return false;
+    if (rest) {
+      std::uint8_t m = std::uint8_t(0xFF << (8 - rest));
+      if ((ra[full] & m) != (rb[full] & m)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace quorlen

@@ -1,0 +1,32 @@
+#pragma once
+// Plain file helpers: whole-file reads with a size cap, and writes that never leave a
+// half-written file (temporary file in the same folder, then a rename).
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quorlen {
+
+// Default cap for reading an outside file into memory (256 MiB).
+constexpr std::uint64_t kMaxInputFileBytes = 256ull * 1024 * 1024;
+
+// Whole file, or nothing when it cannot be opened, is not a regular file or is over `maxBytes`.
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
+                                                       std::uint64_t maxBytes = kMaxInputFileBytes);
+// Writes `bytes` to a temporary file beside `path`, flushes it and renames it over `path`.
+// Returns false (and removes the temporary file) when any step fails; `path` is then untouched.
+bool writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes);
+// Copies a file through writeFileAtomic.
+bool copyFileAtomic(const std::string& from, const std::string& to);
+bool fileExists(const std::string& path);
+bool removeFile(const std::string& path);  // false when it was not removed (missing is fine: true)
+
+// Extension from the last dot of the file name (with the dot), or "" when there is none.
+std::string extensionOf(const std::string& path);
+std::string toLowerAscii(std::string s);
+// `path` with its extension replaced by `ext` (added when it has none).
+std::string changeExtension(const std::string& path, const std::string& ext);
+
+}  // namespace quorlen

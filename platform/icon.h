@@ -1,0 +1,44 @@
+#pragma once
+// Icon: a value type holding what a platform icon holds, a colour image and a 1-bit AND mask.
+#include <optional>
+
+#include "platform/bitmap.h"
+
+namespace quorlen {
+
+class Icon {
+ public:
+  Icon() = default;
+  // Like CreateIconIndirect: `colour` is kept as it is (any format, its own palette); `mask`
+  // may be any format; a pure white mask pixel (255 in an 8-bit mask, white otherwise) becomes
+  // AND bit 1, everything else 0. An empty colour image makes a monochrome icon whose mask
+  // must be of double height (AND rows on top, XOR rows below).
+  static std::optional<Icon> create(const Bitmap& colour, const Bitmap& mask);
+
+  bool empty() const { return mask_.empty(); }
+  int width() const;
+  int height() const;
+  bool monochrome() const { return colour_.empty(); }
+
+  // Copies out, like GetIconInfo: the colour bitmap (empty for a monochrome icon) and the 1-bit
+  // mask (double height for a monochrome icon).
+  const Bitmap& colour() const { return colour_; }
+  const Bitmap& mask() const { return mask_; }
+  // AND bit of pixel (x, y) of the (top half of the) mask.
+  bool maskBit(int x, int y) const;
+
+ private:
+  Bitmap colour_;
+  Bitmap mask_;  // Pf1, palette black/white
+};
+
+// Draws `icon` onto `target` at (x, y) scaled to w x h like DrawIconEx(DI_NORMAL): each target
+// pixel becomes (target AND mask) XOR colour; a 32-bit colour image with any non-zero alpha byte
+// is instead blended over the target: out = (colour * a + target * (255 - a)) / 255. When
+// enlarging, each icon pixel becomes a block; when shrinking, pixels are sampled. Target must be
+// 24- or 32-bit; a 32-bit target's alpha byte is left as it was.
+void drawIcon(Bitmap& target, const Icon& icon, int x, int y, int w, int h);
+// Same, only for the target pixels inside `clip` (for drawing the visible part of a big view).
+void drawIconClipped(Bitmap& target, const Icon& icon, int x, int y, int w, int h, Rect clip);
+
+}  // namespace quorlen

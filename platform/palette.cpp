@@ -1,0 +1,152 @@
+#include "platform/palette.h"
+
+#include <array>
+#include <memory>
+#include <mutex>
+
+namespace quorlen {
+namespace {
+
+constexpr int kCubeLevels[6] = {0, 51, 102, 153, 204, 255};
+constexpr int kGreyCount = 40;
+
+int greyLevel(int k) { return (k + 1) * 255 / (kGreyCount + 1); }  // k = 0..39, all inside 1..254
+
+// Index of a cube colour (levels li) in the halftone palette.
+int cubeIndex(int lr, int lg, int lb) {
+  int n = lr * 36 + lg * 6 + lb;  // 0..215; 0 is black, 215 white
+  if (n == 0) return 0;
+  if (n == 215) return 255;
+  return n;  // 1..214
+}
+
+std::vector<PaletteEntry> makeHalftone() {
+  std::vector<PaletteEntry> p(256);
+  for (int lr = 0; lr < 6; ++lr)
+    for (int lg = 0; lg < 6; ++lg)
+      for (int lb = 0; lb < 6; ++lb) {
+        PaletteEntry e;
+        e.r = std::uint8_t(kCubeLevels[lr]);
+        e.g = std::uint8_t(kCubeLevels[lg]);
+        e.b = std::uint8_t(kCubeLevels[lb]);
+        p[cubeIndex(lr, lg, lb)] = e;
+      }
+  for (int k = 0; k < kGreyCount; ++k) {
+    auto v = std::uint8_t(greyLevel(k));
+    p[215 + k] = PaletteEntry{v, v, v, 0};
+  }
+  return p;
+}
+
+// Per-channel nearest cube level (a 256-entry lookup).
+const std::array<std::uint8_t, 256>& cubeLevelOf() {
+  static const auto table = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int v = 0; v < 256; ++v) {
+      int best = 0;
+      for (int l = 1; l < 6; ++l)
+        if (std::abs(kCubeLevels[l] - v) < std::abs(kCubeLevels[best] - v)) best = l;
+      t[v] = std::uint8_t(best);
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Nearest grey-ramp index for a grey value 0..255*3 (sum of the channels): a lookup too.
+const std::array<std::uint8_t, 766>& greyIndexOfSum() {
+  static const auto table = [] {
+    std::array<std::uint8_t, 766> t{};
+    for (int s = 0; s < 766; ++s) {
+      int best = 0;
+      long bestD = -1;
+      for (int k = 0; k < kGreyCount; ++k) {
+        long d = std::abs(3L * greyLevel(k) - s);
+        if (bestD < 0 || d < bestD) { bestD = d; best = k; }
+      }
+      t[s] = std::uint8_t(215 + best);
+    }
+    return t;
+  }();
+  return table;
+}
+
+long dist2(const PaletteEntry& e, int r, int g, int b) {
+  long dr = e.r - r, dg = e.g - g, db = e.b - b;
+  return dr * dr + dg * dg + db * db;
+}
+
+}  // namespace
+
+const std::vector<PaletteEntry>& halftonePalette() {
+  static const std::vector<PaletteEntry> p = makeHalftone();
+  return p;
+}
+
+const std::vector<PaletteEntry>& standard16Palette() {
+  static const std::vector<PaletteEntry> p = [] {
+    const std::uint32_t rgbs[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                    0x008080, 0x808080, 0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                    0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    std::vector<PaletteEntry> v(16);
+    for (int i = 0; i < 16; ++i)
+      v[i] = PaletteEntry{std::uint8_t(rgbs[i] & 0xFF), std::uint8_t((rgbs[i] >> 8) & 0xFF),
+                          std::uint8_t(rgbs[i] >> 16), 0};
+    return v;
+  }();
+  return p;
+}
+
+const std::vector<PaletteEntry>& monochromePalette() {
+  static const std::vector<PaletteEntry> p = {PaletteEntry{0, 0, 0, 0},
+                                              PaletteEntry{255, 255, 255, 0}};
+  return p;
+}
+
+std::uint8_t nearestHalftone(int r, int g, int b) {
+  // The palette is the union of a separable cube (nearest = per-channel nearest level) and a
+  // grey ramp (nearest = the ramp entry nearest to the mean); the answer is the closer of the
+  // two candidates, ties to the lower index.
+  const auto& lv = cubeLevelOf();
+  int ci = cubeIndex(lv[r], lv[g], lv[b]);
+  int gi = greyIndexOfSum()[r + g + b];
+  const auto& pal = halftonePalette();
+  long dc = dist2(pal[ci], r, g, b), dg = dist2(pal[gi], r, g, b);
+  if (dg < dc || (dg == dc && gi < ci)) return std::uint8_t(gi);
+  return std::uint8_t(ci);
+}
+
+std::uint8_t nearestStandard16(int r, int g, int b) {
+  // Exact nearest of 16 colours, memoised per 24-bit colour in a table filled on first use.
+  static std::unique_ptr<std::uint8_t[]> table;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    table.reset(new std::uint8_t[1u << 24]);
+    std::fill_n(table.get(), 1u << 24, std::uint8_t(0xFF));
+  });
+  std::uint32_t key = (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
+  std::uint8_t v = table[key];
+  if (v == 0xFF) {
+    v = nearestInPalette(standard16Palette(), r, g, b);
+    table[key] = v;
+  }
+  return v;
+}
+
+std::uint8_t nearestMonochrome(int r, int g, int b) {
+  long dBlack = long(r) * r + long(g) * g + long(b) * b;
+  long dWhite = long(255 - r) * (255 - r) + long(255 - g) * (255 - g) + long(255 - b) * (255 - b);
+  return dWhite < dBlack ? 1 : 0;
+}
+
+std::uint8_t nearestInPalette(const std::vector<PaletteEntry>& pal, int r, int g, int b) {
+  int best = 0;
+  long bestD = -1;
+  for (std::size_t i = 0; i < pal.size() && i < 256; ++i) {
+    long d = dist2(pal[i], r, g, b);
+    if (bestD < 0 || d < bestD) { bestD = d; best = int(i); }
+  }
+  return std::uint8_t(best);
+}
+
+}  // namespace quorlen

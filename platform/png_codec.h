@@ -1,0 +1,39 @@
+#pragma once
+// PNG reading and writing with libpng.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+
+namespace quorlen {
+
+struct PngInfo {
+  int width = 0, height = 0;
+  int bitDepth = 0;   // bits per sample
+  int colourType = 0; // IHDR colour type 0, 2, 3, 4 or 6
+  int channels = 0;   // samples per pixel
+  bool hasTrns = false;
+};
+
+bool isPngSignature(std::span<const std::uint8_t> bytes);
+// IHDR of PNG bytes, checked (signature, chunk length 13, "IHDR", sizes > 0).
+std::optional<PngInfo> readPngHeader(std::span<const std::uint8_t> bytes);
+
+struct PngImage {
+  PngInfo info;
+  Bitmap rgba;  // Pf32, B,G,R,A; every colour type expanded (tRNS becomes alpha), 16 bits -> 8
+};
+
+// Decodes PNG bytes. Pictures over 32 megapixels or beyond the Bitmap limits are refused.
+std::optional<PngImage> decodePng(std::span<const std::uint8_t> bytes);
+std::optional<PngImage> decodePngFile(const std::string& path);
+
+// Colour type 6, 8 bits per sample, from a 32-bit bitmap (its alpha byte as the PNG alpha).
+std::vector<std::uint8_t> encodePngRgba(const Bitmap& bitmap32);
+// Writes through a temporary file and a rename; false on failure.
+bool writePngRgbaFile(const Bitmap& bitmap32, const std::string& path);
+
+}  // namespace quorlen
