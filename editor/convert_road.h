@@ -1,0 +1,55 @@
+#pragma once
+// The picture-to-icon road without windows: the wizard's sequence with its default choices,
+// shared by quorlen-cli convert and by the editor window's tests (the same choices give the
+// same bytes).
+#include <optional>
+#include <string>
+
+#include "platform/bitmap.h"
+#include "platform/color.h"
+
+namespace quorlen {
+
+enum class PictureError { None, CannotOpen, Unsupported, BadData };
+
+struct PictureResult {
+  std::optional<Bitmap> bitmap;
+  PictureError error = PictureError::None;
+};
+
+// The input step: reads a picture file and returns the working bitmap the Load command hands to
+// FitPicture. BMP as read; PNG with colour type 4 or 6 as 32-bit with its alpha, any other PNG
+// drawn over RGB (254, 255, 255) as 24-bit. The kind is taken from the file's bytes.
+PictureResult LoadPictureFile(const std::string& path);
+
+// The PNG rule on an already decoded PNG (rgba 32-bit, colour type from IHDR).
+Bitmap PngToWorkingBitmap(const Bitmap& rgba, int colourType);
+
+struct ConvertOptions {
+  int width = -1, height = -1;       // -1: the fitted picture's own size
+  bool stretch = true;               // --no-stretch
+  bool smooth = true;                // --no-smooth
+  Color canvas = 0xFFFFFF;           // --canvas
+  bool transparent = false;          // --transparent
+  Color key = 0;
+  int similarity = 1;                // --similarity
+  int depthBits = 32;                // --depth 1|4|8|16|24|32
+  int opacityThreshold = 255;        // --opacity-threshold (-1 off)
+  bool autoAlpha = true;             // --no-auto-alpha
+};
+
+struct ConvertResult {
+  Bitmap xorBmp;   // in the chosen depth
+  Bitmap andBmp;   // 8-bit mask, 255 = transparent
+  bool hasAlpha = false;  // the source's alpha channel was adopted (transparency step skipped)
+};
+
+// FitPicture, alpha detection, the working images, the key colour when asked (only when the
+// alpha channel was not adopted, as the wizard skips that page then), and the depth finishing.
+// `picture` is what LoadPictureFile returns.
+ConvertResult ConvertPicture(const Bitmap& picture, const ConvertOptions& options);
+
+// Index of the depth item for a bit count (1 -> 0 ... 32 -> 5), -1 for other counts.
+int DepthItemForBits(int bits);
+
+}  // namespace quorlen
