@@ -1,0 +1,249 @@
+#include "iconfile/pe_resources.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+
+#include "iconfile/splitter.h"
+#include "platform/byte_reader.h"
+#include "platform/file_io.h"
+#include "platform/ui_services.h"
+
+namespace quorlen {
+namespace {
+
+constexpr std::uint32_t kIconResourceType = 3;  // RT_ICON
+constexpr std::uint32_t kSubdirectoryBit = 0x80000000u;
+constexpr std::uint64_t kDosLfanewOffset = 0x3C;
+constexpr std::uint64_t kFileHeaderBytes = 20;    // behind the 4-byte signature
+constexpr std::uint64_t kSectionHeaderBytes = 40;
+constexpr std::uint64_t kDirectoryBytes = 16;
+constexpr std::uint64_t kDirectoryEntryBytes = 8;
+
+struct Section {
+  std::uint32_t virtualSize = 0, virtualAddress = 0, rawSize = 0, rawPointer = 0;
+};
+
+struct PeLayout {
+  std::vector<Section> sections;  // at most kMaxSectionHeaders
+  std::optional<Section> resources;  // the first section named ".rsrc"
+};
+
+bool signatureAt(const ByteReader& r, std::uint64_t pos) {
+  auto s = r.slice(pos, 4);
+  return s && (*s)[0] == 'P' && (*s)[1] == 'E' && (*s)[2] == 0 && (*s)[3] == 0;
+}
+
+// The PE header position: e_lfanew when it points at the signature, otherwise (when `search` is
+// allowed) the first signature in the first kSignatureSearchBytes bytes after position 0.
+std::optional<std::uint64_t> locatePeHeader(const ByteReader& r, bool search) {
+  if (auto lfanew = r.u32(kDosLfanewOffset); lfanew && signatureAt(r, *lfanew)) return *lfanew;
+  if (!search) return std::nullopt;
+  std::uint64_t end = std::min<std::uint64_t>(r.size(), kSignatureSearchBytes);
+  for (std::uint64_t pos = 1; pos + 4 <= end; ++pos)
+    if (signatureAt(r, pos)) return pos;
+  return std::nullopt;
+}
+
+// The section table lies behind the optional header, whose size the file header gives (224 bytes
+// for PE32, 240 for PE32+).
+PeLayout readSections(const ByteReader& r, std::uint64_t pe) {
+  PeLayout layout;
+  auto count = r.u16(pe + 6);
+  auto optionalSize = r.u16(pe + 20);
+  if (!count || !optionalSize) return layout;
+  std::uint64_t table = pe + 4 + kFileHeaderBytes + *optionalSize;
+  std::size_t n = std::min<std::size_t>(*count, kMaxSectionHeaders);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint64_t at = table + kSectionHeaderBytes * i;
+    auto header = r.slice(at, kSectionHeaderBytes);
+    if (!header) break;
+    Section s{*r.u32(at + 8), *r.u32(at + 12), *r.u32(at + 16), *r.u32(at + 20)};
+    layout.sections.push_back(s);
+    static constexpr std::uint8_t kName[6] = {'.', 'r', 's', 'r', 'c', 0};
+    if (!layout.resources && std::equal(kName, kName + 6, header->begin())) layout.resources = s;
+  }
+  return layout;
+}
+
+// File offset of the data at `rva`, through the section whose address range contains it.
+std::optional<std::uint64_t> mapRva(const PeLayout& layout, std::uint32_t rva) {
+  for (const Section& s : layout.sections) {
+    std::uint64_t extent = std::max(s.virtualSize, s.rawSize);
+    if (rva >= s.virtualAddress && rva - s.virtualAddress < extent)
+      return std::uint64_t(s.rawPointer) + (rva - s.virtualAddress);
+  }
+  return std::nullopt;
+}
+
+struct DirEntry {
+  std::uint32_t nameOrId = 0, offset = 0;
+};
+
+// The entries of the resource directory at `pos` that the file holds (at most named + id entries).
+std::vector<DirEntry> readDirectory(const ByteReader& r, std::uint64_t pos) {
+  std::vector<DirEntry> entries;
+  auto named = r.u16(pos + 12), ids = r.u16(pos + 14);
+  if (!named || !ids) return entries;
+  std::uint32_t n = std::uint32_t(*named) + *ids;
+  for (std::uint32_t m = 0; m < n; ++m) {
+    std::uint64_t at = pos + kDirectoryBytes + kDirectoryEntryBytes * m;
+    auto name = r.u32(at), offset = r.u32(at + 4);
+    if (!name || !offset) break;
+    entries.push_back({*name, *offset});
+  }
+  return entries;
+}
+
+// The icon directory's entries (the type-3 branch of the root), or nothing.
+std::vector<DirEntry> iconDirectory(const ByteReader& r, const Section& rsrc) {
+  std::uint64_t root = rsrc.rawPointer;
+  for (const DirEntry& type : readDirectory(r, root)) {
+    if (type.nameOrId != kIconResourceType) continue;
+    return readDirectory(r, root + (type.offset & ~kSubdirectoryBit));
+  }
+  return {};
+}
+
+struct DataEntry {
+  std::uint32_t rva = 0, size = 0;
+};
+
+// The data entry of an image's first language. The tree has a fixed depth: an image entry must
+// point to a directory and that directory's first entry to data, so a loop in the tree ends here.
+std::optional<DataEntry> firstLanguageData(const ByteReader& r, const Section& rsrc,
+                                           const DirEntry& image) {
+  if (!(image.offset & kSubdirectoryBit)) return std::nullopt;
+  std::uint64_t root = rsrc.rawPointer;
+  std::uint64_t languages = root + (image.offset & ~kSubdirectoryBit);
+  auto named = r.u16(languages + 12), ids = r.u16(languages + 14);
+  if (!named || !ids || std::uint32_t(*named) + *ids == 0) return std::nullopt;
+  auto first = r.u32(languages + kDirectoryBytes + 4);
+  if (!first || (*first & kSubdirectoryBit)) return std::nullopt;
+  std::uint64_t data = root + *first;
+  auto rva = r.u32(data), size = r.u32(data + 4);
+  if (!rva || !size) return std::nullopt;
+  return DataEntry{*rva, *size};
+}
+
+}  // namespace
+
+bool CheckIconImage(std::span<const std::uint8_t> file, std::uint64_t offset, std::uint64_t size) {
+  ByteReader r(file);
+  auto block = r.slice(offset, size);
+  if (!block) return false;
+  if (auto png = ReadPngBlockInfo(*block)) return png->width <= 256 && png->height <= 256;
+  ByteReader h(*block);
+  auto width = h.i32(4), height = h.i32(8);
+  auto bits = h.u16(14);
+  if (!width || !height || !bits) return false;
+  switch (*bits) {
+    case 0: case 1: case 4: case 8: case 16: case 24: case 32: break;
+    default: return false;
+  }
+  return *width <= 256 && *height <= 512;
+}
+
+bool CheckIconImage(const std::string& path, std::uint64_t offset, std::uint64_t size) {
+  auto bytes = readWholeFile(path);
+  if (!bytes) {
+    ui().showMessage("Can not open file " + path);
+    return false;
+  }
+  return CheckIconImage(*bytes, offset, size);
+}
+
+ScanStatus IconResourceScanner::ScanIconResources(std::span<const std::uint8_t> file) {
+  IconOffsets.clear();
+  IconSizes.clear();
+  IconIds.clear();
+  IconRejected.clear();
+  ByteReader r(file);
+  auto pe = locatePeHeader(r, true);
+  if (!pe) return ScanStatus::NoSignature;
+  PeLayout layout = readSections(r, *pe);
+  if (!layout.resources) return ScanStatus::Ok;
+  const Section& rsrc = *layout.resources;
+  for (const DirEntry& image : iconDirectory(r, rsrc)) {
+    auto data = firstLanguageData(r, rsrc, image);
+    if (!data || !mapRva(layout, data->rva)) continue;
+    // As found through the resource section; an address in another section is put right by
+    // the second lookup when the check rejects what lies here.
+    std::uint32_t offset = data->rva - rsrc.virtualAddress + rsrc.rawPointer;
+    if (offset == 0 || data->size < kMinIconImageBytes) continue;
+    IconOffsets.push_back(offset);
+    IconSizes.push_back(data->size);
+    IconIds.push_back(image.nameOrId);
+    IconRejected.push_back(false);
+    if (IconOffsets.size() == kMaxExecutableIcons) break;
+  }
+  return ScanStatus::Ok;
+}
+
+bool IconResourceScanner::ScanIconResources(const std::string& path) {
+  IconOffsets.clear();
+  IconSizes.clear();
+  IconIds.clear();
+  IconRejected.clear();
+  auto bytes = readWholeFile(path);
+  if (!bytes) {
+    ui().showMessage("Can not open file " + path);
+    return false;
+  }
+  if (ScanIconResources(*bytes) == ScanStatus::NoSignature) {
+    ui().showMessage("There is no icon in this file!");
+    return false;
+  }
+  return true;
+}
+
+void IconResourceScanner::RelocateIconResources(std::span<const std::uint8_t> file) {
+  if (std::find(IconRejected.begin(), IconRejected.end(), true) == IconRejected.end()) return;
+  ByteReader r(file);
+  auto pe = locatePeHeader(r, false);
+  if (!pe) return;
+  PeLayout layout = readSections(r, *pe);
+  if (!layout.resources) return;
+  const Section& rsrc = *layout.resources;
+  std::vector<DirEntry> images = iconDirectory(r, rsrc);
+  std::unordered_map<std::uint32_t, std::size_t> byId;  // first entry of every id
+  for (std::size_t m = 0; m < images.size(); ++m) byId.emplace(images[m].nameOrId, m);
+  for (std::size_t j = 0; j < found(); ++j) {
+    if (!IconRejected[j]) continue;
+    auto it = byId.find(IconIds[j]);
+    if (it == byId.end()) continue;
+    auto data = firstLanguageData(r, rsrc, images[it->second]);
+    if (!data) continue;
+    auto offset = mapRva(layout, data->rva);
+    if (!offset || *offset > 0xFFFFFFFFu) continue;
+    IconOffsets[j] = std::uint32_t(*offset);
+    IconSizes[j] = data->size;
+    IconRejected[j] = false;
+  }
+}
+
+void IconResourceScanner::RelocateIconResources(const std::string& path) {
+  if (auto bytes = readWholeFile(path)) RelocateIconResources(*bytes);
+}
+
+void IconResourceScanner::CheckAll(std::span<const std::uint8_t> file) {
+  for (std::size_t j = 0; j < found(); ++j)
+    IconRejected[j] = !CheckIconImage(file, IconOffsets[j], IconSizes[j]);
+}
+
+std::vector<ExecutableIcon> FindExecutableIcons(std::span<const std::uint8_t> file,
+                                                ScanStatus* status) {
+  IconResourceScanner scan;
+  ScanStatus s = scan.ScanIconResources(file);
+  if (status) *status = s;
+  std::vector<ExecutableIcon> icons;
+  if (s != ScanStatus::Ok) return icons;
+  scan.CheckAll(file);
+  scan.RelocateIconResources(file);
+  scan.CheckAll(file);
+  for (std::size_t j = 0; j < scan.found(); ++j)
+    if (!scan.IconRejected[j]) icons.push_back({scan.IconOffsets[j], scan.IconSizes[j]});
+  return icons;
+}
+
+}  // namespace quorlen

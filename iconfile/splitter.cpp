@@ -1,0 +1,205 @@
+#include "iconfile/splitter.h"
+
+#include <algorithm>
+
+#include "iconfile/pe_resources.h"
+#include "platform/byte_reader.h"
+#include "platform/file_io.h"
+#include "platform/ui_services.h"
+
+namespace quorlen {
+namespace {
+
+constexpr std::uint64_t kIconHeaderBytes = 6;
+constexpr std::uint64_t kIconEntryBytes = 16;
+
+std::uint32_t be32(const ByteReader& r, std::uint64_t off) {
+  std::uint32_t v = 0;
+  for (std::uint64_t i = 0; i < 4; ++i) v = (v << 8) | r.u8(off + i).value_or(0);
+  return v;
+}
+
+// Samples per pixel of a PNG colour type, 0 for an unknown type.
+int pngChannels(std::uint8_t colourType) {
+  switch (colourType) {
+    case 0: return 1;
+    case 2: return 3;
+    case 3: return 1;
+    case 4: return 2;
+    case 6: return 4;
+    default: return 0;
+  }
+}
+
+bool pngDepthAllowed(std::uint8_t colourType, std::uint8_t depth) {
+  switch (colourType) {
+    case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2: case 4: case 6: return depth == 8 || depth == 16;
+    default: return false;
+  }
+}
+
+// Low 8 bits of 2^bits made by doubling in 32-bit arithmetic: 0 from 8 bits up, and no shift by
+// 32 or more.
+std::uint8_t colourCountFor(std::uint16_t bits) {
+  return bits < 32 ? std::uint8_t(std::uint32_t(1) << bits) : 0;
+}
+
+}  // namespace
+
+std::vector<IconImageRef> ScanIconDirectory(std::span<const std::uint8_t> file) {
+  std::vector<IconImageRef> refs;
+  ByteReader r(file);
+  auto count = r.u16(4);
+  if (!count) return refs;
+  std::size_t n = std::min<std::size_t>(*count, kMaxIconDirectoryEntries);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint64_t at = kIconHeaderBytes + kIconEntryBytes * i;
+    if (!r.has(at, kIconEntryBytes)) break;
+    std::uint32_t size = *r.u32(at + 8);
+    std::uint64_t offset = *r.u32(at + 12);
+    if (offset > r.size()) continue;
+    IconImageRef ref;
+    ref.index = i;
+    ref.entryOffset = at;
+    ref.offset = offset;
+    ref.claimedSize = size;
+    ref.size = std::min<std::uint64_t>(size, r.size() - offset);
+    refs.push_back(ref);
+  }
+  return refs;
+}
+
+std::optional<PngBlockInfo> ReadPngBlockInfo(std::span<const std::uint8_t> block) {
+  static constexpr std::uint8_t kSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  ByteReader r(block);
+  // Signature, chunk length, "IHDR" and its 13 data bytes.
+  auto head = r.slice(0, 29);
+  if (!head || !std::equal(kSig, kSig + 8, head->begin())) return std::nullopt;
+  if (be32(r, 8) != 13) return std::nullopt;
+  if ((*head)[12] != 'I' || (*head)[13] != 'H' || (*head)[14] != 'D' || (*head)[15] != 'R')
+    return std::nullopt;
+  std::uint32_t w = be32(r, 16), h = be32(r, 20);
+  std::uint8_t depth = (*head)[24], colourType = (*head)[25];
+  if (w == 0 || h == 0 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu) return std::nullopt;
+  if (!pngDepthAllowed(colourType, depth)) return std::nullopt;
+  if ((*head)[26] != 0 || (*head)[27] != 0 || (*head)[28] > 1) return std::nullopt;
+  return PngBlockInfo{w, h, std::uint16_t(depth * pngChannels(colourType))};
+}
+
+SplitEntry EntryFromImageBlock(std::span<const std::uint8_t> block) {
+  SplitEntry e;
+  e.size = std::uint32_t(std::min<std::uint64_t>(block.size(), 0xFFFFFFFFu));
+  if (auto png = ReadPngBlockInfo(block)) {
+    e.width = std::uint8_t(png->width);
+    e.height = std::uint8_t(png->height);
+    e.bitCount = png->bitCount;
+    e.planes = 1;
+  } else {
+    ByteReader r(block);
+    e.width = r.u8(4).value_or(0);
+    // The header height counts colour and mask rows; halved with truncation toward zero.
+    e.height = std::uint8_t(r.i32(8).value_or(0) / 2);
+    e.planes = r.u16(12).value_or(0);
+    e.bitCount = r.u16(14).value_or(0);
+  }
+  e.colorCount = colourCountFor(e.bitCount);
+  return e;
+}
+
+std::vector<std::uint8_t> SingleIconFileBytes(std::span<const std::uint8_t> block) {
+  SplitEntry e = EntryFromImageBlock(block);
+  std::vector<std::uint8_t> out(kIconHeaderBytes + kIconEntryBytes);
+  putU16(&out[0], 0);
+  putU16(&out[2], 1);
+  putU16(&out[4], 1);
+  std::uint8_t* p = &out[6];
+  p[0] = e.width;
+  p[1] = e.height;
+  p[2] = e.colorCount;
+  p[3] = 0;
+  putU16(p + 4, e.planes);
+  putU16(p + 6, e.bitCount);
+  putU32(p + 8, e.size);
+  putU32(p + 12, std::uint32_t(kIconHeaderBytes + kIconEntryBytes));
+  out.insert(out.end(), block.begin(), block.end());
+  return out;
+}
+
+std::optional<WrappedImage> WrapIconImage(std::span<const std::uint8_t> source, std::uint64_t offset,
+                                          std::uint64_t size, const std::string& target) {
+  if (offset > source.size()) return std::nullopt;
+  std::uint64_t held = std::min<std::uint64_t>(size, source.size() - offset);
+  auto block = source.subspan(std::size_t(offset), std::size_t(held));
+  SplitEntry e = EntryFromImageBlock(block);
+  if (!writeFileAtomic(target, SingleIconFileBytes(block))) return std::nullopt;
+  return WrappedImage{e.width, e.height, e.bitCount};
+}
+
+std::optional<WrappedImage> WrapIconImage(std::uint64_t offset, std::uint64_t size,
+                                          const std::string& target, const std::string& source) {
+  auto bytes = readWholeFile(source);
+  if (!bytes) return std::nullopt;
+  return WrapIconImage(*bytes, offset, size, target);
+}
+
+std::string IconDescription(std::size_t m, const WrappedImage& image) {
+  return " " + std::to_string(m) + "# " + std::to_string(image.width) + "x" +
+         std::to_string(image.height) + "x" + std::to_string(image.bitCount) + "bits";
+}
+
+std::string NextSingleIconName(const std::string& workDir, std::size_t n) {
+  std::string stem = workDir + "ic" + std::to_string(n) + "_";
+  for (std::size_t k = 0;; ++k) {
+    std::string name = stem + std::to_string(k) + ".ico";
+    if (!fileExists(name)) return name;
+  }
+}
+
+int ExtractIconFileImages(const std::string& path, std::vector<std::string>& files,
+                          std::vector<std::string>& descs, const std::string& workDir) {
+  auto bytes = readWholeFile(path);
+  if (!bytes) {
+    ui().showMessage("Can not open " + path + "!");
+    return -1;
+  }
+  for (const IconImageRef& ref : ScanIconDirectory(*bytes)) {
+    std::string name = NextSingleIconName(workDir, ref.index);
+    // A file that cannot be written (the working folder is gone) gives no list item.
+    auto image = WrapIconImage(*bytes, ref.offset, ref.size, name);
+    if (!image) continue;
+    files.push_back(name);
+    descs.push_back(IconDescription(descs.size(), *image));
+  }
+  return int(files.size());
+}
+
+int ExtractExecutableIcons(const std::string& path, std::vector<std::string>& files,
+                           std::vector<std::string>& descs, const std::string& workDir) {
+  auto bytes = readWholeFile(path);
+  if (!bytes) {
+    ui().showMessage("Can not open file " + path);
+    return int(files.size());
+  }
+  ScanStatus status = ScanStatus::Ok;
+  std::vector<ExecutableIcon> icons = FindExecutableIcons(*bytes, &status);
+  if (status == ScanStatus::NoSignature) ui().showMessage("There is no icon in this file!");
+  for (const ExecutableIcon& icon : icons) {
+    std::string name = NextSingleIconName(workDir, files.size());
+    auto image = WrapIconImage(*bytes, icon.offset, icon.size, name);
+    if (!image) continue;
+    files.push_back(name);
+    descs.push_back(IconDescription(descs.size(), *image));
+  }
+  return int(files.size());
+}
+
+int ExtractIcons(const std::string& path, std::vector<std::string>& files,
+                 std::vector<std::string>& descs, const std::string& workDir) {
+  if (toLowerAscii(extensionOf(path)) == ".ico")
+    return ExtractIconFileImages(path, files, descs, workDir);
+  return ExtractExecutableIcons(path, files, descs, workDir);
+}
+
+}  // namespace quorlen
