@@ -1,0 +1,493 @@
+#include "platform/draw.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/palette.h"
+
+namespace quorlen {
+namespace {
+
+bool is32(PixelFormat f) { return f == PixelFormat::Pf32 || f == PixelFormat::Device; }
+bool sameFormat(PixelFormat a, PixelFormat b) { return a == b || (is32(a) && is32(b)); }
+bool indexed(PixelFormat f) {
+  return f == PixelFormat::Pf1 || f == PixelFormat::Pf4 || f == PixelFormat::Pf8;
+}
+
+unsigned readIndex(PixelFormat f, const std::uint8_t* row, int x) {
+  if (f == PixelFormat::Pf8) return row[x];
+  if (f == PixelFormat::Pf4) return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+  return (row[x >> 3] >> (7 - (x & 7))) & 1;
+}
+
+void writeIndex(PixelFormat f, std::uint8_t* row, int x, unsigned idx) {
+  if (f == PixelFormat::Pf8) {
+    row[x] = std::uint8_t(idx);
+  } else if (f == PixelFormat::Pf4) {
+    std::uint8_t& byte = row[x >> 1];
+    if (x & 1) byte = std::uint8_t((byte & 0xF0) | (idx & 0xF));
+    else byte = std::uint8_t((byte & 0x0F) | ((idx & 0xF) << 4));
+  } else {
+    std::uint8_t& byte = row[x >> 3];
+    std::uint8_t bit = std::uint8_t(0x80 >> (x & 7));
+    if (idx & 1) byte |= bit;
+    else byte &= std::uint8_t(~bit);
+  }
+}
+
+// B, G, R, A of a pixel of any format; A is the alpha byte of a 32-bit pixel, else 0 (the
+// fourth byte a palette colour or a 24-bit pixel carries when it is widened to 32 bits).
+void readBgra(const Bitmap& bm, int x, int y, std::uint8_t out[4]) {
+  const std::uint8_t* row = bm.scanLine(y);
+  switch (bm.format()) {
+    case PixelFormat::Pf32:
+    case PixelFormat::Device:
+      std::memcpy(out, row + std::size_t(x) * 4, 4);
+      return;
+    case PixelFormat::Pf24:
+      std::memcpy(out, row + std::size_t(x) * 3, 3);
+      out[3] = 0;
+      return;
+    default: {
+      Color c = bm.pixel(x, y);
+      out[0] = std::uint8_t(blueOf(c));
+      out[1] = std::uint8_t(greenOf(c));
+      out[2] = std::uint8_t(redOf(c));
+      out[3] = 0;
+      return;
+    }
+  }
+}
+
+// Maps colours to the index of a palette target: the precomputed lookups for the standard
+// palettes, a search for a palette of a file.
+class IndexMapper {
+ public:
+  explicit IndexMapper(const Bitmap& target) : format_(target.format()), pal_(&target.palette()) {
+    if (format_ == PixelFormat::Pf8 && *pal_ == halftonePalette()) kind_ = Kind::Halftone;
+    else if (format_ == PixelFormat::Pf4 && *pal_ == standard16Palette()) kind_ = Kind::Std16;
+    else if (format_ == PixelFormat::Pf1 && *pal_ == monochromePalette()) kind_ = Kind::Mono;
+  }
+  unsigned operator()(int r, int g, int b) const {
+    switch (kind_) {
+      case Kind::Halftone: return nearestHalftone(r, g, b);
+      case Kind::Std16: return nearestStandard16(r, g, b);
+      case Kind::Mono: return nearestMonochrome(r, g, b);
+      case Kind::Search: break;
+    }
+    return nearestInPalette(*pal_, r, g, b);
+  }
+
+ private:
+  enum class Kind { Search, Halftone, Std16, Mono };
+  PixelFormat format_;
+  const std::vector<PaletteEntry>* pal_;
+  Kind kind_ = Kind::Search;
+};
+
+// Writes B, G, R, A into pixel x of a target row; a 32-bit target takes A when `withAlpha`.
+void writeBgra(Bitmap& target, const IndexMapper* mapper, std::uint8_t* row, int x,
+               const std::uint8_t v[4], bool withAlpha) {
+  switch (target.format()) {
+    case PixelFormat::Pf32:
+    case PixelFormat::Device: {
+      std::uint8_t* p = row + std::size_t(x) * 4;
+      p[0] = v[0]; p[1] = v[1]; p[2] = v[2];
+      if (withAlpha) p[3] = v[3];
+      return;
+    }
+    case PixelFormat::Pf24: {
+      std::uint8_t* p = row + std::size_t(x) * 3;
+      p[0] = v[0]; p[1] = v[1]; p[2] = v[2];
+      return;
+    }
+    case PixelFormat::Pf16: {
+      unsigned w = (unsigned(v[0]) >> 3) | ((unsigned(v[1]) >> 2) << 5) | ((unsigned(v[2]) >> 3) << 11);
+      row[x * 2] = std::uint8_t(w & 0xFF);
+      row[x * 2 + 1] = std::uint8_t(w >> 8);
+      return;
+    }
+    case PixelFormat::Pf8:
+    case PixelFormat::Pf4:
+    case PixelFormat::Pf1:
+      writeIndex(target.format(), row, x, (*mapper)(v[2], v[1], v[0]));
+      return;
+    case PixelFormat::None: return;
+  }
+}
+
+// A block of pixels as `ch` byte channels per pixel.
+struct Plane {
+  int w = 0, h = 0, ch = 0;
+  std::vector<std::uint8_t> v;
+  std::uint8_t* at(int x, int y) { return v.data() + (std::size_t(y) * w + x) * ch; }
+};
+
+// One source sample feeding a destination pixel along one axis.
+struct Tap {
+  int src;
+  std::uint32_t weight;
+};
+struct AxisMap {
+  std::vector<std::uint32_t> start;  // taps of destination i: [start[i], start[i + 1])
+  std::vector<Tap> taps;
+};
+
+// Destination pixel i covers the source interval [i * s / d, (i + 1) * s / d). In units of
+// 1 / d source pixels that is [i * s, (i + 1) * s) against source pixel j's [j * d, (j + 1) * d),
+// so the overlaps are integers and add up to s for every destination pixel.
+AxisMap mapAxis(int s, int d, StretchMode mode) {
+  AxisMap m;
+  m.start.reserve(std::size_t(d) + 1);
+  m.taps.reserve(std::size_t(s) + std::size_t(d) * 2);
+  const std::int64_t S = s, D = d;
+  for (std::int64_t i = 0; i < D; ++i) {
+    m.start.push_back(std::uint32_t(m.taps.size()));
+    if (mode == StretchMode::Default) {
+      if (d >= s) {
+        m.taps.push_back({int(i * S / D), 1});
+      } else {
+        int a = int(i * S / D), b = int((i + 1) * S / D);
+        for (int j = a; j < b; ++j) m.taps.push_back({j, 1});
+      }
+    } else {
+      std::int64_t lo = i * S, hi = (i + 1) * S;
+      for (std::int64_t j = lo / D; j < S && j * D < hi; ++j) {
+        std::int64_t a = std::max(lo, j * D), b = std::min(hi, (j + 1) * D);
+        if (b > a) m.taps.push_back({int(j), std::uint32_t(b - a)});
+      }
+    }
+  }
+  m.start.push_back(std::uint32_t(m.taps.size()));
+  return m;
+}
+
+// Resamples plane `in` to dw x dh: AND (shrink) / repeat (enlarge) in the default mode, the
+// area-weighted mean rounded to nearest in the halftone mode. Separable in both modes.
+Plane resample(const Plane& in, int dw, int dh, StretchMode mode) {
+  const int ch = in.ch;
+  AxisMap mx = mapAxis(in.w, dw, mode), my = mapAxis(in.h, dh, mode);
+  Plane out;
+  out.w = dw; out.h = dh; out.ch = ch;
+  out.v.assign(std::size_t(dw) * dh * ch, 0);
+  if (mode == StretchMode::Default) {
+    std::vector<std::uint8_t> tmp(std::size_t(dw) * in.h * ch);
+    for (int y = 0; y < in.h; ++y) {
+      const std::uint8_t* src = in.v.data() + std::size_t(y) * in.w * ch;
+      std::uint8_t* dst = tmp.data() + std::size_t(y) * dw * ch;
+      for (int x = 0; x < dw; ++x) {
+        for (int c = 0; c < ch; ++c) {
+          std::uint8_t acc = 0xFF;
+          for (std::uint32_t t = mx.start[x]; t < mx.start[x + 1]; ++t)
+            acc &= src[std::size_t(mx.taps[t].src) * ch + c];
+          dst[std::size_t(x) * ch + c] = acc;
+        }
+      }
+    }
+    const std::size_t rowBytes = std::size_t(dw) * ch;
+    for (int y = 0; y < dh; ++y) {
+      std::uint8_t* dst = out.v.data() + std::size_t(y) * rowBytes;
+      std::fill(dst, dst + rowBytes, std::uint8_t(0xFF));
+      for (std::uint32_t t = my.start[y]; t < my.start[y + 1]; ++t) {
+        const std::uint8_t* src = tmp.data() + std::size_t(my.taps[t].src) * rowBytes;
+        for (std::size_t k = 0; k < rowBytes; ++k) dst[k] &= src[k];
+      }
+    }
+    return out;
+  }
+  // Halftone: horizontal sums (weight total in.w) kept exact, then the vertical pass divides
+  // once by in.w * in.h with rounding.
+  std::vector<std::uint32_t> tmp(std::size_t(dw) * in.h * ch);
+  for (int y = 0; y < in.h; ++y) {
+    const std::uint8_t* src = in.v.data() + std::size_t(y) * in.w * ch;
+    std::uint32_t* dst = tmp.data() + std::size_t(y) * dw * ch;
+    for (int x = 0; x < dw; ++x) {
+      std::uint32_t acc[4] = {0, 0, 0, 0};
+      for (std::uint32_t t = mx.start[x]; t < mx.start[x + 1]; ++t) {
+        const std::uint8_t* p = src + std::size_t(mx.taps[t].src) * ch;
+        const std::uint32_t w = mx.taps[t].weight;
+        for (int c = 0; c < ch; ++c) acc[c] += p[c] * w;
+      }
+      for (int c = 0; c < ch; ++c) dst[std::size_t(x) * ch + c] = acc[c];
+    }
+  }
+  const std::uint64_t total = std::uint64_t(in.w) * std::uint64_t(in.h);
+  const std::size_t rowVals = std::size_t(dw) * ch;
+  std::vector<std::uint64_t> acc(rowVals);
+  for (int y = 0; y < dh; ++y) {
+    std::fill(acc.begin(), acc.end(), 0);
+    for (std::uint32_t t = my.start[y]; t < my.start[y + 1]; ++t) {
+      const std::uint32_t* src = tmp.data() + std::size_t(my.taps[t].src) * rowVals;
+      const std::uint64_t w = my.taps[t].weight;
+      for (std::size_t k = 0; k < rowVals; ++k) acc[k] += src[k] * w;
+    }
+    std::uint8_t* dst = out.v.data() + std::size_t(y) * rowVals;
+    for (std::size_t k = 0; k < rowVals; ++k) dst[k] = std::uint8_t((acc[k] + total / 2) / total);
+  }
+  return out;
+}
+
+Rect intersect(Rect a, Rect b) {
+  Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+         std::min(a.bottom, b.bottom)};
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
+}
+
+Rect boundsOf(const Bitmap& bm) { return Rect{0, 0, bm.width(), bm.height()}; }
+
+// Calls f(row, x) for every pixel of `r` clipped to the target.
+template <class F>
+void forEachPixel(Bitmap& target, Rect r, F&& f) {
+  r = intersect(r, boundsOf(target));
+  for (int y = r.top; y < r.bottom; ++y) {
+    std::uint8_t* row = target.scanLine(y);
+    for (int x = r.left; x < r.right; ++x) f(row, x, y);
+  }
+}
+
+void invertPixel(Bitmap& target, std::uint8_t* row, int x) {
+  switch (target.format()) {
+    case PixelFormat::Pf32:
+    case PixelFormat::Device: {
+      std::uint8_t* p = row + std::size_t(x) * 4;
+      p[0] = ~p[0]; p[1] = ~p[1]; p[2] = ~p[2];
+      return;
+    }
+    case PixelFormat::Pf24: {
+      std::uint8_t* p = row + std::size_t(x) * 3;
+      p[0] = ~p[0]; p[1] = ~p[1]; p[2] = ~p[2];
+      return;
+    }
+    case PixelFormat::Pf16:
+      row[x * 2] = ~row[x * 2];
+      row[x * 2 + 1] = ~row[x * 2 + 1];
+      return;
+    case PixelFormat::Pf8:
+    case PixelFormat::Pf4:
+    case PixelFormat::Pf1: {
+      unsigned all = (1u << target.bits()) - 1;
+      writeIndex(target.format(), row, x, readIndex(target.format(), row, x) ^ all);
+      return;
+    }
+    case PixelFormat::None: return;
+  }
+}
+
+// Whether pixel (x, y) lies in the ellipse inscribed in r: its centre is tested against the
+// ellipse in doubled coordinates, so every test stays in integers.
+bool inEllipse(Rect r, int x, int y) {
+  const std::int64_t w = r.width(), h = r.height();
+  const std::int64_t dx = 2 * std::int64_t(x) + 1 - (std::int64_t(r.left) + r.right);
+  const std::int64_t dy = 2 * std::int64_t(y) + 1 - (std::int64_t(r.top) + r.bottom);
+  return dx * dx * h * h + dy * dy * w * w <= w * w * h * h;
+}
+
+}  // namespace
+
+void stretchPart(const Bitmap& src, Rect srcRect, Bitmap& target, Rect dst, StretchMode mode,
+                 bool invert) {
+  const int sw = srcRect.width(), sh = srcRect.height();
+  const int dw = dst.width(), dh = dst.height();
+  if (src.empty() || target.empty() || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+  const Rect visible = intersect(dst, boundsOf(target));
+  if (visible.width() <= 0 || visible.height() <= 0) return;
+
+  // Raw mode works on the stored bytes (or palette indices); colour mode on B, G, R, A values.
+  const PixelFormat sf = src.format(), tf = target.format();
+  const bool samePalette = src.palette() == target.palette();
+  bool raw = sameFormat(sf, tf) &&
+             (src.bits() >= 24 || (mode == StretchMode::Default && indexed(sf) && samePalette));
+  Plane in;
+  in.w = sw; in.h = sh;
+  in.ch = raw ? std::max(1, src.bytesPerPixel()) : 4;
+  in.v.assign(std::size_t(sw) * sh * in.ch, 0);
+  // Source pixels outside the source bitmap read as 0.
+  const Rect srcInside = intersect(srcRect, boundsOf(src));
+  for (int y = srcInside.top; y < srcInside.bottom; ++y) {
+    const std::uint8_t* row = src.scanLine(y);
+    for (int x = srcInside.left; x < srcInside.right; ++x) {
+      std::uint8_t* p = in.at(x - srcRect.left, y - srcRect.top);
+      if (!raw) readBgra(src, x, y, p);
+      else if (indexed(sf)) p[0] = std::uint8_t(readIndex(sf, row, x));
+      else std::memcpy(p, row + std::size_t(x) * in.ch, std::size_t(in.ch));
+    }
+  }
+
+  Plane out = (sw == dw && sh == dh) ? std::move(in) : resample(in, dw, dh, mode);
+
+  IndexMapper mapper(target);
+  const unsigned indexAll = indexed(tf) ? (1u << target.bits()) - 1 : 0xFF;
+  for (int y = visible.top; y < visible.bottom; ++y) {
+    std::uint8_t* row = target.scanLine(y);
+    for (int x = visible.left; x < visible.right; ++x) {
+      std::uint8_t* p = out.at(x - dst.left, y - dst.top);
+      if (invert)
+        for (int c = 0; c < out.ch; ++c) p[c] = std::uint8_t(~p[c]);
+      if (!raw) writeBgra(target, &mapper, row, x, p, true);
+      else if (indexed(tf)) writeIndex(tf, row, x, p[0] & indexAll);
+      else std::memcpy(row + std::size_t(x) * out.ch, p, std::size_t(out.ch));
+    }
+  }
+}
+
+void stretch(const Bitmap& src, Bitmap& target, Rect dst, StretchMode mode, bool invert) {
+  stretchPart(src, boundsOf(src), target, dst, mode, invert);
+}
+
+void blockCopy(const Bitmap& src, Bitmap& target, int x, int y) {
+  if (src.empty() || target.empty()) return;
+  const Rect r = intersect(Rect{x, y, x + src.width(), y + src.height()}, boundsOf(target));
+  if (r.width() <= 0 || r.height() <= 0) return;
+  const PixelFormat sf = src.format(), tf = target.format();
+  if (sameFormat(sf, tf) && src.bits() >= 16) {
+    const std::size_t bpp = std::size_t(src.bytesPerPixel());
+    for (int ty = r.top; ty < r.bottom; ++ty)
+      std::memcpy(target.scanLine(ty) + std::size_t(r.left) * bpp,
+                  src.scanLine(ty - y) + std::size_t(r.left - x) * bpp, std::size_t(r.width()) * bpp);
+    return;
+  }
+  if (sameFormat(sf, tf) && src.palette() == target.palette()) {
+    for (int ty = r.top; ty < r.bottom; ++ty) {
+      const std::uint8_t* s = src.scanLine(ty - y);
+      std::uint8_t* d = target.scanLine(ty);
+      for (int tx = r.left; tx < r.right; ++tx) writeIndex(tf, d, tx, readIndex(sf, s, tx - x));
+    }
+    return;
+  }
+  IndexMapper mapper(target);
+  for (int ty = r.top; ty < r.bottom; ++ty) {
+    std::uint8_t* d = target.scanLine(ty);
+    for (int tx = r.left; tx < r.right; ++tx) {
+      std::uint8_t v[4];
+      readBgra(src, tx - x, ty - y, v);
+      writeBgra(target, &mapper, d, tx, v, true);
+    }
+  }
+}
+
+void blockAnd(const Bitmap& src, Bitmap& target, int x, int y) {
+  if (src.empty() || target.empty()) return;
+  const Rect r = intersect(Rect{x, y, x + src.width(), y + src.height()}, boundsOf(target));
+  if (r.width() <= 0 || r.height() <= 0) return;
+  const PixelFormat sf = src.format(), tf = target.format();
+  if (sameFormat(sf, tf) && (src.bits() >= 16 || src.palette() == target.palette())) {
+    for (int ty = r.top; ty < r.bottom; ++ty) {
+      const std::uint8_t* s = src.scanLine(ty - y);
+      std::uint8_t* d = target.scanLine(ty);
+      if (src.bits() >= 16) {
+        const std::size_t bpp = std::size_t(src.bytesPerPixel());
+        const std::uint8_t* sp = s + std::size_t(r.left - x) * bpp;
+        std::uint8_t* dp = d + std::size_t(r.left) * bpp;
+        for (std::size_t k = 0; k < std::size_t(r.width()) * bpp; ++k) dp[k] &= sp[k];
+      } else {
+        for (int tx = r.left; tx < r.right; ++tx)
+          writeIndex(tf, d, tx, readIndex(tf, d, tx) & readIndex(sf, s, tx - x));
+      }
+    }
+    return;
+  }
+  // Different formats meet through colour values. A source without alpha ANDs a 32-bit
+  // target's alpha byte as black (0) or white (255) by its colour, so a black mask pixel clears
+  // the whole pixel and a white one keeps it.
+  IndexMapper mapper(target);
+  for (int ty = r.top; ty < r.bottom; ++ty) {
+    std::uint8_t* d = target.scanLine(ty);
+    for (int tx = r.left; tx < r.right; ++tx) {
+      std::uint8_t s[4], t[4];
+      readBgra(src, tx - x, ty - y, s);
+      if (!is32(sf)) s[3] = (s[0] | s[1] | s[2]) == 0 ? 0 : 0xFF;
+      readBgra(target, tx, ty, t);
+      if (is32(tf)) t[3] = target.alpha(tx, ty);
+      for (int c = 0; c < 4; ++c) t[c] &= s[c];
+      writeBgra(target, &mapper, d, tx, t, true);
+    }
+  }
+}
+
+void fillRect(Bitmap& target, Rect r, Color c, int alpha) {
+  if (target.empty()) return;
+  IndexMapper mapper(target);
+  const std::uint8_t v[4] = {std::uint8_t(blueOf(c)), std::uint8_t(greenOf(c)),
+                             std::uint8_t(redOf(c)), std::uint8_t(alpha < 0 ? 0 : alpha & 0xFF)};
+  const bool withAlpha = alpha >= 0;
+  if (indexed(target.format())) {
+    const unsigned idx = mapper(v[2], v[1], v[0]);
+    forEachPixel(target, r, [&](std::uint8_t* row, int x, int) { writeIndex(target.format(), row, x, idx); });
+    return;
+  }
+  forEachPixel(target, r, [&](std::uint8_t* row, int x, int) {
+    writeBgra(target, nullptr, row, x, v, withAlpha);
+  });
+}
+
+void frameRect(Bitmap& target, Rect r, Color c, int penWidth) {
+  if (penWidth <= 0 || r.width() <= 0 || r.height() <= 0) return;
+  const int pw = penWidth;
+  if (2 * pw >= r.width() || 2 * pw >= r.height()) {
+    fillRect(target, r, c);
+    return;
+  }
+  fillRect(target, Rect{r.left, r.top, r.right, r.top + pw}, c);
+  fillRect(target, Rect{r.left, r.bottom - pw, r.right, r.bottom}, c);
+  fillRect(target, Rect{r.left, r.top + pw, r.left + pw, r.bottom - pw}, c);
+  fillRect(target, Rect{r.right - pw, r.top + pw, r.right, r.bottom - pw}, c);
+}
+
+void fillEllipse(Bitmap& target, Rect r, Color c) {
+  if (target.empty() || r.width() <= 0 || r.height() <= 0) return;
+  IndexMapper mapper(target);
+  const std::uint8_t v[4] = {std::uint8_t(blueOf(c)), std::uint8_t(greenOf(c)),
+                             std::uint8_t(redOf(c)), 0};
+  forEachPixel(target, r, [&](std::uint8_t* row, int x, int y) {
+    if (inEllipse(r, x, y)) writeBgra(target, &mapper, row, x, v, false);
+  });
+}
+
+void invertRect(Bitmap& target, Rect r) {
+  forEachPixel(target, r, [&](std::uint8_t* row, int x, int) { invertPixel(target, row, x); });
+}
+
+void invertEllipse(Bitmap& target, Rect r) {
+  if (r.width() <= 0 || r.height() <= 0) return;
+  forEachPixel(target, r, [&](std::uint8_t* row, int x, int y) {
+    if (inEllipse(r, x, y)) invertPixel(target, row, x);
+  });
+}
+
+void invertFrame(Bitmap& target, Rect r, int penWidth) {
+  if (penWidth <= 0 || r.width() <= 0 || r.height() <= 0) return;
+  const int pw = penWidth;
+  if (2 * pw >= r.width() || 2 * pw >= r.height()) {
+    invertRect(target, r);
+    return;
+  }
+  // Four bands that do not overlap, so every outline pixel is inverted exactly once.
+  invertRect(target, Rect{r.left, r.top, r.right, r.top + pw});
+  invertRect(target, Rect{r.left, r.bottom - pw, r.right, r.bottom});
+  invertRect(target, Rect{r.left, r.top + pw, r.left + pw, r.bottom - pw});
+  invertRect(target, Rect{r.right - pw, r.top + pw, r.right, r.bottom - pw});
+}
+
+void drawLine(Bitmap& target, Point p0, Point p1, Color c, int width) {
+  if (target.empty()) return;
+  width = std::max(1, width);
+  const int before = (width - 1) / 2;
+  // Bresenham over every point of the line, each one stamped as a width x width square.
+  int x = p0.x, y = p0.y;
+  const int dx = std::abs(p1.x - p0.x), dy = -std::abs(p1.y - p0.y);
+  const int sx = p0.x < p1.x ? 1 : -1, sy = p0.y < p1.y ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    if (width == 1) target.setPixel(x, y, c);
+    else fillRect(target, Rect{x - before, y - before, x - before + width, y - before + width}, c);
+    if (x == p1.x && y == p1.y) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) { err += dy; x += sx; }
+    if (e2 <= dx) { err += dx; y += sy; }
+  }
+}
+
+}  // namespace quorlen
