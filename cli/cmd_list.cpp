@@ -1,0 +1,42 @@
+// quorlen-cli list FILE
+#include <iostream>
+
+#include "cli/command.h"
+#include "cli/split_input.h"
+
+namespace quorlen::cli {
+namespace {
+
+int runList(const std::vector<std::string>& args) {
+  if (args.size() != 1) return usageError("list", "expects exactly one FILE");
+  TempDir dir;
+  SplitInput split = splitInput(args[0], dir);
+  if (split.status != 0) return split.status;
+  for (std::size_t i = 0; i < split.files.size(); ++i) {
+    auto s = summarizeSingleIconFile(split.files[i]);
+    if (!s) {
+      std::cerr << "quorlen-cli: cannot read back image " << i << " of '" << args[0] << "'\n";
+      return kExitFailure;
+    }
+    std::cout << i << '\t' << s->width << '\t' << s->height << '\t' << s->bits << '\t' << s->bytes
+              << '\t' << (s->png ? "png" : "bmp") << '\n';
+  }
+  return kExitOk;
+}
+
+const Registrar reg({"list", "list the images of an icon, cursor or executable file",
+                     "Usage: quorlen-cli list FILE\n"
+                     "\n"
+                     "Prints one line per image of FILE, in the order the program splits it:\n"
+                     "  INDEX<TAB>WIDTH<TAB>HEIGHT<TAB>BITS<TAB>BYTES<TAB>FORM\n"
+                     "INDEX counts from 0, WIDTH and HEIGHT are pixel sizes, BITS the bit count,\n"
+                     "BYTES the size of the image block and FORM 'bmp' or 'png'.\n"
+                     "FILE ending in .ico or .cur is read as an icon file, any other file as a\n"
+                     "Windows executable module (EXE, DLL, OCX, SCR).\n"
+                     "\n"
+                     "Exit status: 0 when FILE was read (also when it holds no images),\n"
+                     "1 when it could not be read, 2 for a usage error.\n",
+                     runList});
+
+}  // namespace
+}  // namespace quorlen::cli

@@ -1,0 +1,93 @@
+#include "cli/split_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+#include "iconfile/splitter.h"
+#include "platform/byte_reader.h"
+#include "platform/file_io.h"
+
+namespace quorlen::cli {
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/quorlen-cli.XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (::mkdtemp(buf.data())) path_ = std::string(buf.data()) + "/";
+}
+
+TempDir::~TempDir() {
+  if (path_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+namespace {
+
+// A message naming the file when it cannot be read as a whole, or empty.
+std::string unreadableReason(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  struct stat st {};
+  std::string reason;
+  if (::fstat(fd, &st) != 0) reason = std::strerror(errno);
+  else if (!S_ISREG(st.st_mode)) reason = "not a regular file";
+  else if (std::uint64_t(st.st_size) > kMaxInputFileBytes) reason = "file too large";
+  ::close(fd);
+  return reason;
+}
+
+}  // namespace
+
+SplitInput splitInput(const std::string& path, const TempDir& dir) {
+  SplitInput out;
+  if (!dir.ok()) {
+    std::cerr << "quorlen-cli: cannot create a temporary folder: " << std::strerror(errno) << "\n";
+    out.status = 1;
+    return out;
+  }
+  if (std::string reason = unreadableReason(path); !reason.empty()) {
+    std::cerr << "quorlen-cli: cannot read '" << path << "': " << reason << "\n";
+    out.status = 1;
+    return out;
+  }
+  std::string ext = toLowerAscii(extensionOf(path));
+  int n = (ext == ".ico" || ext == ".cur") ? ExtractIconFileImages(path, out.files, out.descs, dir.path())
+                                           : ExtractExecutableIcons(path, out.files, out.descs, dir.path());
+  if (n < 0) out.status = 1;  // the splitter has named the file
+  return out;
+}
+
+std::optional<ImageSummary> summarizeSingleIconFile(const std::string& path) {
+  auto bytes = readWholeFile(path);
+  if (!bytes) return std::nullopt;
+  ByteReader r(*bytes);
+  auto size = r.u32(6 + 8), offset = r.u32(6 + 12);
+  if (!size || !offset) return std::nullopt;
+  auto block = r.slice(*offset, *size);
+  if (!block) return std::nullopt;
+  ImageSummary s;
+  s.bytes = block->size();
+  if (auto png = ReadPngBlockInfo(*block)) {
+    s.png = true;
+    s.width = png->width;
+    s.height = png->height;
+    s.bits = png->bitCount;
+  } else {
+    ByteReader h(*block);
+    s.width = h.i32(4).value_or(0);
+    s.height = h.i32(8).value_or(0) / 2;  // colour and mask rows
+    s.bits = h.u16(14).value_or(0);
+  }
+  return s;
+}
+
+}  // namespace quorlen::cli

@@ -1,0 +1,43 @@
+#pragma once
+// Shared by `list` and `extract`: splitting an input file into a private temporary folder.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorlen::cli {
+
+// A private folder made with mkdtemp, removed with everything in it when this goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  bool ok() const { return !path_.empty(); }
+  const std::string& path() const { return path_; }  // ends with '/'
+
+ private:
+  std::string path_;
+};
+
+struct SplitInput {
+  int status = 0;  // exit status: 0, or 1 after a message naming the file
+  std::vector<std::string> files, descs;
+};
+
+// Splits `path` into single-image icon files in `dir` as the program's Load command does: ".ico"
+// and ".cur" (any letter case) as icon files, anything else as an executable module.
+SplitInput splitInput(const std::string& path, const TempDir& dir);
+
+// What a single-image icon file holds: real pixel sizes (256, not 0), the bit count, the image
+// block's size and its form.
+struct ImageSummary {
+  std::int64_t width = 0, height = 0;
+  unsigned bits = 0;
+  std::uint64_t bytes = 0;
+  bool png = false;
+};
+std::optional<ImageSummary> summarizeSingleIconFile(const std::string& path);
+
+}  // namespace quorlen::cli
