@@ -1,0 +1,177 @@
+#include "platform/picture_convert.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "platform/bmp_codec.h"
+#include "platform/file_io.h"
+#include "platform/gif_codec.h"
+#include "platform/jpeg_codec.h"
+#include "platform/png_codec.h"
+#include "platform/wmf_codec.h"
+
+namespace quorlen {
+
+namespace {
+
+PictureResult failure(PictureError e, std::string detail) {
+  PictureResult r;
+  r.error = e;
+  r.detail = std::move(detail);
+  return r;
+}
+
+PictureResult success(Bitmap bm) {
+  PictureResult r;
+  r.bitmap = std::move(bm);
+  return r;
+}
+
+PictureResult writeTo(PictureResult r, const std::string& target) {
+  if (!r.ok()) return r;
+  if (!writeBmpFile(r.bitmap, target))
+    return failure(PictureError::CannotWrite, "cannot write " + target);
+  r.bitmap = Bitmap();
+  return r;
+}
+
+// Colour types 0, 2 and 3: the picture drawn over the PNG background, each pixel blended by
+// the alpha that a tRNS chunk gives it (255 everywhere without one).
+Bitmap overPngBackground(const Bitmap& rgba) {
+  Bitmap out(rgba.width(), rgba.height(), PixelFormat::Pf24);
+  const unsigned bgB = unsigned(blueOf(kPngBackground)), bgG = unsigned(greenOf(kPngBackground)),
+                 bgR = unsigned(redOf(kPngBackground));
+  for (int y = 0; y < rgba.height(); ++y) {
+    const std::uint8_t* s = rgba.scanLine(y);
+    std::uint8_t* d = out.scanLine(y);
+    for (int x = 0; x < rgba.width(); ++x, s += 4, d += 3) {
+      const unsigned a = s[3], na = 255 - a;
+      d[0] = std::uint8_t((s[0] * a + bgB * na + 127) / 255);
+      d[1] = std::uint8_t((s[1] * a + bgG * na + 127) / 255);
+      d[2] = std::uint8_t((s[2] * a + bgR * na + 127) / 255);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+PictureResult wmfToBitmap(const std::string& source) {
+  WmfResult r = decodeWmfFile(source);
+  if (r.ok()) return success(std::move(r.bitmap));
+  PictureError e = r.error == WmfError::CannotOpen ? PictureError::CannotOpen
+                   : r.error == WmfError::TooLarge ? PictureError::TooLarge
+                                                   : PictureError::Undecodable;
+  return failure(e, wmfErrorText(r.error));
+}
+
+PictureResult jpegToBitmap(const std::string& source) {
+  JpegResult r = decodeJpegFile(source);
+  if (r.ok()) return success(std::move(r.bitmap));
+  PictureError e = r.error == JpegError::CannotOpen ? PictureError::CannotOpen
+                   : r.error == JpegError::TooLarge ? PictureError::TooLarge
+                                                    : PictureError::Undecodable;
+  return failure(e, jpegErrorText(r.error));
+}
+
+PictureResult pngToBitmap(const std::string& source) {
+  auto bytes = readWholeFile(source);
+  if (!bytes) return failure(PictureError::CannotOpen, "cannot open the file");
+  auto header = readPngHeader(*bytes);
+  if (!header) return failure(PictureError::Undecodable, "not a PNG file");
+  if (std::int64_t(header->width) * header->height > kMaxBitmapPixels ||
+      header->width > kMaxBitmapSide || header->height > kMaxBitmapSide)
+    return failure(PictureError::TooLarge, "picture too large");
+  auto png = decodePng(*bytes);
+  if (!png) return failure(PictureError::Undecodable, "corrupt PNG data");
+  const int type = png->info.colourType;
+  if (type == 4 || type == 6) return success(std::move(png->rgba));
+  return success(overPngBackground(png->rgba));
+}
+
+PictureResult gifFrameToBitmap(const std::string& source, int frame) {
+  GifResult r = decodeGifFile(source);
+  if (!r.ok()) {
+    PictureError e = r.error == GifError::CannotOpen ? PictureError::CannotOpen
+                     : r.error == GifError::TooLarge || r.error == GifError::TooManyFrames
+                         ? PictureError::TooLarge
+                         : PictureError::Undecodable;
+    return failure(e, gifErrorText(r.error));
+  }
+  if (frame < 0 || frame >= int(r.image.frames.size()))
+    return failure(PictureError::NoSuchFrame,
+                   "the GIF has " + std::to_string(r.image.frames.size()) + " frames");
+  return success(std::move(r.image.frames[std::size_t(frame)]));
+}
+
+PictureResult bmpToBitmap(const std::string& source) {
+  BmpResult r = readBmpFile(source);
+  if (r.bitmap) return success(std::move(*r.bitmap));
+  switch (r.error) {
+    case BmpError::CannotOpen: return failure(PictureError::CannotOpen, "cannot open the file");
+    case BmpError::TooLarge: return failure(PictureError::TooLarge, "picture too large");
+    default: return failure(PictureError::Undecodable, "unreadable BMP data");
+  }
+}
+
+PictureResult WmfToBitmap(const std::string& source, const std::string& target) {
+  return writeTo(wmfToBitmap(source), target);
+}
+PictureResult JpegToBitmap(const std::string& source, const std::string& target) {
+  return writeTo(jpegToBitmap(source), target);
+}
+PictureResult PngToBitmap(const std::string& source, const std::string& target) {
+  return writeTo(pngToBitmap(source), target);
+}
+
+PictureKind pictureKindOfPath(const std::string& path) {
+  const std::string e = toLowerAscii(extensionOf(path));
+  if (e == ".bmp") return PictureKind::Bmp;
+  if (e == ".jpg" || e == ".jpeg") return PictureKind::Jpeg;
+  if (e == ".png") return PictureKind::Png;
+  if (e == ".gif") return PictureKind::Gif;
+  if (e == ".wmf") return PictureKind::Wmf;
+  return PictureKind::Unknown;
+}
+
+PictureKind sniffPictureKind(const std::string& path) {
+  std::uint8_t b[24] = {};
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(b), sizeof b) && in.gcount() < 18) return PictureKind::Unknown;
+  if (b[0] == 'B' && b[1] == 'M') return PictureKind::Bmp;
+  if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return PictureKind::Jpeg;
+  if (isPngSignature(std::span<const std::uint8_t>(b, 8))) return PictureKind::Png;
+  if (std::memcmp(b, "GIF8", 4) == 0) return PictureKind::Gif;
+  if (b[0] == 0xD7 && b[1] == 0xCD && b[2] == 0xC6 && b[3] == 0x9A) return PictureKind::Wmf;
+  if ((b[0] == 1 || b[0] == 2) && b[1] == 0 && b[2] == 9 && b[3] == 0) return PictureKind::Wmf;
+  return PictureKind::Unknown;
+}
+
+PictureResult loadPictureAsBitmap(const std::string& path, int frame) {
+  PictureKind kind = pictureKindOfPath(path);
+  if (kind == PictureKind::Unknown) kind = sniffPictureKind(path);
+  switch (kind) {
+    case PictureKind::Bmp: return bmpToBitmap(path);
+    case PictureKind::Jpeg: return jpegToBitmap(path);
+    case PictureKind::Png: return pngToBitmap(path);
+    case PictureKind::Gif: return gifFrameToBitmap(path, frame);
+    case PictureKind::Wmf: return wmfToBitmap(path);
+    case PictureKind::Unknown: break;
+  }
+  if (!fileExists(path)) return failure(PictureError::CannotOpen, "cannot open the file");
+  return failure(PictureError::Undecodable, "not a picture this program reads");
+}
+
+const char* pictureErrorText(PictureError e) {
+  switch (e) {
+    case PictureError::None: return "no error";
+    case PictureError::CannotOpen: return "cannot open the file";
+    case PictureError::Undecodable: return "the picture cannot be decoded";
+    case PictureError::TooLarge: return "the picture is larger than 32 megapixels";
+    case PictureError::NoSuchFrame: return "no such frame";
+    case PictureError::CannotWrite: return "cannot write the file";
+  }
+  return "unknown error";
+}
+
+}  // namespace quorlen

@@ -1,0 +1,53 @@
+#pragma once
+// The Load command's picture conversions: each decodes one picture kind into the bitmap that
+// becomes the working bitmap "zqtemp.bmp".
+//   metafile -> the metafile's size, screen format (32 bits, fourth byte 0), on white
+//   JPEG     -> 24 bits
+//   PNG      -> colour types 4 and 6 (with alpha): 32 bits with the PNG's alpha in the fourth
+//               byte; other types: 24 bits, drawn over RGB (254, 255, 255) with the PNG's own
+//               transparency (a tRNS chunk)
+//   GIF      -> the chosen frame's 8-bit bitmap at its own size
+// Pictures over 32 megapixels are refused before anything is allocated for them.
+#include <string>
+
+#include "platform/bitmap.h"
+
+namespace quorlen {
+
+enum class PictureError { None, CannotOpen, Undecodable, TooLarge, NoSuchFrame, CannotWrite };
+
+struct PictureResult {
+  Bitmap bitmap;
+  PictureError error = PictureError::None;
+  std::string detail;  // the decoder's own words, for messages and the console
+  bool ok() const { return error == PictureError::None; }
+};
+
+// The colour background of PNG pictures without an alpha channel.
+constexpr Color kPngBackground = rgb(254, 255, 255);
+
+PictureResult wmfToBitmap(const std::string& source);
+PictureResult jpegToBitmap(const std::string& source);
+PictureResult pngToBitmap(const std::string& source);
+PictureResult gifFrameToBitmap(const std::string& source, int frame);
+PictureResult bmpToBitmap(const std::string& source);
+
+// The same conversions writing the bitmap as a BMP file at `target` (through a temporary file
+// and a rename, so a failure leaves `target` as it was). Status only; the bitmap is not kept.
+PictureResult WmfToBitmap(const std::string& source, const std::string& target);
+PictureResult JpegToBitmap(const std::string& source, const std::string& target);
+PictureResult PngToBitmap(const std::string& source, const std::string& target);
+
+enum class PictureKind { Unknown, Bmp, Jpeg, Png, Gif, Wmf };
+// By the lower-cased extension: .bmp, .jpg/.jpeg, .png, .gif, .wmf.
+PictureKind pictureKindOfPath(const std::string& path);
+// By the first bytes of the file (signatures), for files whose name says nothing.
+PictureKind sniffPictureKind(const std::string& path);
+
+// Any picture the Open dialog accepts, by extension and else by content: the bitmap its
+// conversion gives; `frame` picks a GIF frame (0-based) and is ignored for other kinds.
+PictureResult loadPictureAsBitmap(const std::string& path, int frame = 0);
+
+const char* pictureErrorText(PictureError e);
+
+}  // namespace quorlen
