@@ -24,9 +24,11 @@ class UndoStore {
   // abandoned redo files up to UndoTop - 1, UndoTop := UndoPos; Undo on, Redo off.
   void PushUndo(const Bitmap& xorBmp, const Bitmap& andBmp);
   // UndoPos - 1; loads that state if its colour file exists (Redo on), else UndoPos := 0 and
-  // Undo off. Returns true when something was loaded.
+  // Undo off. Returns true when something was loaded. Undoing the latest change first saves the
+  // images it is given (the state that change produced) at UndoPos, so Redo can return to it.
   bool UndoStep(Bitmap& xorBmp, Bitmap& andBmp);
-  // UndoPos + 1; loads that state if its colour file exists (Undo on), else Redo off.
+  // UndoPos + 1; loads that state if its colour file exists (Undo on), else Redo off and
+  // UndoPos stays where it was.
   bool RedoStep(Bitmap& xorBmp, Bitmap& andBmp);
 
   int UndoPos() const { return undoPos_; }

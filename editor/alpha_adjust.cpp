@@ -1,0 +1,69 @@
+#include "editor/alpha_adjust.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace quorlen {
+
+void AdjustAlpha(Bitmap& colour, const Bitmap& mask, const Bitmap& region, Color a, Color b, int T) {
+  if (colour.bits() != 32) return;
+  const int aK[3] = {blueOf(a), greenOf(a), redOf(a)};
+  const int bK[3] = {blueOf(b), greenOf(b), redOf(b)};
+  for (int k = 0; k < 3; ++k)
+    if (aK[k] == bK[k]) return;
+  const int W = colour.width(), H = colour.height();
+  const bool maskOk = mask.width() == W && mask.height() == H && mask.bits() == 8;
+  const bool regionOk = region.width() == W && region.height() == H && region.bits() == 8;
+  for (int y = 0; y < H; ++y) {
+    std::uint8_t* row = colour.scanLine(y);
+    const std::uint8_t* m = maskOk ? mask.scanLine(y) : nullptr;
+    const std::uint8_t* r = regionOk ? region.scanLine(y) : nullptr;
+    for (int x = 0; x < W; ++x) {
+      if ((m && m[x] != 0) || (r && r[x] != 0)) continue;
+      std::uint8_t* p = row + std::size_t(x) * 4;
+      int d[3];
+      for (int k = 0; k < 3; ++k) d[k] = ((int(p[k]) - aK[k]) * 255) / (bK[k] - aK[k]);
+      int g = (d[0] + d[1] + d[2]) / 3;
+      if (g < 0) g = 0;
+      if (g > 255) g = 255;
+      bool within = true;
+      for (int k = 0; k < 3; ++k)
+        if (!(d[k] > g - T && d[k] < g + T)) within = false;
+      if (within) p[3] = std::uint8_t(g);
+    }
+  }
+}
+
+std::vector<std::string> BuildColorList(Color a, Color s) {
+  std::vector<std::string> items;
+  const int aK[3] = {blueOf(a), greenOf(a), redOf(a)};
+  const int sK[3] = {blueOf(s), greenOf(s), redOf(s)};
+  for (int i = 1; i <= 249; ++i) {
+    int t[3];
+    bool fits = true;
+    for (int k = 0; k < 3; ++k) {
+      t[k] = ((sK[k] - aK[k]) * 255) / i + aK[k];
+      if (t[k] < 0 || t[k] > 255) fits = false;
+    }
+    if (fits) items.push_back(std::to_string(t[2] + t[1] * 256 + t[0] * 65536));
+  }
+  return items;
+}
+
+std::vector<std::string> DefaultColorList() {
+  std::vector<std::string> items;
+  items.reserve(255);
+  for (int i = 0; i <= 254; ++i) items.push_back(std::to_string(i + i * 256 + i * 65536));
+  return items;
+}
+
+Color ColorOfItem(const std::string& text) {
+  if (text.empty()) return 0;
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0' || errno != 0) return 0;
+  return Color(v);
+}
+
+}  // namespace quorlen
