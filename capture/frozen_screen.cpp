@@ -1,0 +1,205 @@
+#include "capture/frozen_screen.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QScreen>
+#include <algorithm>
+
+namespace quorlen {
+
+QImage imageOfBitmap(const Bitmap& bitmap) {
+  if (bitmap.empty()) return {};
+  QImage image(bitmap.width(), bitmap.height(), QImage::Format_RGB32);
+  for (int y = 0; y < bitmap.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < bitmap.width(); ++x) {
+      const Color c = bitmap.pixel(x, y);
+      row[x] = qRgb(redOf(c), greenOf(c), blueOf(c));
+    }
+  }
+  return image;
+}
+
+Bitmap bitmapOfImage(const QImage& image) {
+  if (image.isNull()) return {};
+  const QImage argb = image.convertToFormat(QImage::Format_RGB32);
+  Bitmap out(argb.width(), argb.height(), PixelFormat::Pf32);
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* src = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    std::uint8_t* dst = out.scanLine(y);
+    for (int x = 0; x < argb.width(); ++x) {
+      dst[4 * x + 0] = std::uint8_t(qBlue(src[x]));
+      dst[4 * x + 1] = std::uint8_t(qGreen(src[x]));
+      dst[4 * x + 2] = std::uint8_t(qRed(src[x]));
+      dst[4 * x + 3] = 255;
+    }
+  }
+  return out;
+}
+
+std::optional<Bitmap> grabFrozenArea(const FrozenScreen& screen, Rect area) {
+  if (area.width() < 0 || area.height() < 0) return std::nullopt;
+  const Rect& g = screen.geometry;
+  if (screen.picture.empty() || g.width() <= 0 || g.height() <= 0) return std::nullopt;
+  Bitmap out(area.width(), area.height(), PixelFormat::Pf32);
+  // The part of the area that the picture covers, in desktop coordinates.
+  const Rect part{std::max(area.left, g.left), std::max(area.top, g.top),
+                  std::min(area.right, g.right), std::min(area.bottom, g.bottom)};
+  if (part.width() <= 0 || part.height() <= 0) return out;
+
+  const double sx = double(screen.picture.width()) / g.width();
+  const double sy = double(screen.picture.height()) / g.height();
+  auto toPicture = [](int v, double scale, int limit) {
+    return std::clamp(int(v * scale + 0.5), 0, limit);
+  };
+  const int px0 = toPicture(part.left - g.left, sx, screen.picture.width());
+  const int py0 = toPicture(part.top - g.top, sy, screen.picture.height());
+  const int px1 = std::max(px0 + 1, toPicture(part.right - g.left, sx, screen.picture.width()));
+  const int py1 = std::max(py0 + 1, toPicture(part.bottom - g.top, sy, screen.picture.height()));
+
+  QImage piece = imageOfBitmap(screen.picture).copy(px0, py0, px1 - px0, py1 - py0);
+  if (piece.width() != part.width() || piece.height() != part.height())
+    piece = piece.scaled(part.width(), part.height(), Qt::IgnoreAspectRatio,
+                         Qt::SmoothTransformation);
+  const Bitmap cut = bitmapOfImage(piece);
+  const int dx = part.left - area.left, dy = part.top - area.top;
+  for (int y = 0; y < cut.height(); ++y)
+    std::copy_n(cut.scanLine(y), std::size_t(cut.width()) * 4,
+                out.scanLine(dy + y) + std::size_t(dx) * 4);
+  return out;
+}
+
+Rect virtualDesktopGeometry() {
+  QRect all;
+  for (QScreen* s : QGuiApplication::screens()) all |= s->geometry();
+  return Rect{all.x(), all.y(), all.x() + all.width(), all.y() + all.height()};
+}
+
+void paintDottedFrame(QPainter& painter, const QRect& r) {
+  // One pixel wide, dots alternating black and white along the outline.
+  auto dot = [&](int x, int y) {
+    painter.fillRect(x, y, 1, 1, ((x + y) & 1) ? Qt::white : Qt::black);
+  };
+  if (r.width() <= 0 || r.height() <= 0) return;
+  const int l = r.x(), t = r.y(), rr = r.x() + r.width() - 1, b = r.y() + r.height() - 1;
+  for (int x = l; x <= rr; ++x) {
+    dot(x, t);
+    dot(x, b);
+  }
+  for (int y = t; y <= b; ++y) {
+    dot(l, y);
+    dot(rr, y);
+  }
+}
+
+namespace {
+
+QRegion outlineRegion(int w, int h) {
+  QRegion outer(0, 0, w, h);
+  if (w <= 2 || h <= 2) return outer;
+  return outer.subtracted(QRegion(1, 1, w - 2, h - 2));
+}
+
+}  // namespace
+
+FocusFrameOverlay::FocusFrameOverlay()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint |
+                           Qt::WindowDoesNotAcceptFocus) {
+  setObjectName("FocusFrameOverlay");
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setCursor(Qt::CrossCursor);
+}
+
+void FocusFrameOverlay::showFrame(Rect r) {
+  frame_ = r;
+  frameVisible_ = true;
+  const int w = std::max(1, r.width()), h = std::max(1, r.height());
+  setGeometry(r.left, r.top, w, h);
+  setMask(outlineRegion(w, h));
+  if (!isVisible()) show();
+  update();
+}
+
+void FocusFrameOverlay::eraseFrame() {
+  frameVisible_ = false;
+  // Out of sight but still mapped: the window keeps the pointer grab.
+  setGeometry(-30000, -30000, 1, 1);
+  clearMask();
+  if (!isVisible()) show();
+}
+
+void FocusFrameOverlay::holdPointer() {
+  if (!isVisible()) eraseFrame();
+  grabMouse(Qt::CrossCursor);
+}
+
+void FocusFrameOverlay::finish() {
+  frameVisible_ = false;
+  if (QWidget::mouseGrabber() == this) releaseMouse();
+  hide();
+}
+
+void FocusFrameOverlay::paintEvent(QPaintEvent*) {
+  if (!frameVisible_) return;
+  QPainter painter(this);
+  paintDottedFrame(painter, rect());
+}
+
+void FocusFrameOverlay::mouseReleaseEvent(QMouseEvent*) {
+  if (onRelease) onRelease();
+}
+
+FrozenScreenView::FrozenScreenView(const FrozenScreen& screen)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      image_(imageOfBitmap(screen.picture)),
+      geometry_(screen.geometry) {
+  setObjectName("FrozenScreenView");
+  setCursor(Qt::CrossCursor);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void FrozenScreenView::showFrame(Rect r) {
+  frame_ = r;
+  frameVisible_ = true;
+  update();
+}
+
+void FrozenScreenView::eraseFrame() {
+  frameVisible_ = false;
+  update();
+}
+
+void FrozenScreenView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  // This window covers one screen: show the part of the desktop picture that lies on it.
+  const QRect here(mapToGlobal(QPoint(0, 0)), size());
+  const double sx = geometry_.width() > 0 ? double(image_.width()) / geometry_.width() : 1.0;
+  const double sy = geometry_.height() > 0 ? double(image_.height()) / geometry_.height() : 1.0;
+  const QRectF source((here.x() - geometry_.left) * sx, (here.y() - geometry_.top) * sy,
+                      here.width() * sx, here.height() * sy);
+  painter.fillRect(rect(), Qt::black);
+  painter.drawImage(QRectF(rect()), image_, source);
+  if (frameVisible_)
+    paintDottedFrame(painter, QRect(frame_.left - here.x(), frame_.top - here.y(), frame_.width(),
+                                    frame_.height()));
+}
+
+void FrozenScreenView::mouseReleaseEvent(QMouseEvent*) {
+  if (onRelease) onRelease();
+}
+
+void FrozenScreenView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    if (onCancel) onCancel();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace quorlen
