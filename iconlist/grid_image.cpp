@@ -1,0 +1,160 @@
+#include "iconlist/grid_image.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "iconlist/icon_grid.h"
+#include "platform/draw.h"
+
+namespace quorlen {
+namespace {
+
+using icongrid::kCell;
+
+// A QImage over the strip's own bytes (B, G, R, A per pixel is Qt's RGB32 on little-endian
+// machines); no copy is made, painting on it paints the strip.
+QImage viewOf(Bitmap& strip) {
+  return QImage(strip.data(), strip.width(), strip.height(), qsizetype(strip.stride()),
+                QImage::Format_RGB32);
+}
+QImage viewOf(const Bitmap& strip) {
+  return QImage(strip.data(), strip.width(), strip.height(), qsizetype(strip.stride()),
+                QImage::Format_RGB32);
+}
+
+Bitmap whiteStrip(int w) {
+  Bitmap b(std::max(w, 1), kCell, PixelFormat::Pf32);
+  b.fillBytes(0xFF);
+  return b;
+}
+
+}  // namespace
+
+GridImage::GridImage(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  // The window opens its pop-up menu itself after the right button's release.
+  setContextMenuPolicy(Qt::PreventContextMenu);
+}
+
+void GridImage::resetPicture(int w, int h) {
+  width_ = std::max(w, 0);
+  height_ = std::max(h, 0);
+  strips_.clear();
+  const int rows = (height_ + kCell - 1) / kCell;
+  strips_.reserve(std::size_t(rows));
+  for (int r = 0; r < rows; ++r) strips_.push_back(whiteStrip(width_));
+  resize(width_, height_);
+  update();
+}
+
+void GridImage::growPicture(int h) {
+  if (h <= height_) return;
+  const int rows = (h + kCell - 1) / kCell;
+  while (int(strips_.size()) < rows) strips_.push_back(whiteStrip(width_));
+  const int old = height_;
+  height_ = h;
+  resize(width_, height_);
+  updatePictureRect(0, old, width_, h - old);
+}
+
+Bitmap* GridImage::stripAt(int y) {
+  if (y < 0 || y >= height_) return nullptr;
+  const std::size_t r = std::size_t(y / kCell);
+  return r < strips_.size() ? &strips_[r] : nullptr;
+}
+
+const Bitmap* GridImage::stripAt(int y) const {
+  return const_cast<GridImage*>(this)->stripAt(y);
+}
+
+void GridImage::updatePictureRect(int x, int y, int w, int h) { update(QRect(x, y, w, h)); }
+
+void GridImage::drawCell(int x, int y, Color frame, const Icon& icon, int ix, int iy, int w,
+                         int h, const std::string& label, const QFont& font) {
+  Bitmap* strip = stripAt(y);
+  if (!strip) return;
+  const int top = y - (y / kCell) * kCell;
+
+  fillRect(*strip, Rect{x, top, x + kCell - 1, top + kCell - 1}, rgb(255, 255, 255));
+  frameRect(*strip, Rect{x, top, x + kCell - 1, top + kCell - 1}, frame, 1);
+
+  const QString text = QString::fromStdString(label);
+  const QFontMetrics metrics(font);
+  const int tw = std::min(metrics.horizontalAdvance(text), icongrid::kMaxLabelWidth);
+  const int th = metrics.height();
+  const QRect labelRect(QPoint(x + (kCell - tw) / 2, top + icongrid::kLabelBottom - th),
+                        QPoint(x + (kCell + tw) / 2 - 1, top + icongrid::kLabelBottom - 1));
+
+  drawIcon(*strip, icon, ix, iy - (y - top), w, h);
+
+  {
+    QImage view = viewOf(*strip);
+    QPainter p(&view);
+    p.setClipRect(labelRect);
+    p.fillRect(labelRect, Qt::white);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(labelRect.left() + (labelRect.width() - tw) / 2, labelRect.top() + metrics.ascent(),
+               text);
+  }
+  updatePictureRect(x, y, kCell, kCell);
+}
+
+void GridImage::invertFrame(Rect r, int penWidth) {
+  if (r.width() <= 0 || r.height() <= 0) return;
+  Bitmap* strip = stripAt(r.top);
+  if (!strip) return;
+  const int base = (r.top / kCell) * kCell;
+  quorlen::invertFrame(*strip, Rect{r.left, r.top - base, r.right, r.bottom - base}, penWidth);
+  updatePictureRect(r.left, r.top, r.width(), r.height());
+}
+
+Color GridImage::pixel(int x, int y) const {
+  const Bitmap* strip = stripAt(y);
+  if (!strip || x < 0 || x >= width_) return 0;
+  return strip->pixel(x, y % kCell);
+}
+
+void GridImage::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  const QRect area = event->rect();
+  // Anything outside the picture (never normally exposed) stays white.
+  p.fillRect(area.intersected(QRect(width_, 0, std::max(0, width() - width_), height())),
+             Qt::white);
+  const int firstRow = std::max(0, area.top() / kCell);
+  const int lastRow = std::min(int(strips_.size()) - 1, area.bottom() / kCell);
+  for (int r = firstRow; r <= lastRow; ++r) {
+    const int y = r * kCell;
+    const int h = std::min(kCell, height_ - y);
+    if (h <= 0) break;
+    const QImage view = viewOf(std::as_const(strips_[std::size_t(r)]));
+    const QRect target = QRect(0, y, width_, h).intersected(area);
+    if (target.isEmpty()) continue;
+    p.drawImage(target, view, target.translated(0, -y));
+  }
+}
+
+void GridImage::mousePressEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  if (onMouseDown) onMouseDown(event->button(), pos.x(), pos.y());
+}
+
+void GridImage::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  const QPoint global = event->globalPosition().toPoint();
+  const auto button = event->button();
+  if (onMouseUp) onMouseUp(button, pos.x(), pos.y());
+  if (button == Qt::RightButton && onContextMenu) onContextMenu(global);
+}
+
+void GridImage::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The second press of a double-click selects like any press, then the double-click acts.
+  mousePressEvent(event);
+  if (onDblClick) onDblClick();
+}
+
+}  // namespace quorlen
