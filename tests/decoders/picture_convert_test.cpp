@@ -1,0 +1,227 @@
+#include "platform/picture_convert.h"
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "platform/bmp_codec.h"
+#include "platform/file_io.h"
+#include "tests/decoders/fixtures.h"
+
+namespace quorlen {
+namespace {
+
+using test::Bytes;
+
+// Writes a PNG with libpng: `samples` holds width * height * channels values (8 or 16 bits).
+void writePng(const std::string& path, int w, int h, int colourType, int bitDepth,
+              const std::vector<int>& samples, bool interlaced = false,
+              const std::vector<png_color>& palette = {}, const std::vector<png_byte>& trns = {}) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, f);
+  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), bitDepth, colourType,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+  if (!trns.empty()) png_set_tRNS(png, info, trns.data(), int(trns.size()), nullptr);
+  png_write_info(png, info);
+  const int channels = png_get_channels(png, info);
+  const int bytesPer = bitDepth == 16 ? 2 : 1;
+  std::vector<png_byte> rows(std::size_t(w * h * channels * bytesPer));
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (bytesPer == 2) {
+      rows[i * 2] = png_byte(samples[i] >> 8);
+      rows[i * 2 + 1] = png_byte(samples[i]);
+    } else {
+      rows[i] = png_byte(samples[i]);
+    }
+  }
+  std::vector<png_bytep> ptrs;
+  for (int y = 0; y < h; ++y) ptrs.push_back(&rows[std::size_t(y * w * channels * bytesPer)]);
+  png_write_image(png, ptrs.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+}
+
+std::vector<int> repeat(std::initializer_list<int> pixel, int count) {
+  std::vector<int> out;
+  for (int i = 0; i < count; ++i) out.insert(out.end(), pixel);
+  return out;
+}
+
+class PictureConvert : public ::testing::Test {
+ protected:
+  test::TempDir dir_;
+};
+
+TEST_F(PictureConvert, PngAlphaIsKeptOnlyForTheAlphaColourTypes) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> write;
+    PixelFormat format;
+    Color colour;
+    int alpha;  // expected alpha of pixel (1, 1) for 32-bit results
+  };
+  const std::vector<png_color> pal = {{255, 0, 0}, {0, 0, 255}};
+  std::vector<Case> cases = {
+      {"rgba_half_transparent_interlaced",
+       [](const std::string& p) {
+         writePng(p, 9, 9, PNG_COLOR_TYPE_RGBA, 8, repeat({10, 20, 30, 128}, 81), true);
+       },
+       PixelFormat::Pf32, rgb(10, 20, 30), 128},
+      {"grey_alpha",
+       [](const std::string& p) {
+         writePng(p, 3, 3, PNG_COLOR_TYPE_GRAY_ALPHA, 8, repeat({90, 0}, 9));
+       },
+       PixelFormat::Pf32, rgb(90, 90, 90), 0},
+      {"palette_transparent_index_over_background",
+       [&pal](const std::string& p) {
+         writePng(p, 3, 3, PNG_COLOR_TYPE_PALETTE, 8, repeat({0}, 9), false, pal, {0, 255});
+       },
+       PixelFormat::Pf24, rgb(254, 255, 255), 255},
+      {"palette_opaque_index",
+       [&pal](const std::string& p) {
+         writePng(p, 3, 3, PNG_COLOR_TYPE_PALETTE, 8, repeat({1}, 9), false, pal, {0, 255});
+       },
+       PixelFormat::Pf24, rgb(0, 0, 255), 255},
+      {"grey",
+       [](const std::string& p) { writePng(p, 5, 3, PNG_COLOR_TYPE_GRAY, 8, repeat({77}, 15)); },
+       PixelFormat::Pf24, rgb(77, 77, 77), 255},
+      {"rgb_16_bit",
+       [](const std::string& p) {
+         writePng(p, 3, 3, PNG_COLOR_TYPE_RGB, 16, repeat({0xFFFF, 0x8080, 0}, 9));
+       },
+       PixelFormat::Pf24, rgb(255, 128, 0), 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string src = dir_.path(std::string(c.name) + ".png");
+    c.write(src);
+    PictureResult r = pngToBitmap(src);
+    ASSERT_TRUE(r.ok()) << r.detail;
+    EXPECT_EQ(r.bitmap.format(), c.format);
+    EXPECT_EQ(r.bitmap.pixel(1, 1), c.colour);
+    if (c.format == PixelFormat::Pf32) {
+      EXPECT_EQ(r.bitmap.alpha(1, 1), c.alpha);
+    }
+
+    // The file form writes the same bitmap as a BMP at the same depth.
+    const std::string bmp = dir_.path("zqtemp.bmp");
+    ASSERT_TRUE(PngToBitmap(src, bmp).ok());
+    BmpResult back = readBmpFile(bmp);
+    ASSERT_TRUE(back.bitmap);
+    EXPECT_EQ(back.bitmap->bits(), bitsOf(c.format));
+    EXPECT_EQ(back.bitmap->pixel(1, 1), c.colour);
+    if (c.format == PixelFormat::Pf32) {
+      EXPECT_EQ(back.bitmap->alpha(1, 1), c.alpha);
+    }
+  }
+}
+
+Bytes pngHeaderOnly(std::uint32_t w, std::uint32_t h) {
+  Bytes b = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  for (std::uint32_t v : {w, h})
+    for (int s = 24; s >= 0; s -= 8) b.push_back(std::uint8_t(v >> s));
+  b.insert(b.end(), {8, 6, 0, 0, 0});
+  uLong crc = crc32(0, b.data() + 12, 17);
+  for (int s = 24; s >= 0; s -= 8) b.push_back(std::uint8_t(crc >> s));
+  return b;
+}
+
+TEST_F(PictureConvert, CraftedPicturesFailCleanlyAndLeaveTheTargetAlone) {
+  const std::string target = dir_.path("zqtemp.bmp");
+  const Bytes previous = {'o', 'l', 'd'};
+  test::writeBytes(target, previous);
+
+  Bytes jpegHuge = test::makeJpeg(test::JpegKind::Progressive, 16, 16);
+  for (std::size_t i = 2; i + 8 < jpegHuge.size(); ++i) {
+    if (jpegHuge[i] == 0xFF && jpegHuge[i + 1] == 0xC2) {
+      jpegHuge[i + 5] = jpegHuge[i + 7] = 0xEA;  // 60000 = 0xEA60
+      jpegHuge[i + 6] = jpegHuge[i + 8] = 0x60;
+      break;
+    }
+  }
+  Bytes bmpHuge = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
+                   0x30, 0x75, 0, 0, 0x30, 0x75, 0, 0, 1, 0, 24, 0};  // 30000 x 30000
+  bmpHuge.resize(70, 0);
+
+  struct Case {
+    const char* name;
+    const char* file;
+    Bytes bytes;
+    PictureError expected;
+    std::function<PictureResult(const std::string&, const std::string&)> convert;
+  } cases[] = {
+      {"png_ihdr_100000x100000", "big.png", pngHeaderOnly(100000, 100000),
+       PictureError::TooLarge, PngToBitmap},
+      {"png_header_without_data", "empty.png", pngHeaderOnly(16, 16), PictureError::Undecodable,
+       PngToBitmap},
+      {"jpeg_progressive_60000x60000", "big.jpg", jpegHuge, PictureError::TooLarge,
+       JpegToBitmap},
+      {"wmf_huge_bounding_box", "big.wmf", test::makeWmf(32767, 32767, 1, 0, 0, 1, 1),
+       PictureError::TooLarge, WmfToBitmap},
+      {"text_as_jpeg", "note.jpg", Bytes{'h', 'i', '\n'}, PictureError::Undecodable,
+       JpegToBitmap},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string src = dir_.path(c.file);
+    test::writeBytes(src, c.bytes);
+    PictureResult r = c.convert(src, target);
+    EXPECT_EQ(r.error, c.expected) << r.detail;
+    EXPECT_EQ(readWholeFile(target), previous);
+  }
+
+  const std::string bmp = dir_.path("huge.bmp");
+  test::writeBytes(bmp, bmpHuge);
+  EXPECT_FALSE(loadPictureAsBitmap(bmp).ok());
+}
+
+TEST_F(PictureConvert, EveryPictureKindLoadsByExtensionOrContent) {
+  const std::string jpg = dir_.path("PHOTO.JPG");
+  test::writeBytes(jpg, test::makeJpeg(test::JpegKind::Rgb, 20, 10));
+  const std::string gifNoExt = dir_.path("animation");
+  test::GifFrameSpec a, b;
+  a.width = 4; a.height = 2; a.pixels.assign(8, 0);
+  b.width = 3; b.height = 5; b.pixels.assign(15, 1);
+  test::writeBytes(gifNoExt, test::makeGif(4, 5, {0xFF0000, 0x00FF00}, {a, b}));
+  const std::string wmf = dir_.path("shape.wmf");
+  test::writeBytes(wmf, test::makeWmf(1500, 750, 1440, 150, 150, 300, 300));
+  const std::string png = dir_.path("dot.png");
+  writePng(png, 2, 2, PNG_COLOR_TYPE_RGBA, 8, repeat({1, 2, 3, 4}, 4));
+  const std::string text = dir_.path("readme.txt");
+  test::writeBytes(text, Bytes{'t', 'e', 'x', 't', '\n'});
+
+  PictureResult r = loadPictureAsBitmap(jpg);
+  ASSERT_TRUE(r.ok()) << r.detail;
+  EXPECT_EQ(r.bitmap.format(), PixelFormat::Pf24);
+  EXPECT_EQ(r.bitmap.width(), 20);
+
+  r = loadPictureAsBitmap(gifNoExt, 1);
+  ASSERT_TRUE(r.ok()) << r.detail;
+  EXPECT_EQ(r.bitmap.width(), 3);
+  EXPECT_EQ(r.bitmap.pixel(0, 0), rgb(0, 255, 0));
+  EXPECT_EQ(loadPictureAsBitmap(gifNoExt, 2).error, PictureError::NoSuchFrame);
+
+  r = loadPictureAsBitmap(wmf);
+  ASSERT_TRUE(r.ok()) << r.detail;
+  EXPECT_EQ(r.bitmap.width(), 100);
+
+  r = loadPictureAsBitmap(png);
+  ASSERT_TRUE(r.ok()) << r.detail;
+  EXPECT_EQ(r.bitmap.alpha(1, 1), 4);
+
+  EXPECT_EQ(loadPictureAsBitmap(text).error, PictureError::Undecodable);
+  EXPECT_EQ(loadPictureAsBitmap(dir_.path("missing.png")).error, PictureError::CannotOpen);
+}
+
+}  // namespace
+}  // namespace quorlen
