@@ -250,7 +250,9 @@ class ListIconsTest : public QObject {
     for (int x = 129; x < 128 + 126; ++x) QCOMPARE(g.pixel(x, 124), rgb(255, 255, 255));
 
     // Blank third cell: no frame.
-    QCOMPARE(g.pixel(0, 256 + 60), rgb(255, 255, 255));
+    const QPoint c2 = cellOrigin(2);
+    QVERIFY(g.pictureHeight() >= c2.y() + 128);
+    QCOMPARE(g.pixel(c2.x(), c2.y() + 60), rgb(255, 255, 255));
   }
 
   void keyboardSelectsAndClamps() {
@@ -428,10 +430,11 @@ class ListIconsTest : public QObject {
     w.AddIconExecute();
     QCOMPARE(w.IconDescs.size(), std::size_t(3));
     QCOMPARE(TListIcons::AddCounter, 1);
-    // Inserted in front of the selected image: newest first.
-    QCOMPARE(w.IconDescs[0][0], 'A');
-    QCOMPARE(int(w.IconDescs[1][0]), 64);
+    // Each add goes in front of the selected image, which stays selected.
+    QCOMPARE(int(w.IconDescs[0][0]), 64);
+    QCOMPARE(w.IconDescs[1][0], 'A');
     QCOMPARE(w.IconDescs[2][0], 'Y');
+    QCOMPARE(w.SelectedIcon, 2);
   }
 
   void deleteFollowsTheSelectionRule() {
@@ -597,7 +600,9 @@ class ListIconsTest : public QObject {
     w.SaveAllExecute();
     QCOMPARE(ui.messages, std::vector<std::string>{"Can not open " + missing + "!"});
     QCOMPARE(readBytes(target), old);
-    QCOMPARE(QDir(QString::fromStdString(out_)).entryList(QDir::Files).size(), 1);
+    // No temporary file is left beside the target.
+    QCOMPARE(QDir(QString::fromStdString(out_)).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"keep.ico", "source.ico"}));
 
     const std::string unreachable = out_ + "no/such/folder/x.ico";
     w.SaveDialog1.Tag = 1;
