@@ -1,0 +1,256 @@
+#include "gifpick/GifLoad.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/bmp_codec.h"
+#include "platform/file_io.h"
+#include "platform/qt/qimage_view.h"
+#include "ui_GifLoad.h"
+
+namespace quorlen {
+
+namespace {
+
+constexpr int kPreviewWidth = 385;
+constexpr int kPreviewHeight = 68;
+constexpr Color kWhite = rgb(255, 255, 255);
+constexpr Color kBlack = rgb(0, 0, 0);
+
+void fill(Bitmap& target, Rect r, Color c) {
+  const int l = std::max(0, r.left), t = std::max(0, r.top);
+  const int rr = std::min(target.width(), r.right), b = std::min(target.height(), r.bottom);
+  for (int y = t; y < b; ++y) {
+    std::uint8_t* p = target.scanLine(y) + std::size_t(l) * 3;
+    for (int x = l; x < rr; ++x, p += 3) {
+      p[0] = std::uint8_t(blueOf(c));
+      p[1] = std::uint8_t(greenOf(c));
+      p[2] = std::uint8_t(redOf(c));
+    }
+  }
+}
+
+// Draws `frame` (any format) on the 24-bit `target` with its top-left corner at (x0, y0),
+// clipped to the target.
+void drawFrame(Bitmap& target, const Bitmap& frame, int x0, int y0) {
+  const int xs = std::max(0, -x0), ys = std::max(0, -y0);
+  const int xe = std::min(frame.width(), target.width() - x0);
+  const int ye = std::min(frame.height(), target.height() - y0);
+  const bool indexed = frame.format() == PixelFormat::Pf8 && frame.palette().size() == 256;
+  for (int y = ys; y < ye; ++y) {
+    std::uint8_t* d = target.scanLine(y0 + y) + std::size_t(x0 + xs) * 3;
+    const std::uint8_t* s = frame.scanLine(y);
+    for (int x = xs; x < xe; ++x, d += 3) {
+      if (indexed) {
+        const PaletteEntry& e = frame.palette()[s[x]];
+        d[0] = e.b;
+        d[1] = e.g;
+        d[2] = e.r;
+      } else {
+        const Color c = frame.pixel(x, y);
+        d[0] = std::uint8_t(blueOf(c));
+        d[1] = std::uint8_t(greenOf(c));
+        d[2] = std::uint8_t(redOf(c));
+      }
+    }
+  }
+}
+
+QPixmap pixmapOf(const Bitmap& bm) {
+  if (bm.empty()) return QPixmap();
+  return QPixmap::fromImage(toOpaqueQImage(bm));
+}
+
+}  // namespace
+
+std::string gifWithoutFramesMessage(const std::string& path) {
+  return "The GIF file " + path + " holds no frames.";
+}
+
+TGifLoader::TGifLoader(QWidget* parent) : QDialog(parent), form_(std::make_unique<Ui::GifLoader>()) {
+  form_->setupUi(this);
+  // Fixed border, a caption and no title-bar buttons: "OK" is the only way out.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setFixedSize(550, 368);
+
+  Label1 = form_->Label1;
+  ScrollBox1 = form_->ScrollBox1;
+  Image1 = form_->Image1;
+  Label2 = form_->Label2;
+  Image2 = form_->Image2;
+  BitBtn1 = form_->BitBtn1;
+  LoadGifImage = form_->LoadGifImage;
+  contents_ = form_->ScrollBox1Contents;
+
+  PopupMenu2 = new QMenu(this);
+  PopupMenu2->setObjectName("PopupMenu2");
+  Savecurrentframeasbitmapfile1 = PopupMenu2->addAction("Save current frame as  bitmap file.");
+  Savecurrentframeasbitmapfile1->setObjectName("Savecurrentframeasbitmapfile1");
+  Saveallframesasbitmapfile1 = PopupMenu2->addAction("Save all frames as bitmap file.");
+  Saveallframesasbitmapfile1->setObjectName("Saveallframesasbitmapfile1");
+  connect(Savecurrentframeasbitmapfile1, &QAction::triggered, this,
+          [this] { Savecurrentframeasbitmapfile1Click(); });
+  connect(Saveallframesasbitmapfile1, &QAction::triggered, this,
+          [this] { Saveallframesasbitmapfile1Click(); });
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { done(1); });
+  connect(LoadGifImage, &QPushButton::clicked, this, [this] { LoadGifImageClick(); });
+  Image1->installEventFilter(this);
+  Image1->setMouseTracking(true);
+  Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  // The strip starts as a white picture the size of the scroll box's inside.
+  const int w = ScrollBox1->width() - 4, h = ScrollBox1->height() - 4;
+  Image1->setGeometry(0, 0, w, h);
+  contents_->resize(w, h);
+  Image1Picture = Bitmap(w, h, PixelFormat::Pf24);
+  Image1Picture.fillBytes(0xFF);
+  Image2Picture = Bitmap(kPreviewWidth, kPreviewHeight, PixelFormat::Pf24);
+  Image2Picture.fillBytes(0xFF);
+  showStrip();
+  showPreview();
+  SelectedFrame = 0;
+}
+
+TGifLoader::~TGifLoader() = default;
+
+FileDialogRequest TGifLoader::saveDialog1() const {
+  FileDialogRequest r;
+  r.filter = "BMP |*.bmp";
+  r.filterIndex = 1;
+  return r;
+}
+
+bool TGifLoader::LoadGifImageClick() {
+  ui().setPointerPosition(Point{frameGeometry().left(), frameGeometry().top()});
+
+  GifResult decoded = decodeGifFile(GifFileName);
+  LoadError = decoded.error;
+  if (!decoded.ok()) {
+    if (decoded.error == GifError::NoFrames) ui().showMessage(gifWithoutFramesMessage(GifFileName));
+    return false;
+  }
+  GifImage = std::move(decoded.image);
+  const int count = frameCount();
+  const int gw = gifWidth(), gh = gifHeight();
+
+  // The decoder keeps gw x (gh x count) within the bitmap limits.
+  if (gw > 0 && gh > 0) {
+    Image1Picture = Bitmap(gw, gh * count, PixelFormat::Pf24);
+    Image1Picture.fillBytes(0xFF);
+  } else {
+    Image1Picture = Bitmap();
+  }
+  const int iw = Image1Picture.width(), ih = Image1Picture.height();
+  const int sbw = ScrollBox1->width(), sbh = ScrollBox1->height();
+  const int left = iw < sbw - 4 ? (sbw - iw) / 2 : 0;
+  const int top = ih < sbh - 4 ? (sbh - ih) / 2 : 0;
+  Image1->setGeometry(left, top, iw, ih);
+  contents_->resize(std::max(left + iw, sbw - 4), std::max(top + ih, sbh - 4));
+  ScrollBox1->horizontalScrollBar()->setValue(0);
+  ScrollBox1->verticalScrollBar()->setValue(0);
+
+  for (int i = 0; i < count; ++i) drawFrame(Image1Picture, frameBitmap(i), 0, gh * i);
+  showStrip();
+
+  Image1MouseUp(Qt::LeftButton, 1, 1);
+  Label1->setText(QString::fromStdString("Select one frame from the following " +
+                                         std::to_string(count) + " frames"));
+  return true;
+}
+
+void TGifLoader::Image1MouseMove(int /*x*/, int y) {
+  const int gh = gifHeight();
+  if (gh < 1) return;
+  const int n = y / gh;
+  Label1->setText(QString::fromStdString("NO. " + std::to_string(n) + "     Total frames: " +
+                                         std::to_string(frameCount()) + "      Selected frame: " +
+                                         std::to_string(SelectedFrame)));
+}
+
+void TGifLoader::Image1MouseUp(Qt::MouseButton button, int x, int y) {
+  const int gw = gifWidth(), gh = gifHeight();
+  // A release while the button was pressed on the strip and dragged off it names no frame.
+  if (x < 0 || y < 0 || x >= Image1Picture.width() || y >= Image1Picture.height()) return;
+  if (gh > 0) {
+    const int n = y / gh;
+    if (n >= frameCount()) return;
+    Image2Picture = Bitmap(kPreviewWidth, kPreviewHeight, PixelFormat::Pf24);
+    fill(Image2Picture, Rect{0, 0, kPreviewWidth, kPreviewHeight}, kBlack);
+    fill(Image2Picture, Rect{1, 1, kPreviewWidth - 1, kPreviewHeight - 1}, kWhite);
+    SelectedFrame = n;
+    drawFrame(Image2Picture, frameBitmap(n), (kPreviewWidth - gw) / 2, (kPreviewHeight - gh) / 2);
+    showPreview();
+  }
+  if (button == Qt::RightButton) PopupMenu2->popup(Image1->mapToGlobal(QPoint(x, y)));
+}
+
+bool TGifLoader::saveFrame(int index, const std::string& path) {
+  if (index < 0 || index >= frameCount()) return false;
+  if (writeBmpFile(frameBitmap(index), path)) return true;
+  ui().showMessage("Can not write file " + path);
+  return false;
+}
+
+void TGifLoader::Savecurrentframeasbitmapfile1Click() {
+  FileDialogRequest request = saveDialog1();
+  request.title = "Input file name";
+  FileDialogResult chosen = ui().saveFileDialog(request);
+  if (!chosen.accepted || chosen.fileName.empty()) return;
+  saveFrame(SelectedFrame, chosen.fileName);
+}
+
+void TGifLoader::Saveallframesasbitmapfile1Click() {
+  FileDialogRequest request = saveDialog1();
+  request.title = "Input a basic name:";
+  FileDialogResult chosen = ui().saveFileDialog(request);
+  if (!chosen.accepted || chosen.fileName.empty()) return;
+  const std::string ext = extensionOf(chosen.fileName);
+  const std::string base = chosen.fileName.substr(0, chosen.fileName.size() - ext.size());
+  const int count = frameCount();
+  for (int i = 0; i < count; ++i) {
+    if (!saveFrame(i, base + std::to_string(i) + ".bmp")) return;
+  }
+  if (count >= 2) {
+    ui().showMessage(std::string("Gif frames has been saved as:\n") + base + "0.bmp\n" + base +
+                     "1.bmp\n...\n...\nand so on.");
+  }
+}
+
+bool TGifLoader::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Image1) {
+    if (event->type() == QEvent::MouseMove) {
+      auto* me = static_cast<QMouseEvent*>(event);
+      Image1MouseMove(me->position().toPoint().x(), me->position().toPoint().y());
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      auto* me = static_cast<QMouseEvent*>(event);
+      Image1MouseUp(me->button(), me->position().toPoint().x(), me->position().toPoint().y());
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TGifLoader::showEvent(QShowEvent* event) {
+  if (QScreen* screen = this->screen()) {
+    const QRect avail = screen->availableGeometry();
+    move(avail.center() - QPoint(width() / 2, height() / 2));
+  }
+  QDialog::showEvent(event);
+}
+
+void TGifLoader::showStrip() { Image1->setPixmap(pixmapOf(Image1Picture)); }
+
+void TGifLoader::showPreview() { Image2->setPixmap(pixmapOf(Image2Picture)); }
+
+}  // namespace quorlen
