@@ -73,16 +73,30 @@ void copyColours(const Bitmap& src, Bitmap& target, int x0, int y0, bool deliver
   }
 }
 
-// After the frame overlay hides, the windows beneath it repaint asynchronously on X11; give them
-// a moment so the grab reads their pixels and not the frame's.
-void letScreenSettle() {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+// Runs the event loop for about `ms` milliseconds without taking user input.
+void pause(int ms) {
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < 80) {
+  while (clock.elapsed() < ms) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     QThread::msleep(5);
   }
+}
+
+// The live screen area after the frame overlay has gone. On X11 the windows beneath the overlay
+// repaint asynchronously once it hides: wait for them, and read until two reads agree, so the
+// picture holds their pixels and not the frame's.
+std::optional<Bitmap> grabSettledScreen(Rect area) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return ui().grabScreen(area);
+  pause(80);
+  std::optional<Bitmap> shot = ui().grabScreen(area);
+  for (int tries = 0; tries < 6 && shot; ++tries) {
+    pause(40);
+    std::optional<Bitmap> again = ui().grabScreen(area);
+    if (again && *again == *shot) break;
+    shot = std::move(again);
+  }
+  return shot;
 }
 
 }  // namespace
@@ -333,13 +347,12 @@ void TForm2::SpeedButton4MouseUp() {
   PanY = 0;
   Timer2->stop();
   eraseFrame(LastCursorPos);
-  const bool live = overlay_ != nullptr;
   if (overlay_) overlay_->finish();
   if (frozenView_) frozenView_->hide();
-  if (live) letScreenSettle();
 
   const Rect area = grabAreaRect(LastCursorPos);
-  std::optional<Bitmap> shot = frozen_ ? grabFrozenArea(*frozen_, area) : ui().grabScreen(area);
+  std::optional<Bitmap> shot =
+      frozen_ ? grabFrozenArea(*frozen_, area) : grabSettledScreen(area);
   endGrab();
   if (!shot) {
     show();

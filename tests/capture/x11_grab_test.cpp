@@ -1,0 +1,167 @@
+// The screen grab and a whole capture on a real X server: starts Xvfb on a free display, shows a
+// window painted with a known pattern and finds the pattern in what is grabbed. Skips when Xvfb
+// is not installed.
+#include <QApplication>
+#include <QCheckBox>
+#include <QSlider>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <QWidget>
+#include <QtTest>
+#include <cstdio>
+#include <memory>
+
+#include "capture/SelectArea.h"
+#include "platform/qt/qt_ui_services.h"
+#include "platform/qt/screen_capture.h"
+#include "platform/qt/window_services.h"
+
+using namespace quorlen;
+
+namespace {
+
+// The pattern: a 2-pixel checker of two colours in the left half, plain blue in the right.
+QColor patternAt(int x, int y) {
+  if (x >= 60) return QColor(0, 0, 255);
+  return ((x / 2 + y / 2) & 1) ? QColor(250, 200, 0) : QColor(20, 120, 40);
+}
+
+class PatternWindow : public QWidget {
+ public:
+  PatternWindow()
+      : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                             Qt::WindowStaysOnTopHint) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    for (int y = 0; y < height(); ++y)
+      for (int x = 0; x < width(); ++x) p.fillRect(x, y, 1, 1, patternAt(x, y));
+  }
+};
+
+bool matchesPattern(const Bitmap& b, int offsetX, int offsetY, QString* why) {
+  for (int y = 0; y < b.height(); ++y)
+    for (int x = 0; x < b.width(); ++x) {
+      const QColor want = patternAt(x + offsetX, y + offsetY);
+      const Color got = b.pixel(x, y);
+      if (redOf(got) != want.red() || greenOf(got) != want.green() || blueOf(got) != want.blue()) {
+        *why = QString("pixel %1,%2 is %3 %4 %5").arg(x).arg(y).arg(redOf(got))
+                   .arg(greenOf(got)).arg(blueOf(got));
+        return false;
+      }
+    }
+  return true;
+}
+
+void waitForPaint(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+  }
+}
+
+}  // namespace
+
+class X11GrabTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QtUiServices* services = new QtUiServices;
+    setWindowServices(services);
+    window_ = std::make_unique<PatternWindow>();
+    window_->setGeometry(100, 80, 120, 90);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    waitForPaint(300);
+  }
+
+  void grabFindsThePattern() {
+    const auto shot = grabScreenArea(Rect{110, 85, 110 + 40, 85 + 30});
+    QVERIFY(shot);
+    QCOMPARE(shot->width(), 40);
+    QCOMPARE(shot->height(), 30);
+    QCOMPARE(shot->bits(), 32);
+    QString why;
+    QVERIFY2(matchesPattern(*shot, 10, 5, &why), qPrintable(why));
+    const auto pixel = readScreenPixel(Point{100 + 70, 80 + 10});
+    QVERIFY(pixel);
+    QCOMPARE(*pixel, rgb(0, 0, 255));
+  }
+
+  void captureWindowGrabsWithoutItsFrame() {
+    // The whole grab on the real screen: the pointer over the pattern, real timer ticks with the
+    // overlay frame drawn, then the release. The frame must not show in the picture.
+    TForm2 form;
+    form.CheckBox2->setChecked(true);
+    form.TrackBar1->setValue(40);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCursor::setPos(100 + 30, 80 + 40);
+    waitForPaint(100);
+    form.SpeedButton4MouseDown();
+    QVERIFY(form.grabbing());
+    waitForPaint(350);
+    QCOMPARE(form.LastCursorPos, (Point{130, 120}));
+    QVERIFY(form.frameOverlay() && form.frameOverlay()->isVisible());
+    form.SpeedButton4MouseUp();
+    QCOMPARE(form.CaptureBitmap.width(), 40);
+    QString why;
+    QVERIFY2(matchesPattern(form.CaptureBitmap, 10, 20, &why), qPrintable(why));
+    QVERIFY(form.isVisible());
+  }
+
+  void cleanupTestCase() { window_.reset(); }
+
+ private:
+  std::unique_ptr<PatternWindow> window_;
+};
+
+int main(int argc, char** argv) {
+  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+  if (xvfb.isEmpty()) {
+    std::printf("SKIP: Xvfb is not installed\n");
+    return 0;
+  }
+  // A display number nobody uses: no lock file and no socket.
+  int display = -1;
+  for (int n = 87; n < 200 && display < 0; ++n)
+    if (!QFile::exists(QString("/tmp/.X%1-lock").arg(n)) &&
+        !QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)))
+      display = n;
+  if (display < 0) {
+    std::printf("SKIP: no free X display\n");
+    return 0;
+  }
+  QProcess server;
+  server.start(xvfb, {QString(":%1").arg(display), "-screen", "0", "640x480x24", "-nolisten",
+                      "tcp"});
+  if (!server.waitForStarted(5000)) {
+    std::printf("SKIP: Xvfb did not start\n");
+    return 0;
+  }
+  const QString socket = QString("/tmp/.X11-unix/X%1").arg(display);
+  for (int i = 0; i < 100 && !QFile::exists(socket); ++i) QThread::msleep(50);
+  qputenv("DISPLAY", QByteArray(":") + QByteArray::number(display));
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  qunsetenv("WAYLAND_DISPLAY");
+  qunsetenv("XDG_SESSION_TYPE");
+  int rc = 1;
+  {
+    QApplication app(argc, argv);
+    X11GrabTest test;
+    rc = QTest::qExec(&test, argc, argv);
+  }
+  server.terminate();
+  server.waitForFinished(5000);
+  return rc;
+}
+
+#include "x11_grab_test.moc"
