@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor/flood_fill.h"
 #include "editor/transparency.h"
 #include "platform/bitmap.h"
 #include "platform/color.h"

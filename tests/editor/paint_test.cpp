@@ -1,0 +1,146 @@
+// Paint page: zoom proposal, the pen, the zoomed view drawn only where visible, the swatch.
+#include <gtest/gtest.h>
+
+#include "editor/paint.h"
+#include "editor/preview.h"
+#include "editor/size_page.h"
+#include "helpers.h"
+
+namespace quorlen {
+namespace {
+
+using test::MaskAt;
+using test::SetBgra;
+using test::Solid;
+
+TEST(Zoom, ProposalAndListTexts) {
+  EXPECT_EQ(ProposeZoomItem(540, 400, 16, 16), -1);  // 25 is over 15: no selection -> "4X"
+  EXPECT_EQ(ProposeZoomItem(540, 400, 256, 256), 0); // "1X"
+  EXPECT_EQ(ProposeZoomItem(540, 400, 48, 48), 7);   // min(8, 11) = 8 -> "8X"
+  EXPECT_EQ(ProposeZoomItem(100, 100, 256, 256), -1);
+  EXPECT_EQ(ZoomItemText(6), "7X");
+  EXPECT_EQ(ZoomFromText("12X"), 12.0);
+  EXPECT_EQ(ZoomFromText(""), 4.0);
+  EXPECT_EQ(ZoomFromText("zzX"), 4.0);
+  EXPECT_EQ(ZoomFromText("0X"), 4.0);
+  EXPECT_EQ(ViewToIcon(59, 60, 15), (Point{3, 4}));
+}
+
+TEST(PaintDot, SquareOfTwoSBySAroundTheClickedPixel) {
+  struct Case {
+    const char* name;
+    int x, y, s, count;
+  } cases[] = {
+      {"size 0 click", 5, 5, 0, 1},   {"size 1 click", 5, 5, 1, 4},
+      {"size 2 at the corner", 0, 0, 2, 4}, {"size 3 click", 5, 5, 3, 36},
+      {"size 3 drag uses 2", 5, 5, 2, 16},  {"size 0 drag uses -1", 5, 5, -1, 0},
+  };
+  for (const auto& c : cases) {
+    Bitmap colour = Solid(12, 12, PixelFormat::Pf24, 0, 0, 0);
+    Bitmap mask = MakeMask(12, 12, 255);
+    PaintDot(colour, mask, c.x, c.y, c.s, false, rgb(1, 2, 3), 128);
+    EXPECT_EQ(test::CountMask(mask, 0), c.count) << c.name;
+    if (c.count) {
+      EXPECT_EQ(colour.pixel(c.x, c.y), rgb(1, 2, 3)) << c.name;
+    }
+  }
+  // The corner case paints exactly (0,0), (1,0), (0,1), (1,1).
+  Bitmap colour = Solid(4, 4, PixelFormat::Pf24, 0, 0, 0);
+  Bitmap mask = MakeMask(4, 4, 255);
+  PaintDot(colour, mask, 0, 0, 2, false, rgb(9, 9, 9), 255);
+  EXPECT_EQ(MaskAt(mask, 1, 1), 0);
+  EXPECT_EQ(MaskAt(mask, 2, 0), 255);
+}
+
+TEST(PaintDot, TransparentModeOpacityAndOnlyOpacity) {
+  Bitmap c32 = Solid(4, 4, PixelFormat::Pf32, 10, 20, 30, 255);
+  Bitmap m = MakeMask(4, 4, 0);
+  PaintDot(c32, m, 1, 1, 1, true, rgb(1, 2, 3), 255);
+  EXPECT_EQ(MaskAt(m, 0, 0), 255);
+  EXPECT_EQ(c32.pixel(0, 0), 0u);
+  EXPECT_EQ(c32.alpha(0, 0), 0);
+
+  PaintDot(c32, m, 3, 3, 0, false, kAlphaOnlyColor, 77);
+  EXPECT_EQ(c32.pixel(3, 3), rgb(30, 20, 10));
+  EXPECT_EQ(c32.alpha(3, 3), 77);
+
+  Bitmap c24 = Solid(2, 1, PixelFormat::Pf24, 10, 20, 30);
+  Bitmap m24 = MakeMask(2, 1, 0);
+  PaintDot(c24, m24, 0, 0, 0, false, rgb(200, 0, 0), 77);
+  EXPECT_EQ(c24.pixel(0, 0), rgb(200, 0, 0));
+  EXPECT_EQ(c24.pixel(1, 0), rgb(30, 20, 10));  // no alpha byte written past the pixel
+}
+
+// A 256 x 256 icon with every kind of pixel: opaque, transparent, partial alpha.
+void MakeIcon(Bitmap& colour, Bitmap& mask) {
+  colour = Bitmap(256, 256, PixelFormat::Pf32);
+  mask = MakeMask(256, 256, 0);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      SetBgra(colour, x, y, x, y, (x * y) & 0xFF, (x + y) % 3 == 0 ? 0 : 128 + (x & 127));
+      if ((x + y) % 3 == 0) {
+        mask.scanLine(y)[x] = 255;
+        SetBgra(colour, x, y, 0, 0, 0, 0);
+      }
+    }
+}
+
+TEST(DrawZoomedIcon, VisiblePartEqualsTheSameAreaOfTheWholeView) {
+  Bitmap colour, mask;
+  MakeIcon(colour, mask);
+  const Bitmap tile = DefaultBackgroundTile();
+  for (bool alpha : {true, false}) {
+    if (!alpha) colour.setFormat(PixelFormat::Pf24);
+    // The whole view at 3X, drawn the plain way.
+    Bitmap full(768, 768, PixelFormat::Pf24);
+    TileBackground(full, tile);
+    ASSERT_TRUE(DrawPreviewIcon(full, mask, colour, 0, 0, 768, 768));
+    const Rect visible{101, 37, 701, 437};
+    const HoverFootprint hover = FootprintFor(50, 40, 2, BrushShape::Square, 3);
+    Bitmap vp;
+    DrawZoomedIcon(colour, mask, tile, 3, visible, &hover, vp);
+    ASSERT_EQ(vp.width(), 600);
+    ASSERT_EQ(vp.height(), 400);
+    InvertBrushShape(full, hover.x, hover.y, hover.half, hover.shape);
+    int diffs = 0;
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 600; ++x)
+        diffs += vp.pixel(x, y) != full.pixel(x + visible.left, y + visible.top);
+    EXPECT_EQ(diffs, 0) << (alpha ? "32-bit" : "24-bit");
+  }
+}
+
+TEST(DrawZoomedIcon, PenFootprintCoversExactlyThePaintedPixelsViewArea) {
+  // Pen size 1 at icon pixel (2, 2), zoom 4: the outline spans view (4..11, 4..11).
+  Bitmap colour = Solid(8, 8, PixelFormat::Pf24, 0, 0, 0);
+  Bitmap mask = MakeMask(8, 8, 0);
+  Bitmap tile = Solid(16, 16, PixelFormat::Pf24, 0, 0, 0);
+  const HoverFootprint f = FootprintFor(2, 2, 1, BrushShape::Square, 4);
+  Bitmap view;
+  DrawZoomedIcon(colour, mask, tile, 4, &f, view);
+  ASSERT_EQ(view.width(), 32);
+  int inverted = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      if (view.pixel(x, y) == 0xFFFFFFu) {
+        ++inverted;
+        EXPECT_TRUE(x >= 4 && x < 12 && y >= 4 && y < 12) << x << "," << y;
+      }
+  EXPECT_EQ(inverted, 64);
+}
+
+TEST(BrushSwatch, BlendsOverThePictureAndCrossesOutOnlyOpacity) {
+  const Bitmap image12 = Solid(16, 16, PixelFormat::Pf24, 204, 204, 204);
+  Bitmap sw;
+  RenderBrushSwatch(sw, rgb(255, 0, 0), 128, true, false, image12);
+  // red: (255*128 + 204*127)/255 = 229; others (0 + 204*127)/255 = 101
+  EXPECT_EQ(sw.pixel(8, 8), rgb(229, 101, 101));
+  RenderBrushSwatch(sw, rgb(255, 0, 0), 128, false, false, image12);
+  EXPECT_EQ(sw.pixel(8, 8), rgb(255, 0, 0));
+  RenderBrushSwatch(sw, kAlphaOnlyColor, 255, true, true, image12);
+  EXPECT_EQ(sw.pixel(8, 8), rgb(255, 0, 0));   // on the diagonal: red cross
+  EXPECT_EQ(sw.pixel(8, 1), 0xFFFFFFu);        // elsewhere white
+}
+
+}  // namespace
+}  // namespace quorlen
