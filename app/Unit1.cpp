@@ -1,0 +1,493 @@
+#include "app/Unit1.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QShowEvent>
+#include <QToolButton>
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "app/display_image.h"
+#include "platform/byte_reader.h"
+#include "platform/draw.h"
+#include "platform/file_io.h"
+#include "platform/icon_loader.h"
+#include "platform/png_codec.h"
+#include "platform/qt/qimage_view.h"
+#include "platform/qt/window_services.h"
+#include "ui_Unit1.h"
+
+// The compiled-in pictures live in a static library; this pulls them into the program.
+static void initResources() { Q_INIT_RESOURCE(quorlen); }
+
+namespace quorlen {
+
+std::string TIconConverter::LoadFileName;
+int TIconConverter::DownX = -1;
+int TIconConverter::DownY = -1;
+
+namespace {
+
+constexpr char kWorkingIcon[] = "zqtemp.ico";
+// Drags shorter than this (horizontally) on the display do not repaint the background.
+constexpr int kGradientThreshold = 100;
+constexpr int kBandHeight = 10;
+// The window font: a cell 14 pixels high at 96 dots per inch.
+constexpr int kFontCellHeight = 14;
+
+// Arial whose character cell (ascent + descent) is at most `cell` pixels high, the way a
+// positive font height is meant on the platform the design pixels come from.
+QFont windowFont(int cell) {
+  QFont f(QStringLiteral("Arial"));
+  f.setStyleHint(QFont::SansSerif);
+  int size = cell;
+  for (; size > 6; --size) {
+    f.setPixelSize(size);
+    if (QFontMetrics(f).height() <= cell) break;
+  }
+  f.setPixelSize(size);
+  return f;
+}
+
+struct NamedColor {
+  const char* name;
+  Color color;
+};
+
+// The standard and extended colours of the colour list.
+constexpr NamedColor kStandardColors[] = {
+    {"Black", rgb(0, 0, 0)},           {"Maroon", rgb(128, 0, 0)},
+    {"Green", rgb(0, 128, 0)},         {"Olive", rgb(128, 128, 0)},
+    {"Navy", rgb(0, 0, 128)},          {"Purple", rgb(128, 0, 128)},
+    {"Teal", rgb(0, 128, 128)},        {"Gray", rgb(128, 128, 128)},
+    {"Silver", rgb(192, 192, 192)},    {"Red", rgb(255, 0, 0)},
+    {"Lime", rgb(0, 255, 0)},          {"Yellow", rgb(255, 255, 0)},
+    {"Blue", rgb(0, 0, 255)},          {"Fuchsia", rgb(255, 0, 255)},
+    {"Aqua", rgb(0, 255, 255)},        {"White", rgb(255, 255, 255)},
+    {"Money Green", rgb(192, 220, 192)}, {"Sky Blue", rgb(166, 202, 240)},
+    {"Cream", rgb(255, 251, 240)},     {"Medium Gray", rgb(160, 160, 164)},
+};
+
+struct SystemColor {
+  const char* name;
+  QPalette::ColorGroup group;
+  QPalette::ColorRole role;
+};
+
+// System colours, taken from the desktop's palette.
+constexpr SystemColor kSystemColors[] = {
+    {"Window Background", QPalette::Active, QPalette::Window},
+    {"Window Text", QPalette::Active, QPalette::WindowText},
+    {"Button Face", QPalette::Active, QPalette::Button},
+    {"Button Text", QPalette::Active, QPalette::ButtonText},
+    {"Button Highlight", QPalette::Active, QPalette::Light},
+    {"Button Shadow", QPalette::Active, QPalette::Mid},
+    {"3D Dark Shadow", QPalette::Active, QPalette::Shadow},
+    {"Highlight", QPalette::Active, QPalette::Highlight},
+    {"Highlight Text", QPalette::Active, QPalette::HighlightedText},
+    {"Info Background", QPalette::Active, QPalette::ToolTipBase},
+    {"Info Text", QPalette::Active, QPalette::ToolTipText},
+    {"Gray Text", QPalette::Disabled, QPalette::Text},
+    {"Window", QPalette::Active, QPalette::Base},
+    {"Text", QPalette::Active, QPalette::Text},
+    {"Link", QPalette::Active, QPalette::Link},
+};
+
+constexpr char kCustomEntry[] = "Custom...";
+constexpr int kColorRole = Qt::UserRole;
+
+QIcon swatch(Color c) {
+  QPixmap pm(16, 16);
+  pm.fill(QColor(redOf(c), greenOf(c), blueOf(c)));
+  QPainter p(&pm);
+  p.setPen(Qt::black);
+  p.drawRect(0, 0, 15, 15);
+  return QIcon(pm);
+}
+
+Color colorOf(const QColor& q) { return rgb(q.red(), q.green(), q.blue()); }
+
+}  // namespace
+
+int tagOf(const QObject* control) { return control ? control->property("Tag").toInt() : 0; }
+void setTag(QObject* control, int tag) {
+  if (control) control->setProperty("Tag", tag);
+}
+
+std::optional<IconInfo> readIconInfoBytes(const std::uint8_t* data, std::size_t size) {
+  const ByteReader r({data, size});
+  const auto count = r.u16(4);
+  if (!count) return std::nullopt;
+  std::optional<IconInfo> result;
+  for (std::uint64_t i = 0; i < *count; ++i) {
+    const std::uint64_t entry = 6 + 16 * i;
+    const auto bytes = r.u32(entry + 8);
+    const auto offset = r.u32(entry + 12);
+    if (!bytes || !offset) break;  // the directory ends inside the file: no further entries
+    // Only the part of the image block that really is in the file.
+    const std::uint64_t available = *offset < size ? size - *offset : 0;
+    const auto block = r.slice(*offset, std::min<std::uint64_t>(*bytes, available));
+    if (!block) continue;
+    IconInfo info;
+    info.byteCount = *bytes;
+    if (isPngSignature(*block)) {
+      const auto png = readPngHeader(*block);
+      if (!png) continue;
+      info.width = png->width;
+      info.height = png->height;
+      info.bitCount = png->bitDepth * png->channels;
+    } else {
+      const ByteReader h(*block);
+      const auto w = h.i32(4), ht = h.i32(8);
+      const auto bits = h.u16(14);
+      if (!w || !ht || !bits) continue;
+      info.width = *w;
+      info.height = *ht / 2;  // truncates toward zero
+      info.bitCount = *bits;
+    }
+    result = info;
+  }
+  return result;
+}
+
+TIconConverter::TIconConverter(QWidget* parent)
+    : TIconConverter(WorkFolderOptions::fromEnvironment(), parent) {}
+
+TIconConverter::TIconConverter(const WorkFolderOptions& folderOptions, QWidget* parent)
+    : QWidget(parent), form_(new Ui::IconConverter), folder_(WorkFolder::open(folderOptions)) {
+  initResources();
+  // Start-up: the working folder of this instance, emptied, and no working icon.
+  WorkDir = folder_.path();
+  ClearFolder(WorkDir);
+  removeFile(WorkDir + kWorkingIcon);
+  setAcceptDrops(true);
+
+  ExeDir = QCoreApplication::applicationDirPath().toStdString();
+  if (ExeDir.empty() || ExeDir.back() != '/') ExeDir += '/';
+  const QStringList args = QCoreApplication::arguments();
+  if (args.size() > 1) ParamStr1 = args.at(1).toStdString();
+
+  form_->setupUi(this);
+  setUpControls();
+}
+
+TIconConverter::~TIconConverter() { delete form_; }
+
+void TIconConverter::setUpControls() {
+  setObjectName(QStringLiteral("IconConverter"));
+  setWindowTitle(QStringLiteral("Quorlen"));
+  setWindowIcon(QIcon(QStringLiteral(":/app/quorlen.png")));
+  // Fixed single border with the system menu and minimise only.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(521, 368);
+  setFont(windowFont(kFontCellHeight));
+
+  Panel1 = form_->Panel1;
+  Panel2 = form_->Panel2;
+  Panel3 = form_->Panel3;
+  Panel4 = form_->Panel4;
+  suiButton1 = form_->suiButton1;
+  suiButton2 = form_->suiButton2;
+  suiButton3 = form_->suiButton3;
+  suiButton4 = form_->suiButton4;
+  suiButton5 = form_->suiButton5;
+  suiButton7 = form_->suiButton7;
+  BitBtn1 = form_->BitBtn1;
+  Image1 = form_->Image1;
+  Image2 = form_->Image2;
+  Label1 = form_->Label1;
+  Label2 = form_->Label2;
+  Label3 = form_->Label3;
+  suiColorBox1 = form_->suiColorBox1;
+  SaveasICON1 = form_->SaveasICON1;
+  SaveasPNG1 = form_->SaveasPNG1;
+  SaveasBMP1 = form_->SaveasBMP1;
+  SetBMPbackgroundcolor1 = form_->SetBMPbackgroundcolor1;
+
+  setTag(suiButton1, 0);
+  setTag(Image1, 0);
+
+  for (QToolButton* b : {suiButton1, suiButton2, suiButton3, suiButton4, suiButton5, suiButton7,
+                         BitBtn1}) {
+    b->setStyleSheet(QStringLiteral("QToolButton { padding-top: 5px; }"));
+  }
+
+  Image1->setPicture(fromQImage(QImage(QStringLiteral(":/app/background.png")), PixelFormat::Pf24));
+  Image2->raise();
+
+  Label2->setText(QString::fromLatin1(weblinks::kMakerShort));
+  Label2->setCursor(Qt::PointingHandCursor);
+  Label2->installEventFilter(this);
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  PopupMenu1->addAction(SaveasICON1);
+  PopupMenu1->addAction(SaveasPNG1);
+  PopupMenu1->addAction(SaveasBMP1);
+  PopupMenu1->addAction(SetBMPbackgroundcolor1);
+  for (QWidget* w : {static_cast<QWidget*>(Image2), static_cast<QWidget*>(suiButton3)}) {
+    w->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(w, &QWidget::customContextMenuRequested, this,
+            [this, w](const QPoint& pos) { PopupMenu1->popup(w->mapToGlobal(pos)); });
+  }
+
+  fillColorBox();
+
+  connect(suiButton1, &QToolButton::clicked, this, [this] { suiButton1Click(); });
+  connect(suiButton2, &QToolButton::clicked, this, [this] { suiButton2Click(); });
+  connect(suiButton3, &QToolButton::clicked, this, [this] { suiButton3Click(); });
+  connect(suiButton4, &QToolButton::clicked, this, [this] { suiButton4Click(); });
+  connect(suiButton5, &QToolButton::clicked, this, &TIconConverter::suiButton5Click);
+  connect(suiButton7, &QToolButton::clicked, this, &TIconConverter::suiButton7Click);
+  connect(BitBtn1, &QToolButton::clicked, this, &TIconConverter::BitBtn1Click);
+  connect(SaveasICON1, &QAction::triggered, this, [this] { SaveasICON1Click(); });
+  connect(SaveasPNG1, &QAction::triggered, this, [this] { SaveasPNG1Click(); });
+  connect(SaveasBMP1, &QAction::triggered, this, [this] { SaveasBMP1Click(); });
+  connect(SetBMPbackgroundcolor1, &QAction::triggered, this,
+          &TIconConverter::SetBMPbackgroundcolor1Click);
+  connect(Image2, &TImage::mouseDown, this, &TIconConverter::Image2MouseDown);
+  connect(Image2, &TImage::mouseUp, this, &TIconConverter::Image2MouseUp);
+}
+
+void TIconConverter::fillColorBox() {
+  suiColorBox1->setIconSize(QSize(16, 16));
+  suiColorBox1->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView::item { height: 16px; }"));
+  suiColorBox1->addItem(swatch(0), QString::fromLatin1(kCustomEntry), QVariant::fromValue(0u));
+  for (const auto& c : kStandardColors)
+    suiColorBox1->addItem(swatch(c.color), QString::fromLatin1(c.name), QVariant::fromValue(c.color));
+  const QPalette pal = QGuiApplication::palette();
+  for (const auto& s : kSystemColors) {
+    const Color c = colorOf(pal.color(s.group, s.role));
+    suiColorBox1->addItem(swatch(c), QString::fromLatin1(s.name), QVariant::fromValue(c));
+  }
+  colorBoxIndex_ = 1;  // Black
+  suiColorBox1->setCurrentIndex(colorBoxIndex_);
+  connect(suiColorBox1, &QComboBox::activated, this, &TIconConverter::colorBoxActivated);
+}
+
+void TIconConverter::colorBoxActivated(int index) {
+  if (index == 0) {
+    // The custom entry asks for a colour; cancelling goes back to the previous choice.
+    const auto chosen = windowServices().chooseColor(SelectedBackgroundColor());
+    if (!chosen) {
+      suiColorBox1->setCurrentIndex(colorBoxIndex_);
+      return;
+    }
+    suiColorBox1->setItemData(0, QVariant::fromValue(*chosen), kColorRole);
+    suiColorBox1->setItemIcon(0, swatch(*chosen));
+  }
+  colorBoxIndex_ = index;
+  suiColorBox1Change();
+}
+
+Color TIconConverter::SelectedBackgroundColor() const {
+  return suiColorBox1->currentData(kColorRole).value<Color>();
+}
+
+void TIconConverter::LoadGivenFile(const std::string& path) {
+  LoadFileName = path;
+  setTag(suiButton1, 1);
+  suiButton1Click();
+}
+
+void TIconConverter::suiButton1Click() {
+  // The Load command; filled by the loading work.
+}
+
+void TIconConverter::suiButton2Click() {
+  // The Modify command; filled by the modifying work.
+}
+
+void TIconConverter::suiButton3Click() {
+  // The Save command; filled by the saving work.
+}
+
+void TIconConverter::suiButton4Click() {
+  // The Capture command; filled by the capturing work.
+}
+
+void TIconConverter::SaveasICON1Click() {
+  // Save with the ICON filter preset; filled by the saving work.
+}
+
+void TIconConverter::SaveasPNG1Click() {
+  // Save with the PNG filter preset; filled by the saving work.
+}
+
+void TIconConverter::SaveasBMP1Click() {
+  // Save with the BMP filter preset; filled by the saving work.
+}
+
+void TIconConverter::SetBMPbackgroundcolor1Click() {
+  suiColorBox1->show();
+  suiColorBox1->raise();
+}
+
+void TIconConverter::suiColorBox1Change() { suiColorBox1->hide(); }
+
+std::optional<IconInfo> TIconConverter::ReadIconInfo(const std::string& path) {
+  // Read-only, and only what the file really holds.
+  const auto bytes = readWholeFile(path);
+  if (!bytes) {
+    windowServices().showMessage("Can not open file " + path);
+    return std::nullopt;
+  }
+  return readIconInfoBytes(bytes->data(), bytes->size());
+}
+
+void TIconConverter::ShowWorkingIcon() {
+  const std::string path = WorkDir + kWorkingIcon;
+  if (!fileExists(path)) return;
+  const auto info = ReadIconInfo(path);
+  // Without a description the display and Label1 keep what they show.
+  if (!info) return;
+  const auto icon = loadIconFile(path);
+
+  const int w = Image2->width(), h = Image2->height();
+  Bitmap& pic = Image2->picture();
+  if (pic.empty()) pic = Bitmap(w, h, PixelFormat::Pf24);
+  blockCopy(Image1->picture(), pic, 0, 0);
+  frameRect(pic, Rect{0, 0, w, h}, rgb(0, 0, 0), 1);
+  if (icon && info->width > 0 && info->height > 0 && info->width <= kMaxBitmapSide &&
+      info->height <= kMaxBitmapSide) {
+    drawIcon(pic, *icon, (w - info->width) / 2, (h - info->height) / 2, info->width, info->height);
+  }
+  Image2->refresh();
+  Label1->setText(QStringLiteral("%1x%2x%3bits  [%4bytes]  ")
+                      .arg(info->width)
+                      .arg(info->height)
+                      .arg(info->bitCount)
+                      .arg(info->byteCount));
+}
+
+void TIconConverter::Image2MouseDown(Qt::MouseButton, int X, int Y) {
+  DownX = X;
+  DownY = Y;
+  setTag(Image1, 1);
+}
+
+void TIconConverter::Image2MouseUp(Qt::MouseButton, int X, int) {
+  if (tagOf(Image1) == 1 && std::abs(X - DownX) > kGradientThreshold) {
+    Bitmap& bg = Image1->picture();
+    const Point p = windowServices().pointerPosition();
+    const bool inside = DownX >= 0 && DownY >= 0 && DownX < bg.width() && DownY < bg.height();
+    const Color c1 = inside ? bg.pixel(DownX, DownY) : Color(0);
+    const Color c2 = windowServices().screenPixel(p);
+    int r = redOf(c1), g = greenOf(c1), b = blueOf(c1);
+    const int bands = bg.height() / kBandHeight;
+    if (bands > 0) {
+      const int stepR = (redOf(c2) - r) / bands;
+      const int stepG = (greenOf(c2) - g) / bands;
+      const int stepB = (blueOf(c2) - b) / bands;
+      for (int i = 0; i < bands; ++i) {
+        fillRect(bg, Rect{-10, kBandHeight * i, bg.width() + 10, kBandHeight * (i + 1)},
+                 rgb(r & 0xFF, g & 0xFF, b & 0xFF));
+        r += stepR;
+        g += stepG;
+        b += stepB;
+      }
+    }
+    Image1->refresh();
+    ShowWorkingIcon();
+  }
+  setTag(Image1, 0);
+}
+
+void TIconConverter::WMDropFiles(const QList<QUrl>& urls) {
+  raise();
+  activateWindow();
+  if (urls.isEmpty()) return;
+  const QUrl& first = urls.first();
+  if (!first.isLocalFile()) return;
+  LoadGivenFile(first.toLocalFile().toStdString());
+}
+
+void TIconConverter::FormShow() {
+  if (!ParamStr1.empty()) LoadGivenFile(ParamStr1);
+}
+
+void TIconConverter::FormClose() {
+  removeFile(WorkDir + kWorkingIcon);
+  ClearFolder(WorkDir);
+}
+
+void TIconConverter::suiButton5Click() {
+  for (const char* name : {"help.chm", "help.hlp", "help.htm", "help.html", "help.txt"}) {
+    const std::string candidate = ExeDir + name;
+    struct stat st {};
+    if (::stat(candidate.c_str(), &st) == 0) {
+      windowServices().openUrl(candidate);
+      return;
+    }
+  }
+  windowServices().openUrl(weblinks::kHelpPage);
+}
+
+void TIconConverter::suiButton7Click() {
+  const std::string text = std::string("Quorlen  version 2.4\n\n") +
+                           "Convert images into icons.\n"
+                           "Extract icons from libraries.\n"
+                           "Capture icon from screen.\n"
+                           "Resize Icons.\n\n" +
+                           weblinks::kHomePage;
+  if (windowServices().question("About", text, Buttons::YesNo, MessageIcon::Question) ==
+      Answer::Yes) {
+    windowServices().openUrl(weblinks::kHomePage);
+  }
+}
+
+void TIconConverter::BitBtn1Click() { windowServices().openUrl(weblinks::kHomePage); }
+
+void TIconConverter::Label2Click() { windowServices().openUrl(weblinks::kMakerPage); }
+
+void TIconConverter::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (event->spontaneous() || shown_) return;
+  shown_ = true;
+  if (!parentWidget()) {
+    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  }
+  FormShow();
+}
+
+void TIconConverter::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+void TIconConverter::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TIconConverter::dropEvent(QDropEvent* event) {
+  if (!event->mimeData()->hasUrls()) return;
+  event->acceptProposedAction();
+  WMDropFiles(event->mimeData()->urls());
+}
+
+bool TIconConverter::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Label2 && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    Label2Click();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace quorlen

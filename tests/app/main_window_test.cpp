@@ -1,0 +1,509 @@
+// The main window: start-up and shutdown of the working folder, the working icon's display and
+// description, the background gradient drag, dropped files and the command-line argument, Help,
+// About and the web links, and exceptions escaping a handler.
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "app/application.h"
+#include "app/display_image.h"
+#include "platform/byte_reader.h"
+#include "tests/support/scripted_ui.h"
+
+namespace fs = std::filesystem;
+using namespace quorlen;
+
+namespace {
+
+// A main window whose Load command records what it was handed instead of loading.
+class RecordingWindow : public TIconConverter {
+ public:
+  using TIconConverter::TIconConverter;
+  struct Call {
+    std::string file;
+    int tag;
+  };
+  std::vector<Call> loads;
+  void suiButton1Click() override { loads.push_back({LoadFileName, tagOf(suiButton1)}); }
+};
+
+// A single-image icon file with one 32-bit image of `w` x `h` filled with `bgra`, fully opaque
+// (AND mask all 0).
+std::vector<std::uint8_t> icon32(int w, int h, std::uint32_t bgra) {
+  const std::uint32_t maskStride = ((w + 31) / 32) * 4;
+  const std::uint32_t block = 40 + std::uint32_t(w * h * 4) + maskStride * std::uint32_t(h);
+  std::vector<std::uint8_t> f(6 + 16 + block, 0);
+  putU16(&f[2], 1);
+  putU16(&f[4], 1);
+  f[6] = std::uint8_t(w);
+  f[7] = std::uint8_t(h);
+  putU16(&f[6 + 4], 1);
+  putU16(&f[6 + 6], 32);
+  putU32(&f[6 + 8], block);
+  putU32(&f[6 + 12], 22);
+  std::uint8_t* bih = &f[22];
+  putU32(bih, 40);
+  putU32(bih + 4, std::uint32_t(w));
+  putU32(bih + 8, std::uint32_t(2 * h));
+  putU16(bih + 12, 1);
+  putU16(bih + 14, 32);
+  for (int i = 0; i < w * h; ++i) putU32(&f[22 + 40 + 4 * i], bgra);
+  return f;
+}
+
+// A directory entry pointing at `offset` with `bytes` bytes.
+void putEntry(std::vector<std::uint8_t>& f, int index, std::uint32_t bytes, std::uint32_t offset) {
+  putU32(&f[6 + 16 * index + 8], bytes);
+  putU32(&f[6 + 16 * index + 12], offset);
+}
+
+// The 8-byte signature, the IHDR chunk (length 13) and a CRC placeholder.
+std::vector<std::uint8_t> pngHeader(int w, int h, int depth, int colourType) {
+  std::vector<std::uint8_t> p = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13,
+                                 'I',  'H', 'D', 'R'};
+  for (int v : {w, h}) {
+    p.push_back(std::uint8_t(v >> 24));
+    p.push_back(std::uint8_t(v >> 16));
+    p.push_back(std::uint8_t(v >> 8));
+    p.push_back(std::uint8_t(v));
+  }
+  p.insert(p.end(), {std::uint8_t(depth), std::uint8_t(colourType), 0, 0, 0, 0, 0, 0, 0});
+  return p;
+}
+
+void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              std::streamsize(bytes.size()));
+}
+
+void touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+class Thrower : public QWidget {
+ public:
+  bool unknown = false;
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override {
+    if (unknown) throw 42;
+    throw std::runtime_error("Disk full");
+  }
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir tmp_;
+  WorkFolderOptions options() const {
+    WorkFolderOptions o;
+    o.runtimeDir = (tmp_.path() + "/run").toStdString();
+    o.tempDir = (tmp_.path() + "/tmp").toStdString();
+    o.uid = ::getuid();
+    return o;
+  }
+  std::string base() const { return options().runtimeDir + "/quorlen/"; }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(tmp_.isValid());
+    fs::create_directories(options().runtimeDir);
+    fs::create_directories(options().tempDir);
+    ::chmod(options().runtimeDir.c_str(), 0700);
+  }
+
+  void startUpRemovesLeftoversAndShowsNoIcon() {
+    // A run that was killed: its folder with a working icon and other files, lock not held.
+    QVERIFY(ensurePrivateDirectory(base(), ::getuid()));
+    const std::string dead = base() + "ic_temp-4000001";
+    fs::create_directory(dead);
+    touch(dead + "/zqtemp.ico");
+    touch(dead + "/zqtemp.bmp");
+    touch(dead + ".lock");
+
+    test::ScriptedUi ui;
+    TIconConverter w(options());
+    QVERIFY(!fs::exists(dead));
+    QCOMPARE(w.WorkDir.back(), '/');
+    QVERIFY(w.WorkDir.rfind(base(), 0) == 0);
+    QVERIFY(fs::is_directory(w.WorkDir));
+    QVERIFY(fs::is_empty(w.WorkDir));
+    QCOMPARE(w.Label1->text(), QStringLiteral("Icon Info"));
+    QVERIFY(!w.Image2->hasPicture());
+    QVERIFY(w.Image1->hasPicture());
+    QCOMPARE(w.Image1->picture().width(), 400);
+    QCOMPARE(w.Image1->picture().height(), 400);
+    QCOMPARE(w.Image1->picture().bits(), 24);
+    // Green at the top, blue at the bottom.
+    const Color top = w.Image1->picture().pixel(200, 5), bottom = w.Image1->picture().pixel(200, 395);
+    QVERIFY(greenOf(top) > blueOf(top));
+    QVERIFY(blueOf(bottom) > greenOf(bottom));
+    QVERIFY(ui.messages.empty());
+  }
+
+  void windowAndControls_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Panel3") << "Panel3" << QRect(0, 0, 90, 355) << "";
+    QTest::newRow("suiButton1") << "suiButton1" << QRect(0, 1, 90, 87) << "Load Icon";
+    QTest::newRow("suiButton4") << "suiButton4" << QRect(0, 91, 90, 87) << "Capture Icon";
+    QTest::newRow("suiButton2") << "suiButton2" << QRect(0, 181, 90, 87) << "Modify Icon";
+    QTest::newRow("suiButton3") << "suiButton3" << QRect(0, 271, 90, 84) << "Save Icon";
+    QTest::newRow("Panel4") << "Panel4" << QRect(431, 0, 90, 355) << "";
+    QTest::newRow("suiButton5") << "suiButton5" << QRect(1, 2, 90, 87) << "Help";
+    QTest::newRow("suiButton7") << "suiButton7" << QRect(1, 91, 90, 87) << "About";
+    QTest::newRow("BitBtn1") << "BitBtn1" << QRect(1, 181, 90, 87) << "Home Page";
+    QTest::newRow("Panel2") << "Panel2" << QRect(90, 0, 341, 355) << "";
+    QTest::newRow("Image1") << "Image1" << QRect(1, 1, 339, 353) << "";
+    QTest::newRow("Image2") << "Image2" << QRect(1, 1, 339, 353) << "";
+    QTest::newRow("Panel1") << "Panel1" << QRect(0, 355, 521, 13) << "";
+    QTest::newRow("Label2") << "Label2" << QRect(0, 0, 92, 13) << "qlab.example";
+    QTest::newRow("Label1") << "Label1" << QRect(92, 0, 339, 13) << "Icon Info";
+    QTest::newRow("Label3") << "Label3" << QRect(431, 0, 90, 13) << "";
+    QTest::newRow("suiColorBox1") << "suiColorBox1" << QRect(89, 248, 145, 22) << "Black";
+  }
+
+  void windowAndControls() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    test::ScriptedUi ui;
+    TIconConverter w(options());
+    QCOMPARE(w.objectName(), QStringLiteral("IconConverter"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quorlen"));
+    QCOMPARE(w.size(), QSize(521, 368));
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    auto* c = w.findChild<QWidget*>(name);
+    QVERIFY(c);
+    QCOMPARE(c->geometry(), geometry);
+    if (auto* b = qobject_cast<QToolButton*>(c)) {
+      QCOMPARE(b->text(), text);
+      QCOMPARE(b->iconSize(), QSize(48, 48));
+      QVERIFY(!b->icon().isNull());
+      QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    } else if (auto* l = qobject_cast<QLabel*>(c)) {
+      QCOMPARE(l->text(), text);
+    } else if (name == "suiColorBox1") {
+      QVERIFY(w.suiColorBox1->isHidden());
+      QCOMPARE(w.suiColorBox1->currentText(), text);
+      QCOMPARE(w.SelectedBackgroundColor(), Color(0));
+    }
+  }
+
+  void workingIconIsDrawnCentredAndDescribed() {
+    test::ScriptedUi ui;
+    TIconConverter w(options());
+    w.ShowWorkingIcon();  // no working icon: nothing changes
+    QCOMPARE(w.Label1->text(), QStringLiteral("Icon Info"));
+    QVERIFY(!w.Image2->hasPicture());
+
+    // 32 x 32, 32 bits, opaque red: 40 + 4096 + 128 = 4264 bytes of image.
+    writeFile(w.WorkDir + "zqtemp.ico", icon32(32, 32, 0xFFFF0000u));
+    w.ShowWorkingIcon();
+    QVERIFY(ui.messages.empty());
+    QCOMPARE(w.Label1->text(), QStringLiteral("32x32x32bits  [4264bytes]  "));
+    const Bitmap& pic = w.Image2->picture();
+    QCOMPARE(pic.width(), 339);
+    QCOMPARE(pic.height(), 353);
+    // Top-left corner at ((339 - 32) / 2, (353 - 32) / 2) = (153, 160).
+    QCOMPARE(pic.pixel(153, 160), rgb(255, 0, 0));
+    QCOMPARE(pic.pixel(184, 191), rgb(255, 0, 0));
+    QCOMPARE(pic.pixel(152, 160), w.Image1->picture().pixel(152, 160));
+    QCOMPARE(pic.pixel(185, 191), w.Image1->picture().pixel(185, 191));
+    // The black frame around the display.
+    QCOMPARE(pic.pixel(0, 0), Color(0));
+    QCOMPARE(pic.pixel(338, 352), Color(0));
+    QCOMPARE(pic.pixel(170, 352), Color(0));
+  }
+
+  void unreadableWorkingIconKeepsDescription() {
+    test::ScriptedUi ui;
+    TIconConverter w(options());
+    writeFile(w.WorkDir + "zqtemp.ico", icon32(16, 16, 0xFF00FF00u));
+    w.ShowWorkingIcon();
+    QCOMPARE(w.Label1->text(), QStringLiteral("16x16x32bits  [1128bytes]  "));
+    // A folder in place of the file cannot be opened as one.
+    fs::remove(w.WorkDir + "zqtemp.ico");
+    fs::create_directory(w.WorkDir + "zqtemp.ico");
+    w.ShowWorkingIcon();
+    QCOMPARE(ui.messages, std::vector<std::string>{"Can not open file " + w.WorkDir + "zqtemp.ico"});
+    QCOMPARE(w.Label1->text(), QStringLiteral("16x16x32bits  [1128bytes]  "));
+    fs::remove(w.WorkDir + "zqtemp.ico");
+  }
+
+  void readIconInfoCases() {
+    // Two entries: the description follows the last one, each read from its own place.
+    {
+      auto f = icon32(32, 32, 0);
+      auto second = icon32(16, 16, 0);
+      std::vector<std::uint8_t> two(6 + 32, 0);
+      putU16(&two[4], 2);
+      const std::uint32_t b1 = std::uint32_t(f.size() - 22), b2 = std::uint32_t(second.size() - 22);
+      putEntry(two, 0, b1, 38);
+      putEntry(two, 1, b2, 38 + b1);
+      two.insert(two.end(), f.begin() + 22, f.end());
+      two.insert(two.end(), second.begin() + 22, second.end());
+      auto info = readIconInfoBytes(two.data(), two.size());
+      QVERIFY(info);
+      QCOMPARE(info->width, 16);
+      QCOMPARE(info->height, 16);
+      QCOMPARE(info->byteCount, b2);
+    }
+    // A PNG block reports its IHDR: 256 x 256, 8 bits x RGBA = 32.
+    {
+      std::vector<std::uint8_t> f(22, 0);
+      putU16(&f[4], 1);
+      const auto png = pngHeader(256, 256, 8, 6);
+      putEntry(f, 0, std::uint32_t(png.size()), 22);
+      f.insert(f.end(), png.begin(), png.end());
+      auto info = readIconInfoBytes(f.data(), f.size());
+      QVERIFY(info);
+      QCOMPARE(info->width, 256);
+      QCOMPARE(info->height, 256);
+      QCOMPARE(info->bitCount, 32);
+    }
+    // Lying numbers: the count says 5000 entries, an entry claims 4 GiB at an offset past the
+    // end; only what is really there is read.
+    {
+      auto f = icon32(8, 8, 0);
+      putU16(&f[4], 5000);
+      auto info = readIconInfoBytes(f.data(), f.size());
+      QVERIFY(info);
+      QCOMPARE(info->width, 8);
+      putU32(&f[6 + 8], 0xFFFFFFFFu);
+      info = readIconInfoBytes(f.data(), f.size());
+      QVERIFY(info);
+      QCOMPARE(info->byteCount, 0xFFFFFFFFu);
+      QCOMPARE(info->width, 8);
+      putU32(&f[6 + 12], 0xFFFFFFF0u);
+      QVERIFY(!readIconInfoBytes(f.data(), f.size()));
+    }
+    // A negative height halves toward zero; a file too short for any entry gives nothing.
+    {
+      auto f = icon32(4, 4, 0);
+      putU32(&f[22 + 8], std::uint32_t(-9));
+      auto info = readIconInfoBytes(f.data(), f.size());
+      QVERIFY(info);
+      QCOMPARE(info->height, -4);
+      QVERIFY(!readIconInfoBytes(f.data(), 6));
+      QVERIFY(!readIconInfoBytes(f.data(), 3));
+    }
+  }
+
+  void readIconInfoOpensReadOnly() {
+    test::ScriptedUi ui;
+    TIconConverter w(options());
+    const std::string path = w.WorkDir + "ro.ico";
+    writeFile(path, icon32(24, 24, 0));
+    ::chmod(path.c_str(), 0444);
+    const auto before = fs::last_write_time(path);
+    auto info = w.ReadIconInfo(path);
+    QVERIFY(info);
+    QCOMPARE(info->width, 24);
+    QVERIFY(ui.messages.empty());
+    QCOMPARE(fs::last_write_time(path), before);
+    QVERIFY(!w.ReadIconInfo(w.WorkDir + "missing.ico"));
+    QCOMPARE(ui.messages.back(), "Can not open file " + w.WorkDir + "missing.ico");
+  }
+
+  void gradientDrag() {
+    test::ScriptedUi ui;
+    ui.screen = Bitmap(64, 64, PixelFormat::Pf32);
+    ui.pointer = {20, 30};
+    TIconConverter w(options());
+    const Bitmap original = w.Image1->picture();
+    const Color c1 = original.pixel(10, 10);
+    // Red differs by 30 (less than the 40 bands: constant), green by 200, blue by -(blue).
+    const Color c2 = rgb(redOf(c1) + 30 <= 255 ? redOf(c1) + 30 : redOf(c1) - 30,
+                         greenOf(c1) + 200 <= 255 ? greenOf(c1) + 200 : 0, 0);
+    ui.screen.setPixel(20, 30, c2);
+
+    // 100 pixels sideways, or any vertical drag, change nothing.
+    w.Image2MouseDown(Qt::LeftButton, 10, 10);
+    w.Image2MouseUp(Qt::LeftButton, 110, 10);
+    QVERIFY(w.Image1->picture() == original);
+    w.Image2MouseDown(Qt::LeftButton, 10, 10);
+    w.Image2MouseUp(Qt::LeftButton, 10, 340);
+    QVERIFY(w.Image1->picture() == original);
+    // A release without a press changes nothing either.
+    w.Image2MouseUp(Qt::LeftButton, 300, 10);
+    QVERIFY(w.Image1->picture() == original);
+
+    // 101 pixels (to the left, too) repaint the background in 40 bands of 10 rows.
+    w.Image2MouseDown(Qt::LeftButton, 10, 10);
+    w.Image2MouseUp(Qt::LeftButton, -91, 10);
+    QCOMPARE(tagOf(w.Image1), 0);
+    const Bitmap& bg = w.Image1->picture();
+    const int stepR = (redOf(c2) - redOf(c1)) / 40, stepG = (greenOf(c2) - greenOf(c1)) / 40,
+              stepB = (blueOf(c2) - blueOf(c1)) / 40;
+    QCOMPARE(stepR, 0);
+    for (int band : {0, 1, 20, 39}) {
+      const Color want = rgb(redOf(c1) + stepR * band, greenOf(c1) + stepG * band,
+                             blueOf(c1) + stepB * band);
+      for (int y : {10 * band, 10 * band + 9})
+        for (int x : {0, 200, 399}) QCOMPARE(bg.pixel(x, y), want);
+    }
+    QVERIFY(!w.Image2->hasPicture());  // no working icon: the display stays see-through
+
+    // With a working icon the display is redrawn over the new background.
+    writeFile(w.WorkDir + "zqtemp.ico", icon32(32, 32, 0xFFFF0000u));
+    w.ShowWorkingIcon();
+    ui.screen.setPixel(20, 30, rgb(255, 255, 255));
+    w.Image2MouseDown(Qt::LeftButton, 300, 5);
+    w.Image2MouseUp(Qt::LeftButton, 100, 5);
+    QCOMPARE(w.Image2->picture().pixel(5, 5), w.Image1->picture().pixel(5, 5));
+    QCOMPARE(w.Image2->picture().pixel(5, 345), w.Image1->picture().pixel(5, 345));
+    QCOMPARE(w.Image2->picture().pixel(160, 170), rgb(255, 0, 0));
+  }
+
+  void droppedFilesGoToLoad() {
+    test::ScriptedUi ui;
+    RecordingWindow w(options());
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl(QStringLiteral("file:///home/u/My%20Pictures/a%20b.png")),
+                   QUrl::fromLocalFile(QStringLiteral("/tmp/second.png")),
+                   QUrl::fromLocalFile(QStringLiteral("/tmp/third.ico"))});
+    QDropEvent drop(QPointF(200, 100), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(QPoint(200, 100), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    // Qt delivers a drop only to a widget that accepted the drag's entry.
+    QApplication::sendEvent(&w, &enter);
+    QVERIFY(enter.isAccepted());
+    QApplication::sendEvent(&w, &drop);
+    delete mime;
+    QCOMPARE(w.loads.size(), std::size_t(1));
+    QCOMPARE(w.loads[0].file, std::string("/home/u/My Pictures/a b.png"));
+    QCOMPARE(w.loads[0].tag, 1);
+    QVERIFY(drop.isAccepted());
+  }
+
+  void commandLineArgumentLoadsOnFirstShow() {
+    test::ScriptedUi ui;
+    {
+      RecordingWindow w(options());
+      w.ParamStr1 = "/data/picture.png";
+      w.show();
+      QCOMPARE(w.loads.size(), std::size_t(1));
+      QCOMPARE(w.loads[0].file, std::string("/data/picture.png"));
+      QCOMPARE(w.loads[0].tag, 1);
+      w.hide();
+      w.show();
+      QCOMPARE(w.loads.size(), std::size_t(1));
+      w.close();
+    }
+    RecordingWindow none(options());
+    none.ParamStr1.clear();
+    none.show();
+    QVERIFY(none.loads.empty());
+    none.close();
+  }
+
+  void aboutBox_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("urlsOpened");
+    QTest::newRow("Yes opens the web page") << int(Answer::Yes) << 1;
+    QTest::newRow("No does nothing") << int(Answer::No) << 0;
+  }
+
+  void aboutBox() {
+    QFETCH(int, answer);
+    QFETCH(int, urlsOpened);
+    test::ScriptedUi ui;
+    ui.answers.push_back(Answer(answer));
+    TIconConverter w(options());
+    w.suiButton7Click();
+    QCOMPARE(ui.questions.size(), std::size_t(1));
+    QCOMPARE(ui.questions[0].caption, std::string("About"));
+    QCOMPARE(ui.questions[0].text,
+             std::string("Quorlen  version 2.4\n\nConvert images into icons.\nExtract icons from "
+                         "libraries.\nCapture icon from screen.\nResize Icons.\n\n") +
+                 weblinks::kHomePage);
+    QCOMPARE(ui.questions[0].buttons, Buttons::YesNo);
+    QCOMPARE(ui.questions[0].icon, MessageIcon::Question);
+    QCOMPARE(int(ui.openedUrls.size()), urlsOpened);
+    if (urlsOpened) QCOMPARE(ui.openedUrls[0], std::string(weblinks::kHomePage));
+  }
+
+  void helpFallbackOrder() {
+    test::ScriptedUi ui;
+    TIconConverter w(options());
+    QTemporaryDir exe;
+    w.ExeDir = exe.path().toStdString() + "/";
+    const std::vector<std::string> order = {"help.chm", "help.hlp", "help.htm", "help.html",
+                                            "help.txt"};
+    for (const auto& n : order) touch(w.ExeDir + n);
+    for (const auto& n : order) {
+      w.suiButton5Click();
+      QCOMPARE(ui.openedUrls.back(), w.ExeDir + n);
+      fs::remove(w.ExeDir + n);
+    }
+    w.suiButton5Click();
+    QCOMPARE(ui.openedUrls.back(), std::string(weblinks::kHelpPage));
+    QCOMPARE(ui.openedUrls.size(), order.size() + 1);
+  }
+
+  void webLinks() {
+    test::ScriptedUi ui;
+    TIconConverter w(options());
+    w.BitBtn1Click();
+    QTest::mouseClick(w.Label2, Qt::LeftButton);
+    QCOMPARE(ui.openedUrls,
+             (std::vector<std::string>{weblinks::kHomePage, weblinks::kMakerPage}));
+  }
+
+  void closingEmptiesFolderAndSecondWindowKeepsFirstOnesFiles() {
+    test::ScriptedUi ui;
+    TIconConverter first(options());
+    writeFile(first.WorkDir + "zqtemp.ico", icon32(16, 16, 0));
+    touch(first.WorkDir + "zqtemp.bmp");
+    {
+      TIconConverter second(options());
+      QVERIFY(second.WorkDir != first.WorkDir);
+      QVERIFY(fs::exists(first.WorkDir + "zqtemp.ico"));
+      second.FormClose();
+    }
+    QVERIFY(fs::exists(first.WorkDir + "zqtemp.bmp"));
+    first.FormClose();
+    QVERIFY(fs::is_directory(first.WorkDir));
+    QVERIFY(fs::is_empty(first.WorkDir));
+  }
+
+  void escapedExceptionIsShownAndLoopGoesOn() {
+    test::ScriptedUi ui;
+    Thrower t;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&t, &press);
+    t.unknown = true;
+    QApplication::sendEvent(&t, &press);
+    QCOMPARE(ui.messages, (std::vector<std::string>{"Disk full", ""}));
+  }
+};
+
+int main(int argc, char** argv) {
+  QuorlenApplication app(argc, argv);
+  MainWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_window_test.moc"
