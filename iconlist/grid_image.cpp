@@ -79,7 +79,7 @@ void GridImage::drawCell(int x, int y, Color frame, const Icon& icon, int ix, in
   if (!strip) return;
   const int top = y - (y / kCell) * kCell;
 
-  fillRect(*strip, Rect{x, top, x + kCell - 1, top + kCell - 1}, rgb(255, 255, 255));
+  // The picture is white wherever no cell was drawn yet, so the frame's inside needs no fill.
   frameRect(*strip, Rect{x, top, x + kCell - 1, top + kCell - 1}, frame, 1);
 
   const QString text = QString::fromStdString(label);

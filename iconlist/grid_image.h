@@ -33,8 +33,8 @@ class GridImage : public QWidget {
   int pictureWidth() const { return width_; }
   int pictureHeight() const { return height_; }
 
-  // One cell with its top-left corner at (x, y), y a multiple of 128: the 127 x 127 frame in
-  // `frame` colour with a white inside, the icon scaled to w x h at (ix, iy), and the label
+  // One cell with its top-left corner at (x, y), y a multiple of 128, on the white picture: the
+  // 127 x 127 frame in `frame` colour, the icon scaled to w x h at (ix, iy), and the label
   // centred with its bottom at y + 122, at most 126 pixels wide, clipped, on white.
   void drawCell(int x, int y, Color frame, const Icon& icon, int ix, int iy, int w, int h,
                 const std::string& label, const QFont& font);
