@@ -1,0 +1,20 @@
+// libFuzzer target: PNG header reading and decoding through libpng with our limits.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/png_codec.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quorlen;
+  std::span<const std::uint8_t> bytes(data, size);
+  auto header = readPngHeader(bytes);
+  auto png = decodePng(bytes);
+  if (png) {
+    if (!header || png->rgba.format() != PixelFormat::Pf32 ||
+        png->rgba.width() != header->width || png->rgba.height() != header->height ||
+        std::int64_t(png->rgba.width()) * png->rgba.height() > kMaxBitmapPixels)
+      __builtin_trap();
+  }
+  return 0;
+}
