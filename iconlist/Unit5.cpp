@@ -459,6 +459,8 @@ void TListIcons::FormClose(int) {
 }
 
 void TListIcons::done(int result) {
+  // A double-click closes before the button's release could restore the cursor.
+  setDragCursor(false);
   FormClose(result);
   QDialog::done(result);
 }

@@ -479,9 +479,12 @@ class ListIconsTest : public QObject {
     test::ScriptedUi ui;
     TListIcons w;
     fill(w, sampleImages(2));
-    w.SelectedIcon = 1;
+    w.Image1MouseDown(Qt::LeftButton, 130, 5);
+    QVERIFY(w.DragCursorShown());
     w.Image1DblClick();
     QCOMPARE(w.result(), 1);
+    QVERIFY(!w.DragCursorShown());
+    QVERIFY(!QGuiApplication::overrideCursor());
     w.BitBtn3->click();
     QCOMPARE(w.result(), 2);
     w.BitBtn7->click();
