@@ -105,10 +105,13 @@ inline void writeIndex(PixelFormat f, std::uint8_t* row, int x, unsigned idx) {
   }
 }
 
-unsigned nearestIndex(PixelFormat f, const std::vector<PaletteEntry>& pal, int r, int g, int b) {
-  if (f == PixelFormat::Pf8 && &pal == &halftonePalette()) return nearestHalftone(r, g, b);
-  if (f == PixelFormat::Pf4 && &pal == &standard16Palette()) return nearestStandard16(r, g, b);
-  if (f == PixelFormat::Pf1 && &pal == &monochromePalette()) return nearestMonochrome(r, g, b);
+unsigned nearestIndex(PixelFormat f, bool standard, const std::vector<PaletteEntry>& pal, int r,
+                      int g, int b) {
+  if (standard) {
+    if (f == PixelFormat::Pf8) return nearestHalftone(r, g, b);
+    if (f == PixelFormat::Pf4) return nearestStandard16(r, g, b);
+    if (f == PixelFormat::Pf1) return nearestMonochrome(r, g, b);
+  }
   return nearestInPalette(pal, r, g, b);
 }
 
@@ -130,6 +133,12 @@ void Bitmap::allocate() {
   } else {
     palette_.clear();
   }
+  notePalette();
+}
+
+void Bitmap::notePalette() {
+  const auto* p = defaultPalette(format_);
+  standardPalette_ = p && palette_ == *p;
 }
 
 void Bitmap::setPalette(std::vector<PaletteEntry> p) {
@@ -137,6 +146,7 @@ void Bitmap::setPalette(std::vector<PaletteEntry> p) {
   if (bits() > 8) return;
   p.resize(n);
   palette_ = std::move(p);
+  notePalette();
 }
 
 void Bitmap::setSize(int width, int height) {
@@ -150,6 +160,7 @@ void Bitmap::setSize(int width, int height) {
   palette_ = old.palette_;
   allocate();
   palette_ = old.palette_.empty() ? palette_ : old.palette_;
+  notePalette();
   int h = std::min(height_, old.height_);
   std::size_t bytes = std::min(stride_, old.stride_);
   // Copy whole bytes of the common width; for packed formats trailing bits of the last byte
@@ -169,7 +180,7 @@ void Bitmap::setFormat(PixelFormat format) {
   }
   // 32 <-> device are the same storage.
   bool same32 = bits() == 32 && bitsOf(format) == 32;
-  if (same32) { format_ = format; return; }
+  if (same32) { format_ = format; notePalette(); return; }
 
   Bitmap out(width_, height_, format);
   const auto& pal = out.palette();
@@ -200,7 +211,7 @@ void Bitmap::setFormat(PixelFormat format) {
         case PixelFormat::Pf8:
         case PixelFormat::Pf4:
         case PixelFormat::Pf1:
-          writeIndex(format, dst, x, nearestIndex(format, pal, r, g, b));
+          writeIndex(format, dst, x, nearestIndex(format, out.standardPalette_, pal, r, g, b));
           break;
         case PixelFormat::None: break;
       }
@@ -241,7 +252,7 @@ void Bitmap::setPixel(int x, int y, Color c) {
     case PixelFormat::Pf8:
     case PixelFormat::Pf4:
     case PixelFormat::Pf1:
-      writeIndex(format_, row, x, nearestIndex(format_, palette_, r, g, b));
+      writeIndex(format_, row, x, nearestIndex(format_, standardPalette_, palette_, r, g, b));
       break;
     case PixelFormat::None: break;
   }

@@ -71,12 +71,16 @@ class Bitmap {
 
  private:
   void allocate();
+  // Records whether the palette is the standard one of the format, so nearest-colour mapping
+  // can use the precomputed lookups instead of a search.
+  void notePalette();
 
   int width_ = 0, height_ = 0;
   PixelFormat format_ = PixelFormat::None;
   std::size_t stride_ = 0;
   std::vector<std::uint8_t> data_;
   std::vector<PaletteEntry> palette_;
+  bool standardPalette_ = false;
 };
 
 }  // namespace quorlen

@@ -1,8 +1,8 @@
 #include "platform/palette.h"
 
 #include <array>
-#include <memory>
-#include <mutex>
+#include <algorithm>
+#include <cstdlib>
 
 namespace quorlen {
 namespace {
@@ -76,6 +76,66 @@ long dist2(const PaletteEntry& e, int r, int g, int b) {
   return dr * dr + dg * dg + db * db;
 }
 
+// Exact nearest-entry lookup for a small palette. The colour space is cut into 8x8x8 cells;
+// for each cell the entries that can be nearest to some colour in it are found once (an entry
+// whose least distance to the cell exceeds another entry's greatest distance never is). Most
+// cells have a single candidate, the rest a short list searched in index order.
+class NearestLookup {
+ public:
+  explicit NearestLookup(const std::vector<PaletteEntry>& pal) : pal_(pal), cell_(32 * 32 * 32) {
+    for (int cr = 0; cr < 32; ++cr)
+      for (int cg = 0; cg < 32; ++cg)
+        for (int cb = 0; cb < 32; ++cb) {
+          const int lo[3] = {cr * 8, cg * 8, cb * 8};
+          long bestMax = -1;
+          for (const auto& e : pal_) {
+            const long m = farthest(e, lo);
+            if (bestMax < 0 || m < bestMax) bestMax = m;
+          }
+          std::vector<std::uint8_t> cand;
+          for (std::size_t i = 0; i < pal_.size(); ++i)
+            if (nearestIn(pal_[i], lo) <= bestMax) cand.push_back(std::uint8_t(i));
+          std::uint32_t& c = cell_[std::size_t((cr << 10) | (cg << 5) | cb)];
+          if (cand.size() == 1) {
+            c = 0x80000000u | cand[0];
+          } else {
+            c = std::uint32_t(list_.size());
+            list_.push_back(std::uint8_t(cand.size()));
+            list_.insert(list_.end(), cand.begin(), cand.end());
+          }
+        }
+  }
+
+  std::uint8_t operator()(int r, int g, int b) const {
+    const std::uint32_t c = cell_[std::size_t(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3))];
+    if (c & 0x80000000u) return std::uint8_t(c & 0xFF);
+    const std::uint8_t* p = list_.data() + c;
+    std::uint8_t best = p[1];
+    long bestD = dist2(pal_[best], r, g, b);
+    for (int k = 2; k <= p[0]; ++k) {
+      const long d = dist2(pal_[p[k]], r, g, b);
+      if (d < bestD) { bestD = d; best = p[k]; }
+    }
+    return best;
+  }
+
+ private:
+  static long axisNear(int v, int lo) { return v < lo ? lo - v : v > lo + 7 ? v - lo - 7 : 0; }
+  static long axisFar(int v, int lo) { return std::max(std::abs(v - lo), std::abs(v - lo - 7)); }
+  static long nearestIn(const PaletteEntry& e, const int lo[3]) {
+    const long a = axisNear(e.r, lo[0]), b = axisNear(e.g, lo[1]), c = axisNear(e.b, lo[2]);
+    return a * a + b * b + c * c;
+  }
+  static long farthest(const PaletteEntry& e, const int lo[3]) {
+    const long a = axisFar(e.r, lo[0]), b = axisFar(e.g, lo[1]), c = axisFar(e.b, lo[2]);
+    return a * a + b * b + c * c;
+  }
+
+  std::vector<PaletteEntry> pal_;
+  std::vector<std::uint32_t> cell_;
+  std::vector<std::uint8_t> list_;
+};
+
 }  // namespace
 
 const std::vector<PaletteEntry>& halftonePalette() {
@@ -117,20 +177,8 @@ std::uint8_t nearestHalftone(int r, int g, int b) {
 }
 
 std::uint8_t nearestStandard16(int r, int g, int b) {
-  // Exact nearest of 16 colours, memoised per 24-bit colour in a table filled on first use.
-  static std::unique_ptr<std::uint8_t[]> table;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    table.reset(new std::uint8_t[1u << 24]);
-    std::fill_n(table.get(), 1u << 24, std::uint8_t(0xFF));
-  });
-  std::uint32_t key = (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
-  std::uint8_t v = table[key];
-  if (v == 0xFF) {
-    v = nearestInPalette(standard16Palette(), r, g, b);
-    table[key] = v;
-  }
-  return v;
+  static const NearestLookup lookup(standard16Palette());
+  return lookup(r, g, b);
 }
 
 std::uint8_t nearestMonochrome(int r, int g, int b) {
