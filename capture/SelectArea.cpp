@@ -242,6 +242,7 @@ void TForm2::SpeedButton4MouseDown() {
   if (!frozenMode) {
     overlay_ = std::make_unique<FocusFrameOverlay>();
     overlay_->onRelease = [this] { SpeedButton4MouseUp(); };
+    overlay_->onCancel = [this] { endGrabWithoutCapture(""); };
     // The overlay takes the pointer before this window hides, so the release still arrives.
     overlay_->holdPointer();
     hide();

@@ -136,11 +136,13 @@ void FocusFrameOverlay::eraseFrame() {
 void FocusFrameOverlay::holdPointer() {
   if (!isVisible()) eraseFrame();
   grabMouse(Qt::CrossCursor);
+  grabKeyboard();
 }
 
 void FocusFrameOverlay::finish() {
   frameVisible_ = false;
   if (QWidget::mouseGrabber() == this) releaseMouse();
+  if (QWidget::keyboardGrabber() == this) releaseKeyboard();
   hide();
 }
 
@@ -152,6 +154,14 @@ void FocusFrameOverlay::paintEvent(QPaintEvent*) {
 
 void FocusFrameOverlay::mouseReleaseEvent(QMouseEvent*) {
   if (onRelease) onRelease();
+}
+
+void FocusFrameOverlay::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && onCancel) {
+    onCancel();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 FrozenScreenView::FrozenScreenView(const FrozenScreen& screen)

@@ -44,17 +44,20 @@ class FocusFrameOverlay : public QWidget {
   // Shows the frame on rectangle r (right and bottom exclusive).
   void showFrame(Rect r);
   void eraseFrame();
-  // Takes the pointer so the release reaches onRelease wherever it happens.
+  // Takes the pointer so the release reaches onRelease wherever it happens, and the keyboard
+  // so Escape reaches onCancel.
   void holdPointer();
   // Hides the window and gives the pointer back.
   void finish();
   bool frameVisible() const { return frameVisible_; }
   Rect frame() const { return frame_; }
   std::function<void()> onRelease;
+  std::function<void()> onCancel;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   Rect frame_;

@@ -86,6 +86,8 @@ class CaptureWindowTest : public QObject {
   void panStopsAtLimits();
   void grabTakesAreaUnderLastFrame();
   void releaseBeforeFirstTickGrabsAroundMinus1000();
+  void escapeCancelsTheGrab_data();
+  void escapeCancelsTheGrab();
   void unreadableScreenSaysSo();
   void barAtZeroGivesEmptyPicture();
   void saveForcesBmpWith32Bits();
@@ -299,6 +301,36 @@ void CaptureWindowTest::releaseBeforeFirstTickGrabsAroundMinus1000() {
   QCOMPARE(form.CaptureBitmap.width(), 48);
   QVERIFY(allOf(form.CaptureBitmap, kRed));  // nothing of the screen lies there
   QVERIFY(allOf(form.Image1Picture, kRed));
+}
+
+void CaptureWindowTest::escapeCancelsTheGrab_data() {
+  QTest::addColumn<bool>("frozen");
+  QTest::newRow("live screen") << false;
+  QTest::newRow("frozen screen") << true;
+}
+
+void CaptureWindowTest::escapeCancelsTheGrab() {
+  QFETCH(bool, frozen);
+  ScriptedUi ui;
+  ui.screen = patternScreen(100, 100);
+  ui.pointer = {50, 50};
+  TForm2 form;
+  openLikeTheMainWindow(form);
+  form.CaptureBitmap = filled(4, 4, rgb(9, 9, 9));
+  if (frozen) form.setFrozenScreen(FrozenScreen{patternScreen(100, 100), Rect{0, 0, 100, 100}});
+  form.show();
+  form.SpeedButton4MouseDown();
+  form.Timer2Timer();
+  QWidget* surface = frozen ? static_cast<QWidget*>(form.frozenView())
+                            : static_cast<QWidget*>(form.frameOverlay());
+  QVERIFY(surface);
+  QTest::keyClick(surface, Qt::Key_Escape);
+  QVERIFY(!form.grabbing());
+  QVERIFY(!form.Timer2->isActive());
+  QVERIFY(form.isVisible());
+  QCOMPARE(form.CaptureBitmap.width(), 4);
+  QVERIFY(ui.messages.empty());
+  QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void CaptureWindowTest::unreadableScreenSaysSo() {

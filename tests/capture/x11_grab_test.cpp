@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QSlider>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -74,8 +75,8 @@ class X11GrabTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QtUiServices* services = new QtUiServices;
-    setWindowServices(services);
+    static QtUiServices services;
+    setWindowServices(&services);
     window_ = std::make_unique<PatternWindow>();
     window_->setGeometry(100, 80, 120, 90);
     window_->show();
@@ -116,6 +117,44 @@ class X11GrabTest : public QObject {
     QString why;
     QVERIFY2(matchesPattern(form.CaptureBitmap, 10, 20, &why), qPrintable(why));
     QVERIFY(form.isVisible());
+  }
+
+  void realMouseDragOverTheScreen() {
+    // Real X input: press on the cross, the window hides, the pointer moves and is released
+    // where none of our windows lies; the release must still end the grab.
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (xdotool.isEmpty()) QSKIP("xdotool is not installed");
+    auto xdo = [&](const QStringList& args) { QCOMPARE(QProcess::execute(xdotool, args), 0); };
+    TForm2 form;
+    form.CheckBox2->setChecked(false);
+    form.TrackBar1->setValue(30);
+    form.TrackBar2->setValue(20);
+    form.move(140, 120);  // over part of the pattern, which must repaint once it hides
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    waitForPaint(200);
+    const QPoint cross = form.SpeedButton4->mapToGlobal(form.SpeedButton4->rect().center());
+    xdo({"mousemove", QString::number(cross.x()), QString::number(cross.y()), "mousedown", "1"});
+    waitForPaint(200);
+    QVERIFY(form.grabbing());
+    QVERIFY(!form.isVisible());
+    xdo({"mousemove", "150", "130"});
+    waitForPaint(350);
+    QCOMPARE(form.LastCursorPos, (Point{150, 130}));
+    QCOMPARE(form.frameOverlay()->frame(), (Rect{134, 119, 165, 140}));
+    xdo({"mousemove", "600", "30"});  // the bare desktop
+    waitForPaint(350);
+    QCOMPARE(form.LastCursorPos, (Point{600, 30}));
+    xdo({"mouseup", "1"});
+    for (int i = 0; i < 50 && form.grabbing(); ++i) waitForPaint(20);
+    QVERIFY(!form.grabbing());
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.CaptureBitmap.width(), 30);
+    QCOMPARE(form.CaptureBitmap.height(), 20);
+    const auto now = grabScreenArea(Rect{585, 20, 615, 40});
+    QVERIFY(now);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 30; ++x) QCOMPARE(form.CaptureBitmap.pixel(x, y), now->pixel(x, y));
   }
 
   void cleanupTestCase() { window_.reset(); }
