@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "platform/bmp_codec.h"
 #include "platform/file_io.h"
@@ -144,12 +145,20 @@ bool TGifLoader::LoadGifImageClick() {
   const int count = frameCount();
   const int gw = gifWidth(), gh = gifHeight();
 
-  // The decoder keeps gw x (gh x count) within the bitmap limits.
-  if (gw > 0 && gh > 0) {
-    Image1Picture = Bitmap(gw, gh * count, PixelFormat::Pf24);
-    Image1Picture.fillBytes(0xFF);
-  } else {
-    Image1Picture = Bitmap();
+  // The decoder keeps gw x gh x count within the pixel limit. A strip that would be taller than
+  // a bitmap may be shows the frames that fit; the rest stay reachable by frame number.
+  const int shown = gh > 0 ? std::min(count, kMaxBitmapSide / gh) : 0;
+  try {
+    if (gw > 0 && shown > 0) {
+      Image1Picture = Bitmap(gw, gh * shown, PixelFormat::Pf24);
+      Image1Picture.fillBytes(0xFF);
+    } else {
+      Image1Picture = Bitmap();
+    }
+  } catch (const std::exception&) {
+    GifImage = quorlen::GifImage{};
+    LoadError = GifError::OutOfMemory;
+    return false;
   }
   const int iw = Image1Picture.width(), ih = Image1Picture.height();
   const int sbw = ScrollBox1->width(), sbh = ScrollBox1->height();
@@ -160,10 +169,12 @@ bool TGifLoader::LoadGifImageClick() {
   ScrollBox1->horizontalScrollBar()->setValue(0);
   ScrollBox1->verticalScrollBar()->setValue(0);
 
-  for (int i = 0; i < count; ++i) drawFrame(Image1Picture, frameBitmap(i), 0, gh * i);
+  for (int i = 0; i < shown; ++i) drawFrame(Image1Picture, frameBitmap(i), 0, gh * i);
   showStrip();
 
-  Image1MouseUp(Qt::LeftButton, 1, 1);
+  // Frame 0 selected and previewed, as a left release at (1, 1) of the strip does; selected
+  // directly so that a GIF one pixel high or wide also starts on frame 0.
+  selectFrame(0);
   Label1->setText(QString::fromStdString("Select one frame from the following " +
                                          std::to_string(count) + " frames"));
   return true;
@@ -178,19 +189,26 @@ void TGifLoader::Image1MouseMove(int /*x*/, int y) {
                                          std::to_string(SelectedFrame)));
 }
 
-void TGifLoader::Image1MouseUp(Qt::MouseButton button, int x, int y) {
+void TGifLoader::selectFrame(int n) {
   const int gw = gifWidth(), gh = gifHeight();
+  if (gh <= 0 || n < 0 || n >= frameCount()) return;
+  // A white box with a black one-pixel border, the frame centred by the logical screen size.
+  Image2Picture = Bitmap(kPreviewWidth, kPreviewHeight, PixelFormat::Pf24);
+  fill(Image2Picture, Rect{0, 0, kPreviewWidth, kPreviewHeight}, kBlack);
+  fill(Image2Picture, Rect{1, 1, kPreviewWidth - 1, kPreviewHeight - 1}, kWhite);
+  SelectedFrame = n;
+  drawFrame(Image2Picture, frameBitmap(n), (kPreviewWidth - gw) / 2, (kPreviewHeight - gh) / 2);
+  showPreview();
+}
+
+void TGifLoader::Image1MouseUp(Qt::MouseButton button, int x, int y) {
+  const int gh = gifHeight();
   // A release while the button was pressed on the strip and dragged off it names no frame.
   if (x < 0 || y < 0 || x >= Image1Picture.width() || y >= Image1Picture.height()) return;
   if (gh > 0) {
     const int n = y / gh;
     if (n >= frameCount()) return;
-    Image2Picture = Bitmap(kPreviewWidth, kPreviewHeight, PixelFormat::Pf24);
-    fill(Image2Picture, Rect{0, 0, kPreviewWidth, kPreviewHeight}, kBlack);
-    fill(Image2Picture, Rect{1, 1, kPreviewWidth - 1, kPreviewHeight - 1}, kWhite);
-    SelectedFrame = n;
-    drawFrame(Image2Picture, frameBitmap(n), (kPreviewWidth - gw) / 2, (kPreviewHeight - gh) / 2);
-    showPreview();
+    selectFrame(n);
   }
   if (button == Qt::RightButton) PopupMenu2->popup(Image1->mapToGlobal(QPoint(x, y)));
 }

@@ -83,6 +83,7 @@ class TGifLoader : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void selectFrame(int n);
   void showStrip();
   void showPreview();
   bool saveFrame(int index, const std::string& path);

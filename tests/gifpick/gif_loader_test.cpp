@@ -162,6 +162,28 @@ class GifLoaderTest : public QObject {
     QCOMPARE(w.Image2Picture.pixel(0, 67), rgb(0, 0, 255));
   }
 
+  void thinAndTallGifsStayWithinTheirFrames() {
+    test::ScriptedUi ui;
+    test::TempDir dir;
+    // One pixel high: the first selection is frame 0, not the frame under y = 1.
+    TGifLoader thin;
+    thin.GifFileName = writeAnimation(dir, "thin.gif", 3, 1, 1);
+    QVERIFY(thin.LoadGifImageClick());
+    QCOMPARE(thin.SelectedFrame, 0);
+    QCOMPARE(thin.Image2Picture.pixel(192, 33), kFrameColour[0]);
+    thin.Image1MouseUp(Qt::LeftButton, 0, 2);
+    QCOMPARE(thin.SelectedFrame, 2);
+
+    // 70 frames of 1000 rows: the strip holds the 65 that fit in a bitmap's height.
+    TGifLoader tall;
+    tall.GifFileName = writeAnimation(dir, "tall.gif", 70, 2, 1000);
+    QVERIFY(tall.LoadGifImageClick());
+    QCOMPARE(tall.frameCount(), 70);
+    QCOMPARE(tall.Image1Picture.height(), 65000);
+    tall.Image1MouseUp(Qt::LeftButton, 1, 64999);
+    QCOMPARE(tall.SelectedFrame, 64);
+  }
+
   void saveAllWritesNumberedFilesAndReportsTheFirstTwo() {
     test::ScriptedUi ui;
     test::TempDir dir;
