@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
@@ -324,6 +326,35 @@ class ListIconsTest : public QObject {
     QVERIFY(!w.DragCursorShown());
     w.Image1MouseUp(Qt::LeftButton, 3, 3);
     QCOMPARE(order(w, original), (std::vector<int>{2, 0, 4, 3, 1}));
+  }
+
+  void mouseAndKeysReachTheHandlers() {
+    test::ScriptedUi ui;
+    TListIcons w;
+    fill(w, sampleImages(4));
+    const auto original = w.IconFiles;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    pressKey(w, Qt::Key_F5);
+
+    QTest::keyClick(w.Edit1, Qt::Key_Right);
+    QCOMPARE(w.SelectedIcon, 1);
+
+    QTest::mousePress(w.Image1, Qt::LeftButton, {}, cellOrigin(0) + QPoint(20, 20));
+    QTest::mouseRelease(w.Image1, Qt::LeftButton, {}, cellOrigin(2) + QPoint(20, 20));
+    QCOMPARE(order(w, original), (std::vector<int>{1, 2, 0, 3}));
+    QVERIFY(w.Edit1->hasFocus());
+
+    // A right click selects the image under the pointer, then opens the menu on it.
+    QTest::mouseClick(w.Image1, Qt::RightButton, {}, cellOrigin(3) + QPoint(20, 20));
+    QCOMPARE(w.SelectedIcon, 3);
+    QTRY_VERIFY(w.PopupMenu1->isVisible());
+    QStringList items;
+    for (QAction* a : w.PopupMenu1->actions()) items << (a->isSeparator() ? "-" : a->text());
+    QCOMPARE(items, (QStringList{"Save selected icon", "Save all as one icon file", "Save all icons",
+                                 "-", "Delete selected icon", "Add icon"}));
+    w.PopupMenu1->close();
+    QVERIFY(!w.DragCursorShown());
   }
 
   void moveActions_data() {
