@@ -1,12 +1,555 @@
+// The icon editor window driven through its handlers, offscreen, with the scripted UI services
+// answering the colour dialog and standing in for the pointer and the screen.
+#include <memory>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include "editor/fit_picture.h"
 #include "editor/window/Unit4.h"
+#include "iconfile/ico_writer.h"
+#include "platform/bmp_codec.h"
+#include "platform/file_io.h"
 #include "tests/support/scripted_ui.h"
+
+using namespace quorlen;
+using Ed = TIconEditor;
+
+namespace {
+
+constexpr Color kWhite = 0xFFFFFF;
+constexpr Color kRed = rgb(255, 0, 0);
+constexpr Color kGreen = rgb(0, 255, 0);
+
+// A w x h 32-bit picture with alpha 0 everywhere (what the Load command hands over): white,
+// with a red block at columns/rows 4..9 (clipped to the picture).
+Bitmap Picture(int w, int h) {
+  Bitmap b(w, h, PixelFormat::Pf32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      b.setPixel(x, y, (x >= 4 && x < 10 && y >= 4 && y < 10) ? kRed : kWhite);
+      b.setAlpha(x, y, 0);
+    }
+  return b;
+}
+
+template <class T>
+T* Child(Ed& ed, const char* name) {
+  T* w = ed.findChild<T*>(name);
+  if (!w) qFatal("no control %s", name);
+  return w;
+}
+
+}  // namespace
 
 class EditorWindowTest : public QObject {
   Q_OBJECT
+
+  std::unique_ptr<test::ScriptedUi> ui_;
+  std::unique_ptr<QTemporaryDir> dir_;
+
+  std::string path(const char* name) const { return (dir_->path() + "/" + name).toStdString(); }
+
+  // The picture hand-over of the main window: source file, size page, InitImagesClick.
+  std::unique_ptr<Ed> open(const Bitmap& picture) {
+    const std::string src = path("zqtemp.bmp");
+    if (!writeBmpFile(picture, src)) qFatal("cannot write the picture");
+    auto ed = std::make_unique<Ed>();
+    ed->SetSrcFileName(src);
+    ed->SetActivePage(Ed::TabSheet1);
+    ed->InitImagesClick();
+    ed->show();
+    return ed;
+  }
+
+  void checkPage(Ed& ed, Ed::Page page, const char* caption, const char* status) {
+    QCOMPARE(ed.ActivePage(), page);
+    QCOMPARE(ed.windowTitle(), QString(caption));
+    QCOMPARE(ed.StatusText(), QString(status));
+  }
+
  private slots:
-  void constructs() { quorlen::TIconEditor ed; QCOMPARE(ed.objectName(), QString("IconEditor")); }
+  void init() {
+    ui_ = std::make_unique<test::ScriptedUi>();
+    dir_ = std::make_unique<QTemporaryDir>();
+  }
+  void cleanup() {
+    ui_.reset();
+    dir_.reset();
+  }
+
+  void pagesInWizardOrderWithTheirCaptions() {
+    auto ed = open(Picture(16, 16));
+    checkPage(*ed, Ed::TabSheet1, "Adjust Icon Size", "Adjust Icon Size");
+    QVERIFY(!ed->HasAlpha);
+    QVERIFY(Child<QCheckBox>(*ed, "cbRemoveTrans")->isHidden());
+
+    ed->BitBtn1Click();
+    checkPage(*ed, Ed::TabSheet2, "Select Transparent Color", "Select transparent color.");
+    QCOMPARE(ed->XorBmp.width(), 16);
+    QCOMPARE(ed->XorBmp.format(), PixelFormat::Pf32);
+
+    ed->BitBtn2Click();
+    checkPage(*ed, Ed::TabSheet4, "Edit Icon", "Edit icon.");
+    // 16 x 16 in the initial window would propose more than 15: "4X".
+    QCOMPARE(Child<QComboBox>(*ed, "ComboBox3")->currentText(), QString("4X"));
+    QCOMPARE(ed->ZoomRate, 4.0);
+    QCOMPARE(Child<QWidget>(*ed, "Image7")->size(), QSize(64, 64));
+
+    ed->BitBtn6Click();
+    checkPage(*ed, Ed::TabSheet3, "Set Icon Color Bits", "Set icon color bits.");
+    auto* depth = Child<QComboBox>(*ed, "ComboBox2");
+    const char* texts[] = {"1 bit  ( 2    colors)", "4 bits ( 16   colors)",
+                           "8 bits ( 256  colors)", "16bits ( True colors)",
+                           "24bits ( True colors)", "32bits ( True colors)"};
+    for (int i = 0; i < 6; ++i) QCOMPARE(depth->itemText(i), QString(texts[i]));
+    QCOMPARE(depth->currentIndex(), 5);  // a 32-bit working image
+    QVERIFY(Child<QCheckBox>(*ed, "cbRemovealpha")->isHidden());
+
+    ed->BitBtn5Click();
+    QCOMPARE(ed->ActivePage(), Ed::TabSheet4);
+    ed->BitBtn7Click();  // came from the transparency page
+    QCOMPARE(ed->ActivePage(), Ed::TabSheet2);
+    ed->BitBtn4Click();
+    checkPage(*ed, Ed::TabSheet1, "Adjust Icon Size", "Adjust Icon Size");
+  }
+
+  void bigIconOpensAtOneX() {
+    auto ed = open(Picture(256, 256));
+    ed->BitBtn1Click();
+    ed->BitBtn2Click();
+    QCOMPARE(Child<QComboBox>(*ed, "ComboBox3")->currentText(), QString("1X"));
+    QCOMPARE(Child<QWidget>(*ed, "Image7")->size(), QSize(256, 256));
+  }
+
+  void pictureWithAlphaSkipsTheTransparencyPage() {
+    Bitmap pic = Picture(8, 8);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) pic.setAlpha(x, y, x < 4 ? 0 : 255);
+    pic.setAlpha(6, 6, 128);
+    auto ed = open(pic);
+    QVERIFY(ed->HasAlpha);
+    QVERIFY(!Child<QCheckBox>(*ed, "cbRemoveTrans")->isHidden());
+
+    ed->BitBtn1Click();
+    QCOMPARE(ed->ActivePage(), Ed::TabSheet4);
+    QCOMPARE(ed->BitBtn7Tag, 1);
+    QCOMPARE(int(ed->AndBmp.scanLine(1)[1]), 255);  // alpha 0: transparent
+    QCOMPARE(int(ed->AndBmp.scanLine(1)[5]), 0);    // alpha 255: opaque
+    QCOMPARE(int(ed->AndBmp.scanLine(6)[6]), 0);    // partial alpha: opaque, alpha kept
+    QCOMPARE(int(ed->XorBmp.alpha(6, 6)), 128);
+    // The opacity controls show for a 32-bit image.
+    QVERIFY(!Child<QSlider>(*ed, "tbColorAlpha")->isHidden());
+
+    ed->BitBtn7Click();
+    QCOMPARE(ed->ActivePage(), Ed::TabSheet1);
+    // Unchecking "Automatic icon identification" reloads the picture as opaque.
+    Child<QCheckBox>(*ed, "cbRemoveTrans")->setChecked(false);
+    QVERIFY(!ed->HasAlpha);
+    QCOMPARE(int(ed->SrcBmp.alpha(1, 1)), 255);
+    ed->BitBtn1Click();
+    QCOMPARE(ed->ActivePage(), Ed::TabSheet2);
+  }
+
+  void sizeControls() {
+    auto ed = open(Picture(40, 20));
+    auto* weqh = Child<QCheckBox>(*ed, "cbWeqH");
+    auto* w = Child<QSlider>(*ed, "TrackBar1");
+    auto* h = Child<QSlider>(*ed, "TrackBar2");
+    auto* next = Child<QPushButton>(*ed, "BitBtn1");
+    QVERIFY(!weqh->isChecked());  // a non-square source
+    QCOMPARE(w->value(), 40);
+    QCOMPARE(h->value(), 20);
+    QCOMPARE(Child<QComboBox>(*ed, "ComboBox1")->currentText(), QString("40x20"));
+    QCOMPARE(Child<QLabel>(*ed, "Lim1width")->text(), QString("Width: 40"));
+    QCOMPARE(Child<QLabel>(*ed, "Lim1height")->text(), QString("Height: 20"));
+
+    ed->ComboBox1Change(2);  // "48x48" sets both even without Width=Height
+    QCOMPARE(w->value(), 48);
+    QCOMPARE(h->value(), 48);
+
+    w->setValue(0);
+    QVERIFY(!next->isEnabled());
+    ed->BitBtn1Click();  // nothing to build at width 0
+    QCOMPARE(ed->ActivePage(), Ed::TabSheet1);
+    w->setValue(5);
+    QVERIFY(next->isEnabled());
+
+    weqh->setChecked(true);  // checking it makes the height follow the width
+    QCOMPARE(h->value(), 5);
+
+    // Typed characters: codes 61..127 are dropped, digits and "<" pass.
+    QVERIFY(Ed::ComboBox1KeyPress(QChar('4')));
+    QVERIFY(Ed::ComboBox1KeyPress(QChar('<')));
+    QVERIFY(!Ed::ComboBox1KeyPress(QChar('=')));
+    QVERIFY(!Ed::ComboBox1KeyPress(QChar('x')));
+
+    // The canvas colour dialog from the label opens on the source's top-left pixel.
+    ui_->colours.push_back(rgb(10, 20, 30));
+    ed->Label2MouseUp();
+    QCOMPARE(ui_->colorRequests.back(), kWhite);
+    QCOMPARE(ed->CanvasColor, rgb(10, 20, 30));
+    ed->Image1DblClick();  // cancelled: unchanged, preset to the current canvas colour
+    QCOMPARE(ui_->colorRequests.back(), rgb(10, 20, 30));
+    QCOMPARE(ed->CanvasColor, rgb(10, 20, 30));
+  }
+
+  void panningMovesOnReleaseWithinLimits() {
+    auto ed = open(Picture(16, 16));
+    Child<QCheckBox>(*ed, "cbStretch")->setChecked(false);
+    QVERIFY(!Child<QCheckBox>(*ed, "cbSmooth")->isEnabled());
+    ed->Image1MouseDown(5, 5);
+    ed->Image1MouseUp(8, 7);
+    QCOMPARE(ed->PanX, 3);
+    QCOMPARE(ed->PanY, 2);
+    ed->Image1MouseDown(0, 0);
+    ed->Image1MouseUp(-100, 100);
+    QCOMPARE(ed->PanX, -16);
+    QCOMPARE(ed->PanY, 16);
+  }
+
+  void keyColourAndRegions() {
+    auto ed = open(Picture(16, 16));
+    ed->BitBtn1Click();
+    auto* image2 = Child<QWidget>(*ed, "Image2");
+
+    Child<QCheckBox>(*ed, "CheckBox1")->setChecked(true);
+    const QPoint corner = image2->mapToGlobal(QPoint(0, 0));
+    QCOMPARE(ui_->pointer, (Point{corner.x(), corner.y()}));  // jumped to the view copy
+    QCOMPARE(ed->TransKeyColor(), kWhite);
+    QVERIFY(!Child<QGroupBox>(*ed, "GroupBox6")->isHidden());
+    QCOMPARE(int(ed->AndBmp.scanLine(0)[0]), 255);  // white: transparent
+    QCOMPARE(int(ed->AndBmp.scanLine(5)[5]), 0);    // red: opaque
+
+    // Picking from the screen: the colour under the pointer becomes the key colour.
+    ui_->screen = Bitmap(4, 4, PixelFormat::Pf32);
+    ui_->screen.setPixel(2, 2, kRed);
+    ui_->pointer = {2, 2};
+    ed->Image2MouseUp(0, 0);
+    QCOMPARE(ed->TransKeyColor(), kRed);
+    QCOMPARE(int(ed->AndBmp.scanLine(0)[0]), 0);
+    QCOMPARE(int(ed->AndBmp.scanLine(5)[5]), 255);
+
+    // "Remove Trans" forces a 2 x 2 block (size 1) opaque; "Add Trans" gives it back.
+    ed->SBTransRemoveClick();
+    QCOMPARE(ed->StatusText(), QString("Press Arrow Key to adjust cursor position. Press Space "
+                                       "or Enter to draw dot."));
+    Child<QSlider>(*ed, "TBTransSize")->setValue(1);
+    const int off = (256 - 16) / 2;
+    ed->Image3MouseDown(off + 5, off + 5);  // block: columns and rows 4..5
+    ed->Image3MouseUp(off + 5, off + 5);
+    QCOMPARE(int(ed->AndBmp.scanLine(4)[4]), 0);
+    QCOMPARE(int(ed->AndBmp.scanLine(5)[5]), 0);
+    QCOMPARE(int(ed->AndBmp.scanLine(6)[6]), 255);
+    ed->SBTransAddClick();
+    ed->Image3MouseDown(off + 5, off + 5);
+    ed->Image3MouseUp(off + 5, off + 5);
+    QCOMPARE(int(ed->AndBmp.scanLine(4)[4]), 255);
+
+    // Unchecking hides the region tools and makes everything opaque.
+    Child<QCheckBox>(*ed, "CheckBox1")->setChecked(false);
+    QVERIFY(Child<QGroupBox>(*ed, "GroupBox6")->isHidden());
+    QCOMPARE(int(ed->AndBmp.scanLine(5)[5]), 0);
+  }
+
+  void undoAndRedoAroundAPenStrokeAndAFill() {
+    auto ed = open(Picture(16, 16));
+    ed->BitBtn1Click();
+    ed->BitBtn2Click();
+    auto* undo = ed->findChild<QAction*>("MyUndo");
+    auto* redo = ed->findChild<QAction*>("MyRedo");
+    QVERIFY(!undo->isEnabled());
+    const Bitmap original = ed->XorBmp;
+
+    ui_->colours.push_back(kGreen);
+    ed->Shape44MouseUp();
+    QCOMPARE(ed->Shape44Tag, std::int32_t(kGreen));
+
+    ed->SBPenClick();
+    ed->Image7MouseDown(1 * 4 + 3, 1 * 4 + 1);  // icon pixel (1, 1) at 4X, pen size 1: 2 x 2
+    ed->Image7MouseUp(1 * 4 + 3, 1 * 4 + 1);
+    QCOMPARE(ed->XorBmp.pixel(0, 0), kGreen);
+    QCOMPARE(ed->XorBmp.pixel(1, 1), kGreen);
+    QCOMPARE(ed->XorBmp.pixel(2, 2), kWhite);
+    QCOMPARE(ed->RenderZoomedView({0, 0, 4, 4}).pixel(0, 0), kGreen);
+    QVERIFY(undo->isEnabled());
+    const Bitmap afterPen = ed->XorBmp;
+
+    ed->SBFill1Click();
+    ed->Image7MouseDown(5 * 4, 5 * 4);  // the red block
+    QCOMPARE(ed->XorBmp.pixel(9, 9), kGreen);
+    QCOMPARE(ed->XorBmp.pixel(10, 10), kWhite);
+    const Bitmap afterFill = ed->XorBmp;
+
+    ed->MyUndoExecute();
+    QVERIFY(ed->XorBmp == afterPen);
+    QVERIFY(redo->isEnabled());
+    ed->MyRedoExecute();  // the latest change comes back
+    QVERIFY(ed->XorBmp == afterFill);
+    ed->MyRedoExecute();  // nothing further
+    QVERIFY(ed->XorBmp == afterFill);
+    QVERIFY(!redo->isEnabled());
+
+    ed->MyUndoExecute();
+    ed->MyUndoExecute();
+    QVERIFY(ed->XorBmp == original);
+    ed->MyUndoExecute();  // finds no file: nothing loaded, Undo off
+    QVERIFY(ed->XorBmp == original);
+    QVERIFY(!undo->isEnabled());
+
+    // A new change drops the redo branch: the abandoned states' files are gone and Redo
+    // brings back only the new change.
+    const std::string abandoned = ed->SrcFileName() + "_tempxor_2";
+    QVERIFY(fileExists(abandoned));
+    ed->SBPenClick();
+    ed->Image7MouseDown(12 * 4, 12 * 4);
+    ed->Image7MouseUp(12 * 4, 12 * 4);
+    QVERIFY(!fileExists(abandoned));
+    const Bitmap afterNewPen = ed->XorBmp;
+    ed->MyUndoExecute();
+    QVERIFY(ed->XorBmp == original);
+    ed->MyRedoExecute();
+    QVERIFY(ed->XorBmp == afterNewPen);
+    ed->MyRedoExecute();
+    QVERIFY(ed->XorBmp == afterNewPen);
+    QVERIFY(!redo->isEnabled());
+  }
+
+  void ctrlZActsOnlyOnThePaintPage() {
+    auto ed = open(Picture(16, 16));
+    ed->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+    ed->BitBtn1Click();
+    ed->BitBtn2Click();
+    const Bitmap original = ed->XorBmp;
+    ed->TransImageClick();  // "Transparent Color"
+    ed->SBPenClick();
+    ed->Image7MouseDown(0, 0);
+    ed->Image7MouseUp(0, 0);
+    const Bitmap painted = ed->XorBmp;
+    QVERIFY(!(painted == original));
+
+    for (auto leave : {&Ed::BitBtn6Click, &Ed::BitBtn7Click}) {
+      (ed.get()->*leave)();
+      QVERIFY(ed->ActivePage() != Ed::TabSheet4);
+      QTest::keyClick(ed.get(), Qt::Key_Z, Qt::ControlModifier);
+      QVERIFY(ed->XorBmp == painted);
+      ed->SetActivePage(Ed::TabSheet4);
+    }
+    // On the paint page, with the focus in the keyboard cursor box, Ctrl+Z undoes.
+    QTest::keyClick(Child<QWidget>(*ed, "IVfocus"), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(ed->XorBmp == original);
+  }
+
+  void keyboardCursor() {
+    auto ed = open(Picture(16, 16));
+    ui_->pointer = {10, 10};
+    const struct {
+      int key;
+      Point expected;
+    } moves[] = {{Qt::Key_Left, {9, 10}}, {Qt::Key_Up, {9, 9}}, {Qt::Key_Right, {10, 9}},
+                 {Qt::Key_Down, {10, 10}}};
+    for (const auto& m : moves) {
+      ed->IVfocusKeyDown(m.key);
+      QCOMPARE(ui_->pointer, m.expected);
+    }
+    QVERIFY(ui_->clicks.empty());
+    ed->IVfocusKeyDown(Qt::Key_Space);
+    ed->IVfocusKeyDown(Qt::Key_Return);
+    ed->IVfocusKeyDown(Qt::Key_A);
+    QCOMPARE(ui_->clicks.size(), std::size_t(2));
+    QCOMPARE(ui_->pointer, (Point{10, 10}));  // a click does not move the pointer
+    // The real key path: a key typed into the focus box reaches the handler.
+    QTest::keyClick(Child<QWidget>(*ed, "IVfocus"), Qt::Key_Right);
+    QCOMPARE(ui_->pointer, (Point{11, 10}));
+  }
+
+  // "Modify Icon" hand-over of a 24-bit icon; alpha adjustment refuses it without side effects.
+  void alphaAdjustmentRefusesA24BitIcon() {
+    auto ed = std::make_unique<Ed>();
+    ed->SetSrcFileName(path("icxor.bmp"));
+    ed->SetActivePage(Ed::TabSheet1);
+    ed->XorBmp = Bitmap(8, 8, PixelFormat::Pf24);
+    ed->XorBmp.setPixel(3, 3, kRed);
+    ed->AndBmp = Bitmap(8, 8, PixelFormat::Pf8);
+    ed->SrcBmp = ed->XorBmp;
+    ed->SrcMaskBmp = ed->AndBmp;
+    ed->HasAlpha = true;
+    ed->InitImagesClick();
+    ed->show();
+    ed->BitBtn1Click();
+    QCOMPARE(ed->ActivePage(), Ed::TabSheet4);
+    QVERIFY(Child<QSlider>(*ed, "tbColorAlpha")->isHidden());
+    const Bitmap before = ed->XorBmp;
+
+    ed->BitBtn8Click();
+    QCOMPARE(ui_->messages, std::vector<std::string>{"Only 32 bit icon supports this feature!"});
+    QVERIFY(!ed->AlphaGroupOpen());
+    QVERIFY(ed->XorBmp == before);
+    QVERIFY(!ed->findChild<QAction*>("MyUndo")->isEnabled());
+    QVERIFY(!fileExists(ed->SrcFileName() + "_tempxor_0"));
+  }
+
+  void alphaAdjustmentDefaultsCancelAndUndo() {
+    Bitmap pic(4, 1, PixelFormat::Pf32);
+    pic.setPixel(0, 0, kWhite);
+    pic.setPixel(1, 0, rgb(127, 127, 127));
+    pic.setPixel(2, 0, rgb(200, 200, 200));
+    pic.setPixel(3, 0, 0);
+    auto ed = open(pic);
+    ed->BitBtn1Click();
+    ed->BitBtn2Click();
+    const Bitmap opening = ed->XorBmp;
+
+    ed->BitBtn8Click();
+    QVERIFY(ed->AlphaGroupOpen());
+    QVERIFY(Child<QPushButton>(*ed, "BitBtn8")->isHidden());
+    QCOMPARE(Child<QComboBox>(*ed, "CBColor")->count(), 255);
+    QCOMPARE(Child<QComboBox>(*ed, "CBColor")->currentIndex(), 127);
+    QCOMPARE(Child<QLabel>(*ed, "Label14")->text(), QString("Alpha=5"));
+    const int alphas[] = {0, 255, 109, 255};  // white, grey 127, grey 200, black kept
+    for (int x = 0; x < 4; ++x) QCOMPARE(int(ed->XorBmp.alpha(x, 0)), alphas[x]);
+
+    ed->BitBtn10Click();  // Cancel
+    QVERIFY(!ed->AlphaGroupOpen());
+    QVERIFY(ed->XorBmp == opening);
+
+    ed->BitBtn8Click();
+    ed->BitBtn9Click();  // OK keeps the result
+    QCOMPARE(int(ed->XorBmp.alpha(0, 0)), 0);
+    ed->MyUndoExecute();  // one undo step for the whole adjustment
+    QVERIFY(ed->XorBmp == opening);
+  }
+
+  void finishConvertsToTheChosenDepth_data() {
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("format");
+    QTest::newRow("1 bit") << 0 << int(PixelFormat::Pf1);
+    QTest::newRow("4 bits") << 1 << int(PixelFormat::Pf4);
+    QTest::newRow("8 bits") << 2 << int(PixelFormat::Pf8);
+    QTest::newRow("16 bits") << 3 << int(PixelFormat::Pf16);
+    QTest::newRow("24 bits") << 4 << int(PixelFormat::Pf24);
+    QTest::newRow("32 bits") << 5 << int(PixelFormat::Pf32);
+  }
+  void finishConvertsToTheChosenDepth() {
+    QFETCH(int, item);
+    QFETCH(int, format);
+    auto ed = open(Picture(16, 16));
+    // Run modally as the main window does; the script walks the pages and presses "Finish".
+    ui_->modalScripts.push_back([item](QDialog& d) {
+      auto& e = static_cast<Ed&>(d);
+      e.BitBtn1Click();
+      Child<QCheckBox>(e, "CheckBox1")->setChecked(true);  // white transparent
+      e.BitBtn2Click();
+      e.BitBtn6Click();
+      Child<QComboBox>(e, "ComboBox2")->setCurrentIndex(item);
+      e.ComboBox2Change();
+      e.BitBtn3Click();
+      return e.result();
+    });
+    QCOMPARE(windowServices().runModal(*ed), 1);
+    QCOMPARE(int(ed->XorBmp.format()), format);
+    QCOMPARE(ed->XorBmp.width(), 16);
+    QCOMPARE(ed->AndBmp.format(), PixelFormat::Pf8);
+    QCOMPARE(int(ed->AndBmp.scanLine(0)[0]), 255);
+    QCOMPARE(int(ed->AndBmp.scanLine(5)[5]), 0);
+  }
+
+  void depthListNeverChangesTheWorkingImages() {
+    auto ed = open(Picture(16, 16));
+    ed->BitBtn1Click();
+    ed->BitBtn2Click();
+    ed->BitBtn6Click();
+    const Bitmap x = ed->XorBmp, a = ed->AndBmp;
+    auto* list = Child<QComboBox>(*ed, "ComboBox2");
+    for (int i = 0; i < 6; ++i) {
+      list->setCurrentIndex(i);
+      ed->ComboBox2Change();
+      // The opacity controls show for a 32-bit image at every depth but 32 bits.
+      QCOMPARE(Child<QCheckBox>(*ed, "cbRemovealpha")->isHidden(), i == 5);
+    }
+    Child<QCheckBox>(*ed, "cbRemovealpha")->setChecked(false);
+    QCOMPARE(Child<QSlider>(*ed, "TBAlpha")->value(), -1);
+    QVERIFY(ed->XorBmp == x);
+    QVERIFY(ed->AndBmp == a);
+  }
+
+  // The wizard and quorlen-cli convert give the same icon file for the same choices.
+  void sameBytesAsTheCommandLine_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("smooth");
+    QTest::addColumn<bool>("transparent");
+    QTest::addColumn<int>("depthItem");
+    QTest::newRow("defaults, 32 bits") << QStringList{} << 40 << true << false << 5;
+    QTest::newRow("white transparent, 32x32, 4 bits")
+        << QStringList{"--size", "32", "--transparent", "FFFFFF", "--depth", "4"} << 32 << true
+        << true << 1;
+    QTest::newRow("24x24 unsmoothed, 8 bits")
+        << QStringList{"--size", "24", "--no-smooth", "--depth", "8"} << 24 << false << false << 2;
+    QTest::newRow("white transparent, 16 bits")
+        << QStringList{"--transparent", "FFFFFF", "--depth", "16"} << 40 << true << true << 3;
+  }
+  void sameBytesAsTheCommandLine() {
+#ifndef QUORLEN_CLI
+    QSKIP("quorlen-cli is not built");
+#else
+    QFETCH(QStringList, args);
+    QFETCH(int, size);
+    QFETCH(bool, smooth);
+    QFETCH(bool, transparent);
+    QFETCH(int, depthItem);
+
+    // A 24-bit picture: white, a red block, a soft blue ramp for the resampling to average.
+    Bitmap pic(40, 40, PixelFormat::Pf24);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x)
+        pic.setPixel(x, y, y >= 30 ? rgb(0, 0, 100 + 4 * x)
+                                   : (x >= 8 && x < 20 && y >= 8 && y < 20) ? kRed : kWhite);
+    const std::string picture = path("picture.bmp");
+    QVERIFY(writeBmpFile(pic, picture));
+
+    const std::string cliOut = path("cli.ico");
+    QProcess cli;
+    cli.start(QUORLEN_CLI, QStringList{"convert", QString::fromStdString(picture),
+                                       QString::fromStdString(cliOut)} + args);
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 0);
+
+    // The Load command fits the picture into "zqtemp.bmp", then the wizard runs.
+    const std::string src = path("zqtemp.bmp");
+    QCOMPARE(FitPicture(picture, src), FitError::None);
+    Ed ed;
+    ed.SetSrcFileName(src);
+    ed.SetActivePage(Ed::TabSheet1);
+    ed.InitImagesClick();
+    Child<QSlider>(ed, "TrackBar1")->setValue(size);
+    Child<QCheckBox>(ed, "cbSmooth")->setChecked(smooth);
+    ed.BitBtn1Click();
+    if (transparent) Child<QCheckBox>(ed, "CheckBox1")->setChecked(true);  // top-left is white
+    ed.BitBtn2Click();
+    ed.BitBtn6Click();
+    Child<QComboBox>(ed, "ComboBox2")->setCurrentIndex(depthItem);
+    ed.ComboBox2Change();
+    ed.BitBtn3Click();
+    QCOMPARE(ed.result(), 1);
+    const std::string guiOut = path("gui.ico");
+    QVERIFY(WriteIconFile(ed.XorBmp, ed.AndBmp, guiOut));
+
+    const auto a = readWholeFile(cliOut), b = readWholeFile(guiOut);
+    QVERIFY(a && b);
+    QCOMPARE(a->size(), b->size());
+    QVERIFY(*a == *b);
+#endif
+  }
 };
 
 QTEST_MAIN(EditorWindowTest)
