@@ -34,7 +34,7 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
   return out;
 }
 
-bool writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
+bool writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes, bool durable) {
   namespace fs = std::filesystem;
   fs::path target(path);
   fs::path dir = target.parent_path();
@@ -61,17 +61,17 @@ bool writeFileAtomic(const std::string& path, std::span<const std::uint8_t> byte
     if (n <= 0) { ok = false; break; }
     done += std::size_t(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
+  if (ok && durable && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) ::unlink(tmp.c_str());
   return ok;
 }
 
-bool copyFileAtomic(const std::string& from, const std::string& to) {
+bool copyFileAtomic(const std::string& from, const std::string& to, bool durable) {
   auto bytes = readWholeFile(from, ~0ull);
   if (!bytes) return false;
-  return writeFileAtomic(to, *bytes);
+  return writeFileAtomic(to, *bytes, durable);
 }
 
 bool fileExists(const std::string& path) {

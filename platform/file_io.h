@@ -17,9 +17,12 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
                                                        std::uint64_t maxBytes = kMaxInputFileBytes);
 // Writes `bytes` to a temporary file beside `path`, flushes it and renames it over `path`.
 // Returns false (and removes the temporary file) when any step fails; `path` is then untouched.
-bool writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes);
+// With `durable` the data are flushed to the disk before the rename (for the user's files);
+// files of the private working folder skip that, since they do not outlive the program.
+bool writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes,
+                     bool durable = true);
 // Copies a file through writeFileAtomic.
-bool copyFileAtomic(const std::string& from, const std::string& to);
+bool copyFileAtomic(const std::string& from, const std::string& to, bool durable = true);
 bool fileExists(const std::string& path);
 bool removeFile(const std::string& path);  // false when it was not removed (missing is fine: true)
 
