@@ -82,6 +82,8 @@ class X11GrabTest : public QObject {
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     waitForPaint(300);
+    const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
+    if (!scale.isEmpty()) QCOMPARE(window_->devicePixelRatio(), scale.toDouble());
   }
 
   void grabFindsThePattern() {
@@ -124,6 +126,7 @@ class X11GrabTest : public QObject {
     // where none of our windows lies; the release must still end the grab.
     const QString xdotool = QStandardPaths::findExecutable("xdotool");
     if (xdotool.isEmpty()) QSKIP("xdotool is not installed");
+    if (!qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) QSKIP("xdotool moves in device pixels");
     auto xdo = [&](const QStringList& args) { QCOMPARE(QProcess::execute(xdotool, args), 0); };
     TForm2 form;
     form.CheckBox2->setChecked(false);
@@ -180,7 +183,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   QProcess server;
-  server.start(xvfb, {QString(":%1").arg(display), "-screen", "0", "640x480x24", "-nolisten",
+  server.start(xvfb, {QString(":%1").arg(display), "-screen", "0", "1280x960x24", "-nolisten",
                       "tcp"});
   if (!server.waitForStarted(5000)) {
     std::printf("SKIP: Xvfb did not start\n");
@@ -192,6 +195,9 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "xcb");
   qunsetenv("WAYLAND_DISPLAY");
   qunsetenv("XDG_SESSION_TYPE");
+  // A high-dpi run: device-independent areas must still come back at exactly their size.
+  const QByteArray scale = qgetenv("QUORLEN_X11_TEST_SCALE");
+  if (!scale.isEmpty()) qputenv("QT_SCALE_FACTOR", scale);
   int rc = 1;
   {
     QApplication app(argc, argv);
