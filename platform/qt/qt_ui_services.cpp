@@ -13,10 +13,10 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
+#include "platform/qt/file_filter.h"
 #include "platform/qt/qimage_view.h"
 #include "platform/qt/screen_capture.h"
 
@@ -29,20 +29,6 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QWidget* dialogParent() { return QApplication::activeWindow(); }
 
-// "Desc|*.a;*.b|Desc2|*.c" -> Qt name filters "Desc (*.a *.b)", "Desc2 (*.c)". The appended
-// pattern list is what Qt filters by; the dialog is told to hide it, so the user sees the
-// descriptions as they are written.
-QStringList translateFilter(const std::string& filter) {
-  QStringList out;
-  const QStringList parts = qs(filter).split(QLatin1Char('|'));
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    out << parts[i] + QStringLiteral(" (") + patterns.simplified() + QLatin1Char(')');
-  }
-  return out;
-}
-
 FileDialogResult runFileDialog(const FileDialogRequest& request, bool save) {
   QFileDialog dlg(dialogParent());
   dlg.setOption(QFileDialog::HideNameFilterDetails, true);
@@ -51,7 +37,7 @@ FileDialogResult runFileDialog(const FileDialogRequest& request, bool save) {
   // The windows ask their own overwrite questions.
   if (save) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
   if (!request.title.empty()) dlg.setWindowTitle(qs(request.title));
-  const QStringList filters = translateFilter(request.filter);
+  const QStringList filters = toQtNameFilters(request.filter);
   if (!filters.isEmpty()) {
     dlg.setNameFilters(filters);
     const int idx = std::clamp(request.filterIndex, 1, int(filters.size()));
@@ -69,8 +55,7 @@ FileDialogResult runFileDialog(const FileDialogRequest& request, bool save) {
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return result;
   result.accepted = true;
   result.fileName = dlg.selectedFiles().constFirst().toStdString();
-  const qsizetype chosen = filters.indexOf(dlg.selectedNameFilter());
-  if (chosen >= 0) result.filterIndex = int(chosen) + 1;
+  result.filterIndex = filterIndexOf(filters, dlg.selectedNameFilter(), request.filterIndex);
   return result;
 }
 
