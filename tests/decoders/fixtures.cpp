@@ -144,6 +144,11 @@ Bytes makeGif(int screenW, int screenH, const std::vector<std::uint32_t>& global
       EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce);
     }
     ColorMapObject* local = mapOf(f.palette);
+    // giflib's encoder drops (without freeing) the previous frame's table when a frame has none.
+    if (!local && gif->Image.ColorMap) {
+      GifFreeMapObject(gif->Image.ColorMap);
+      gif->Image.ColorMap = nullptr;
+    }
     EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, local);
     // The encoder takes rows in file order: interlaced frames go pass by pass.
     std::vector<int> rows;
