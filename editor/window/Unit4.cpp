@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QTimer>
@@ -70,6 +71,11 @@ TIconEditor::TIconEditor(QWidget* parent) : QDialog(parent), form_(new Ui::IconE
   InitEditorResources();
   form_->setupUi(this);
   auto& f = *form_;
+  // Arial bold, 13 pixels high at the design resolution.
+  QFont font("Arial");
+  font.setPixelSize(13);
+  font.setBold(true);
+  setFont(font);
 
   // Undo and Redo act through two actions with their shortcuts; the buttons show them.
   MyUndo = new QAction("Undo", this);
@@ -275,6 +281,10 @@ void TIconEditor::resizeEvent(QResizeEvent* event) {
 
 void TIconEditor::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  if (!centred_ && !parentWidget() && screen()) {
+    move(screen()->availableGeometry().center() - rect().center());
+    centred_ = true;
+  }
   // The pages are laid out now; place what depends on their sizes.
   if (ActivePage() == TabSheet1) TabSheet1Show();
   if (ActivePage() == TabSheet3) TabSheet3Show();
@@ -709,6 +719,12 @@ void TIconEditor::Image3MouseUp(int, int) {
   if (form_->SBTransAdd->isChecked() || form_->SBTransRemove->isChecked()) focusIVfocus();
 }
 
+void TIconEditor::CBTransShapeDrawItem(QPainter& canvas, int index, const QRect& rect,
+                                       bool focused) {
+  auto* list = form_->CBTransShape;
+  DrawShapeItem(canvas, rect, list->itemText(index), focused, list->palette().base().color());
+}
+
 void TIconEditor::BitBtn4Click() { SetActivePage(TabSheet1); }
 
 void TIconEditor::BitBtn2Click() {
@@ -1022,6 +1038,11 @@ void TIconEditor::CBColorChange() {
                       : ColorOfItem(f.CBColor->currentText().toStdString());
   AdjustAlpha(XorBmp, AndBmp, AlphaRegionBmp, shape5_, b, f.TrackBar4->value());
   DrawZoomedIcon();
+}
+
+void TIconEditor::CBColorDrawItem(QPainter& canvas, int index, const QRect& rect, bool focused) {
+  auto* list = form_->CBColor;
+  DrawColorItem(canvas, rect, list->itemText(index), focused, list->palette().base().color());
 }
 
 void TIconEditor::Image13MouseDown(QObject* picker) {

@@ -21,6 +21,8 @@
 #include "platform/color.h"
 
 class QAction;
+class QPainter;
+class QRect;
 class QTimer;
 class QWidget;
 
@@ -107,6 +109,8 @@ class TIconEditor : public QDialog {
   void Image3MouseDown(int x, int y);
   void Image3MouseMove(int x, int y);
   void Image3MouseUp(int x, int y);
+  // Owner drawing of the shape list's item `index` (also used by the alpha brush's shape list).
+  void CBTransShapeDrawItem(QPainter& canvas, int index, const QRect& rect, bool focused);
   void BitBtn4Click();
   void BitBtn2Click();
   Color TransKeyColor() const { return transKey_; }
@@ -154,6 +158,8 @@ class TIconEditor : public QDialog {
   void Image13MouseMove(QObject* picker);
   void Image13MouseUp(QObject* picker);
   void CBColorChange();
+  // Owner drawing of the colour list's item `index`: filled with the colour its text names.
+  void CBColorDrawItem(QPainter& canvas, int index, const QRect& rect, bool focused);
   void TrackBar4Change();
   void SBAlphaSetClick();
   void SBAlphaClearClick();
@@ -224,6 +230,7 @@ class TIconEditor : public QDialog {
   Bitmap image12_;
   std::optional<HoverFootprint> hover_;
   bool overrideCursor_ = false;
+  bool centred_ = false;
 
   // Alpha adjustment.
   Color shape5_ = 0xFFFFFF, shape6_ = 0x888888;

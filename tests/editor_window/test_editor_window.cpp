@@ -349,6 +349,30 @@ class EditorWindowTest : public QObject {
     QVERIFY(ed->XorBmp == original);
   }
 
+  void swatchesAndTheResizeTimer() {
+    auto ed = open(Picture(16, 16));
+    ed->BitBtn1Click();
+    ed->BitBtn2Click();
+    ed->TransImageClick();  // pen makes pixels transparent, so the tile shows through
+    ed->SBPenClick();
+    ed->Image7MouseDown(0, 0);
+    ed->ImageTrans1Click(Child<QWidget>(*ed, "ImageTrans1"));  // 8 x 8 cells CDF0F3 / FED7CB
+    QCOMPARE(ed->BackgroundTile.width(), 32);
+    QCOMPARE(ed->RenderZoomedView({0, 0, 1, 1}).pixel(0, 0), rgb(0xCD, 0xF0, 0xF3));
+
+    // Resizing restarts the 700 ms timer only on the paint page.
+    auto* timer = ed->findChild<QTimer*>("ResizeTimer");
+    QCOMPARE(timer->interval(), 700);
+    QVERIFY(timer->isSingleShot());
+    ed->resize(600, 620);
+    QVERIFY(timer->isActive());
+    ed->ResizeTimerTimer();
+    QVERIFY(!timer->isActive());
+    ed->BitBtn6Click();
+    ed->resize(580, 600);
+    QVERIFY(!timer->isActive());
+  }
+
   void keyboardCursor() {
     auto ed = open(Picture(16, 16));
     ui_->pointer = {10, 10};
