@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -179,6 +180,12 @@ void TForm2::setFrozenScreen(std::optional<FrozenScreen> screen) {
 int TForm2::exec() {
   setResult(0);
   setWindowModality(Qt::ApplicationModal);
+  // Centred on the screen, not on the owner (which the opener moves out of sight).
+  if (!testAttribute(Qt::WA_Moved)) {
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) move(screen->availableGeometry().center() - rect().center());
+  }
   show();
   QEventLoop loop;
   modalLoop_ = &loop;
@@ -282,7 +289,10 @@ void TForm2::startFrozenView() {
   frozenView_->onCancel = [this] { endGrabWithoutCapture(""); };
   QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
   if (!screen) screen = QGuiApplication::primaryScreen();
-  if (screen) frozenView_->setGeometry(screen->geometry());
+  if (screen) {
+    frozenView_->setScreen(screen);
+    frozenView_->setGeometry(screen->geometry());
+  }
   frozenView_->showFullScreen();
   frozenView_->activateWindow();
   frozenView_->setFocus();

@@ -23,6 +23,10 @@ constexpr int kTimeoutMs = 60000;
 }  // namespace
 
 bool screenNeedsPortal() {
+  // QUORLEN_SCREEN_PORTAL=1 or 0 overrides the guess, for desktops it gets wrong.
+  const QByteArray forced = qgetenv("QUORLEN_SCREEN_PORTAL");
+  if (forced == "1") return true;
+  if (forced == "0") return false;
   if (QGuiApplication::platformName() == QLatin1String("wayland")) return true;
   return QGuiApplication::platformName() == QLatin1String("xcb") &&
          qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");

@@ -12,7 +12,8 @@
 namespace quorlen {
 
 // True where a program may not read the screen directly and must ask the portal: a Wayland
-// session, whether Qt talks Wayland itself or runs through XWayland.
+// session, whether Qt talks Wayland itself or runs through XWayland. The environment variable
+// QUORLEN_SCREEN_PORTAL set to 1 or 0 forces the answer.
 bool screenNeedsPortal();
 
 // The local file of a successful screenshot from the portal's Response(response, results):
