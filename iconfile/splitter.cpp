@@ -133,7 +133,8 @@ std::optional<WrappedImage> WrapIconImage(std::span<const std::uint8_t> source, 
   std::uint64_t held = std::min<std::uint64_t>(size, source.size() - offset);
   auto block = source.subspan(std::size_t(offset), std::size_t(held));
   SplitEntry e = EntryFromImageBlock(block);
-  if (!writeFileAtomic(target, SingleIconFileBytes(block))) return std::nullopt;
+  // Single-image files live in the private working folder: no flush to disk before the rename.
+  if (!writeFileAtomic(target, SingleIconFileBytes(block), false)) return std::nullopt;
   return WrappedImage{e.width, e.height, e.bitCount};
 }
 
