@@ -48,8 +48,8 @@ const Registrar reg({"join", "join the images of icon files into one icon file",
                      "files), in order, into the one icon file OUT. OUT is replaced only when\n"
                      "every image was written; on failure a previous OUT stays as it was.\n"
                      "\n"
-                     "Exit status: 0 on success, 1 when an IN file could not be read or OUT\n"
-                     "could not be written, 2 for a usage error.\n",
+                     "Exit status: 0 on success, 1 when an IN file could not be read or is not an\n"
+                     "icon or cursor file, or OUT could not be written; 2 for a usage error.\n",
                      runJoin});
 
 }  // namespace

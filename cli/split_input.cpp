@@ -22,6 +22,7 @@ TempDir::TempDir() {
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   if (::mkdtemp(buf.data())) path_ = std::string(buf.data()) + "/";
+  else error_ = errno;
 }
 
 TempDir::~TempDir() {
@@ -50,7 +51,7 @@ std::string unreadableReason(const std::string& path) {
 SplitInput splitInput(const std::string& path, const TempDir& dir) {
   SplitInput out;
   if (!dir.ok()) {
-    std::cerr << "quorlen-cli: cannot create a temporary folder: " << std::strerror(errno) << "\n";
+    std::cerr << "quorlen-cli: cannot create a temporary folder: " << std::strerror(dir.error()) << "\n";
     out.status = 1;
     return out;
   }

@@ -16,9 +16,11 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
   bool ok() const { return !path_.empty(); }
   const std::string& path() const { return path_; }  // ends with '/'
+  int error() const { return error_; }               // errno of a failed mkdtemp
 
  private:
   std::string path_;
+  int error_ = 0;
 };
 
 struct SplitInput {
