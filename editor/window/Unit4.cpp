@@ -102,6 +102,9 @@ TIconEditor::TIconEditor(QWidget* parent) : QDialog(parent), form_(new Ui::IconE
   f.TrackBar2->setInvertedControls(true);
   f.ComboBox1->setInsertPolicy(QComboBox::NoInsert);
   f.ComboBox2->setCurrentIndex(5);
+  // Long hints in the status bar are cut off rather than widening the window.
+  f.StatusBar1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  f.StatusBar1->setMinimumWidth(1);
   f.ScrollBox1->setAlignment(Qt::AlignCenter);
   f.ScrollBox1->setBackgroundRole(QPalette::Button);
 
@@ -277,6 +280,15 @@ Point TIconEditor::globalOf(QWidget* w, int x, int y) const {
 void TIconEditor::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   FormResize();
+}
+
+void TIconEditor::keyPressEvent(QKeyEvent* event) {
+  // The wizard closes only through "Finish" or the title bar; Escape does not throw the edit away.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TIconEditor::showEvent(QShowEvent* event) {

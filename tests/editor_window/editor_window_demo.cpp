@@ -1,7 +1,9 @@
 // Shows the icon editor on a generated picture, for looking at it by hand or in a screenshot:
-//   editor_window_demo [page 1..4] [alpha]
-// page 1 size, 2 transparency, 3 colour depth, 4 paint; "alpha" opens the alpha adjustment.
+//   editor_window_demo [page 1..4] [alpha | trans]
+// page 1 size, 2 transparency, 3 colour depth, 4 paint; "alpha" opens the alpha adjustment on
+// the paint page, "trans" checks "Transparent" on the transparency page.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 
 #include "editor/window/Unit4.h"
@@ -35,6 +37,12 @@ int main(int argc, char** argv) {
   editor.InitImagesClick();
   editor.show();
   if (page >= 2) editor.BitBtn1Click();
+  if (page == 2 && argc > 2 && std::string(argv[2]) == "trans") {
+    editor.findChild<QCheckBox*>("CheckBox1")->setChecked(true);
+    editor.SBTransRemoveClick();
+    editor.Image3MouseMove(130, 130);
+    editor.Image2MouseMove(20, 20);
+  }
   if (page >= 4) editor.BitBtn2Click();
   if (page == 3) {
     editor.BitBtn2Click();
