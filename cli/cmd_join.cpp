@@ -1,5 +1,6 @@
 // quorlen-cli join OUT.ico IN.ico...
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <span>
@@ -27,6 +28,12 @@ int runJoin(const std::vector<std::string>& args) {
   if (args.size() < 2) return usageError("join", "expects OUT and at least one IN file");
   std::vector<std::string> inputs(args.begin() + 1, args.end());
   for (const std::string& in : inputs) {
+    std::error_code ec;
+    if (std::filesystem::exists(in, ec) && !std::filesystem::is_regular_file(in, ec)) {
+      // Opening a FIFO or a device would block or read without end.
+      std::cerr << "quorlen-cli: cannot read '" << in << "': not a regular file\n";
+      return kExitFailure;
+    }
     if (!looksLikeIconFile(in)) {
       std::cerr << "quorlen-cli: '" << in << "' is not an icon file\n";
       return kExitFailure;

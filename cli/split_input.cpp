@@ -33,9 +33,9 @@ TempDir::~TempDir() {
 
 namespace {
 
-// A message naming the file when it cannot be read as a whole, or empty.
+// Why the file cannot be read as a whole, or empty. O_NONBLOCK keeps a FIFO from blocking here.
 std::string unreadableReason(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::strerror(errno);
   struct stat st {};
   std::string reason;

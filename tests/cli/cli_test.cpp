@@ -1,4 +1,5 @@
 // Runs the built quorlen-cli and checks its output, exit statuses and files.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,8 @@ TEST_F(Cli, ExitStatusesAndMessages) {
   writeBytes(dir_ / "empty.ico", Bytes{0, 0, 1, 0, 0, 0});
   writeBytes(dir_ / "text.exe", Bytes(100, 'a'));
   std::string missing = dir_ / "missing.ico";
+  std::string fifo = dir_ / "fifo.ico";  // opening it for reading would wait for a writer
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -104,6 +107,8 @@ TEST_F(Cli, ExitStatusesAndMessages) {
       {{"list", dir_ / "text.exe"}, 0, "There is no icon in this file!"},
       {{"list", missing}, 1, missing},
       {{"list", dir_.path()}, 1, dir_.path()},
+      {{"list", fifo}, 1, fifo},
+      {{"join", dir_ / "j.ico", kData + "/multi.ico", fifo}, 1, fifo},
       {{"extract", missing, dir_ / "out"}, 1, missing},
       {{"join", dir_ / "j.ico", missing}, 1, missing},
       {{"join", dir_ / "j.ico", dir_ / "text.exe"}, 1, dir_ / "text.exe"},
