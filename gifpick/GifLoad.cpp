@@ -79,7 +79,8 @@ std::string gifWithoutFramesMessage(const std::string& path) {
   return "The GIF file " + path + " holds no frames.";
 }
 
-TGifLoader::TGifLoader(QWidget* parent) : QDialog(parent), form_(std::make_unique<Ui::GifLoader>()) {
+TGifLoader::TGifLoader(QWidget* parent)
+    : QDialog(parent), form_(std::make_unique<Ui::GifLoader>()) {
   form_->setupUi(this);
   // Fixed border, a caption and no title-bar buttons: "OK" is the only way out.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -14,23 +14,23 @@ namespace quorlen {
 
 namespace {
 
-PictureResult failure(PictureError e, std::string detail) {
-  PictureResult r;
+LoadedPicture failure(PictureLoadError e, std::string detail) {
+  LoadedPicture r;
   r.error = e;
   r.detail = std::move(detail);
   return r;
 }
 
-PictureResult success(Bitmap bm) {
-  PictureResult r;
+LoadedPicture success(Bitmap bm) {
+  LoadedPicture r;
   r.bitmap = std::move(bm);
   return r;
 }
 
-PictureResult writeTo(PictureResult r, const std::string& target) {
+LoadedPicture writeTo(LoadedPicture r, const std::string& target) {
   if (!r.ok()) return r;
   if (!writeBmpFile(r.bitmap, target))
-    return failure(PictureError::CannotWrite, "cannot write " + target);
+    return failure(PictureLoadError::CannotWrite, "cannot write " + target);
   r.bitmap = Bitmap();
   return r;
 }
@@ -39,8 +39,8 @@ PictureResult writeTo(PictureResult r, const std::string& target) {
 // the alpha that a tRNS chunk gives it (255 everywhere without one).
 Bitmap overPngBackground(const Bitmap& rgba) {
   Bitmap out(rgba.width(), rgba.height(), PixelFormat::Pf24);
-  const unsigned bgB = unsigned(blueOf(kPngBackground)), bgG = unsigned(greenOf(kPngBackground)),
-                 bgR = unsigned(redOf(kPngBackground));
+  const unsigned bgB = unsigned(blueOf(kPngMatteColour)), bgG = unsigned(greenOf(kPngMatteColour)),
+                 bgR = unsigned(redOf(kPngMatteColour));
   for (int y = 0; y < rgba.height(); ++y) {
     const std::uint8_t* s = rgba.scanLine(y);
     std::uint8_t* d = out.scanLine(y);
@@ -56,71 +56,71 @@ Bitmap overPngBackground(const Bitmap& rgba) {
 
 }  // namespace
 
-PictureResult wmfToBitmap(const std::string& source) {
+LoadedPicture wmfToBitmap(const std::string& source) {
   WmfResult r = decodeWmfFile(source);
   if (r.ok()) return success(std::move(r.bitmap));
-  PictureError e = r.error == WmfError::CannotOpen ? PictureError::CannotOpen
-                   : r.error == WmfError::TooLarge ? PictureError::TooLarge
-                                                   : PictureError::Undecodable;
+  PictureLoadError e = r.error == WmfError::CannotOpen ? PictureLoadError::CannotOpen
+                   : r.error == WmfError::TooLarge ? PictureLoadError::TooLarge
+                                                   : PictureLoadError::Undecodable;
   return failure(e, wmfErrorText(r.error));
 }
 
-PictureResult jpegToBitmap(const std::string& source) {
+LoadedPicture jpegToBitmap(const std::string& source) {
   JpegResult r = decodeJpegFile(source);
   if (r.ok()) return success(std::move(r.bitmap));
-  PictureError e = r.error == JpegError::CannotOpen ? PictureError::CannotOpen
-                   : r.error == JpegError::TooLarge ? PictureError::TooLarge
-                                                    : PictureError::Undecodable;
+  PictureLoadError e = r.error == JpegError::CannotOpen ? PictureLoadError::CannotOpen
+                   : r.error == JpegError::TooLarge ? PictureLoadError::TooLarge
+                                                    : PictureLoadError::Undecodable;
   return failure(e, jpegErrorText(r.error));
 }
 
-PictureResult pngToBitmap(const std::string& source) {
+LoadedPicture pngToBitmap(const std::string& source) {
   auto bytes = readWholeFile(source);
-  if (!bytes) return failure(PictureError::CannotOpen, "cannot open the file");
+  if (!bytes) return failure(PictureLoadError::CannotOpen, "cannot open the file");
   auto header = readPngHeader(*bytes);
-  if (!header) return failure(PictureError::Undecodable, "not a PNG file");
+  if (!header) return failure(PictureLoadError::Undecodable, "not a PNG file");
   if (std::int64_t(header->width) * header->height > kMaxBitmapPixels ||
       header->width > kMaxBitmapSide || header->height > kMaxBitmapSide)
-    return failure(PictureError::TooLarge, "picture too large");
+    return failure(PictureLoadError::TooLarge, "picture too large");
   auto png = decodePng(*bytes);
-  if (!png) return failure(PictureError::Undecodable, "corrupt PNG data");
+  if (!png) return failure(PictureLoadError::Undecodable, "corrupt PNG data");
   const int type = png->info.colourType;
   if (type == 4 || type == 6) return success(std::move(png->rgba));
   return success(overPngBackground(png->rgba));
 }
 
-PictureResult gifFrameToBitmap(const std::string& source, int frame) {
+LoadedPicture gifFrameToBitmap(const std::string& source, int frame) {
   GifResult r = decodeGifFile(source);
   if (!r.ok()) {
-    PictureError e = r.error == GifError::CannotOpen ? PictureError::CannotOpen
+    PictureLoadError e = r.error == GifError::CannotOpen ? PictureLoadError::CannotOpen
                      : r.error == GifError::TooLarge || r.error == GifError::TooManyFrames
-                         ? PictureError::TooLarge
-                         : PictureError::Undecodable;
+                         ? PictureLoadError::TooLarge
+                         : PictureLoadError::Undecodable;
     return failure(e, gifErrorText(r.error));
   }
   if (frame < 0 || frame >= int(r.image.frames.size()))
-    return failure(PictureError::NoSuchFrame,
+    return failure(PictureLoadError::NoSuchFrame,
                    "the GIF has " + std::to_string(r.image.frames.size()) + " frames");
   return success(std::move(r.image.frames[std::size_t(frame)]));
 }
 
-PictureResult bmpToBitmap(const std::string& source) {
+LoadedPicture bmpToBitmap(const std::string& source) {
   BmpResult r = readBmpFile(source);
   if (r.bitmap) return success(std::move(*r.bitmap));
   switch (r.error) {
-    case BmpError::CannotOpen: return failure(PictureError::CannotOpen, "cannot open the file");
-    case BmpError::TooLarge: return failure(PictureError::TooLarge, "picture too large");
-    default: return failure(PictureError::Undecodable, "unreadable BMP data");
+    case BmpError::CannotOpen: return failure(PictureLoadError::CannotOpen, "cannot open the file");
+    case BmpError::TooLarge: return failure(PictureLoadError::TooLarge, "picture too large");
+    default: return failure(PictureLoadError::Undecodable, "unreadable BMP data");
   }
 }
 
-PictureResult WmfToBitmap(const std::string& source, const std::string& target) {
+LoadedPicture WmfToBitmap(const std::string& source, const std::string& target) {
   return writeTo(wmfToBitmap(source), target);
 }
-PictureResult JpegToBitmap(const std::string& source, const std::string& target) {
+LoadedPicture JpegToBitmap(const std::string& source, const std::string& target) {
   return writeTo(jpegToBitmap(source), target);
 }
-PictureResult PngToBitmap(const std::string& source, const std::string& target) {
+LoadedPicture PngToBitmap(const std::string& source, const std::string& target) {
   return writeTo(pngToBitmap(source), target);
 }
 
@@ -137,7 +137,8 @@ PictureKind pictureKindOfPath(const std::string& path) {
 PictureKind sniffPictureKind(const std::string& path) {
   std::uint8_t b[24] = {};
   std::ifstream in(path, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(b), sizeof b) && in.gcount() < 18) return PictureKind::Unknown;
+  if (!in.read(reinterpret_cast<char*>(b), sizeof b) && in.gcount() < 18)
+    return PictureKind::Unknown;
   if (b[0] == 'B' && b[1] == 'M') return PictureKind::Bmp;
   if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return PictureKind::Jpeg;
   if (isPngSignature(std::span<const std::uint8_t>(b, 8))) return PictureKind::Png;
@@ -147,7 +148,7 @@ PictureKind sniffPictureKind(const std::string& path) {
   return PictureKind::Unknown;
 }
 
-PictureResult loadPictureAsBitmap(const std::string& path, int frame) {
+LoadedPicture loadPictureAsBitmap(const std::string& path, int frame) {
   PictureKind kind = pictureKindOfPath(path);
   if (kind == PictureKind::Unknown) kind = sniffPictureKind(path);
   switch (kind) {
@@ -158,18 +159,18 @@ PictureResult loadPictureAsBitmap(const std::string& path, int frame) {
     case PictureKind::Wmf: return wmfToBitmap(path);
     case PictureKind::Unknown: break;
   }
-  if (!fileExists(path)) return failure(PictureError::CannotOpen, "cannot open the file");
-  return failure(PictureError::Undecodable, "not a picture this program reads");
+  if (!fileExists(path)) return failure(PictureLoadError::CannotOpen, "cannot open the file");
+  return failure(PictureLoadError::Undecodable, "not a picture this program reads");
 }
 
-const char* pictureErrorText(PictureError e) {
+const char* pictureLoadErrorText(PictureLoadError e) {
   switch (e) {
-    case PictureError::None: return "no error";
-    case PictureError::CannotOpen: return "cannot open the file";
-    case PictureError::Undecodable: return "the picture cannot be decoded";
-    case PictureError::TooLarge: return "the picture is larger than 32 megapixels";
-    case PictureError::NoSuchFrame: return "no such frame";
-    case PictureError::CannotWrite: return "cannot write the file";
+    case PictureLoadError::None: return "no error";
+    case PictureLoadError::CannotOpen: return "cannot open the file";
+    case PictureLoadError::Undecodable: return "the picture cannot be decoded";
+    case PictureLoadError::TooLarge: return "the picture is larger than 32 megapixels";
+    case PictureLoadError::NoSuchFrame: return "no such frame";
+    case PictureLoadError::CannotWrite: return "cannot write the file";
   }
   return "unknown error";
 }

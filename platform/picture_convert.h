@@ -14,29 +14,30 @@
 
 namespace quorlen {
 
-enum class PictureError { None, CannotOpen, Undecodable, TooLarge, NoSuchFrame, CannotWrite };
+enum class PictureLoadError { None, CannotOpen, Undecodable, TooLarge, NoSuchFrame,
+                              CannotWrite };
 
-struct PictureResult {
+struct LoadedPicture {
   Bitmap bitmap;
-  PictureError error = PictureError::None;
+  PictureLoadError error = PictureLoadError::None;
   std::string detail;  // the decoder's own words, for messages and the console
-  bool ok() const { return error == PictureError::None; }
+  bool ok() const { return error == PictureLoadError::None; }
 };
 
 // The colour background of PNG pictures without an alpha channel.
-constexpr Color kPngBackground = rgb(254, 255, 255);
+constexpr Color kPngMatteColour = rgb(254, 255, 255);
 
-PictureResult wmfToBitmap(const std::string& source);
-PictureResult jpegToBitmap(const std::string& source);
-PictureResult pngToBitmap(const std::string& source);
-PictureResult gifFrameToBitmap(const std::string& source, int frame);
-PictureResult bmpToBitmap(const std::string& source);
+LoadedPicture wmfToBitmap(const std::string& source);
+LoadedPicture jpegToBitmap(const std::string& source);
+LoadedPicture pngToBitmap(const std::string& source);
+LoadedPicture gifFrameToBitmap(const std::string& source, int frame);
+LoadedPicture bmpToBitmap(const std::string& source);
 
 // The same conversions writing the bitmap as a BMP file at `target` (through a temporary file
 // and a rename, so a failure leaves `target` as it was). Status only; the bitmap is not kept.
-PictureResult WmfToBitmap(const std::string& source, const std::string& target);
-PictureResult JpegToBitmap(const std::string& source, const std::string& target);
-PictureResult PngToBitmap(const std::string& source, const std::string& target);
+LoadedPicture WmfToBitmap(const std::string& source, const std::string& target);
+LoadedPicture JpegToBitmap(const std::string& source, const std::string& target);
+LoadedPicture PngToBitmap(const std::string& source, const std::string& target);
 
 enum class PictureKind { Unknown, Bmp, Jpeg, Png, Gif, Wmf };
 // By the lower-cased extension: .bmp, .jpg/.jpeg, .png, .gif, .wmf.
@@ -46,8 +47,8 @@ PictureKind sniffPictureKind(const std::string& path);
 
 // Any picture the Open dialog accepts, by extension and else by content: the bitmap its
 // conversion gives; `frame` picks a GIF frame (0-based) and is ignored for other kinds.
-PictureResult loadPictureAsBitmap(const std::string& path, int frame = 0);
+LoadedPicture loadPictureAsBitmap(const std::string& path, int frame = 0);
 
-const char* pictureErrorText(PictureError e);
+const char* pictureLoadErrorText(PictureLoadError e);
 
 }  // namespace quorlen

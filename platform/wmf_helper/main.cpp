@@ -53,21 +53,27 @@ char kUrwDir[] = "/usr/share/fonts/type1/urw-base35";
 char kDejaVuDir[] = "/usr/share/fonts/truetype/dejavu";
 char* kFontDirs[] = {kUrwDir, kDejaVuDir, nullptr};
 
-wmfMapping kFontFiles[] = {
-    {const_cast<char*>("Times-Roman"), const_cast<char*>("DejaVuSerif.ttf"), FT_ENCODING_NONE},
-    {const_cast<char*>("Times-Italic"), const_cast<char*>("DejaVuSerif-Italic.ttf"), FT_ENCODING_NONE},
-    {const_cast<char*>("Times-Bold"), const_cast<char*>("DejaVuSerif-Bold.ttf"), FT_ENCODING_NONE},
-    {const_cast<char*>("Times-BoldItalic"), const_cast<char*>("DejaVuSerif-BoldItalic.ttf"), FT_ENCODING_NONE},
-    {const_cast<char*>("Helvetica"), const_cast<char*>("DejaVuSans.ttf"), FT_ENCODING_NONE},
-    {const_cast<char*>("Helvetica-Oblique"), const_cast<char*>("DejaVuSans-Oblique.ttf"), FT_ENCODING_NONE},
-    {const_cast<char*>("Helvetica-Bold"), const_cast<char*>("DejaVuSans-Bold.ttf"), FT_ENCODING_NONE},
-    {const_cast<char*>("Helvetica-BoldOblique"), const_cast<char*>("DejaVuSans-BoldOblique.ttf"), FT_ENCODING_NONE},
-    {const_cast<char*>("Courier"), const_cast<char*>("DejaVuSansMono.ttf"), FT_ENCODING_NONE},
-    {const_cast<char*>("Courier-Oblique"), const_cast<char*>("DejaVuSansMono-Oblique.ttf"), FT_ENCODING_NONE},
-    {const_cast<char*>("Courier-Bold"), const_cast<char*>("DejaVuSansMono-Bold.ttf"), FT_ENCODING_NONE},
-    {const_cast<char*>("Courier-BoldOblique"), const_cast<char*>("DejaVuSansMono-BoldOblique.ttf"), FT_ENCODING_NONE},
-    {const_cast<char*>("Symbol"), const_cast<char*>("DejaVuSans.ttf"), FT_ENCODING_NONE},
-    {nullptr, nullptr, FT_ENCODING_NONE}};
+struct FontFile {
+  const char* psName;
+  const char* file;
+};
+constexpr FontFile kFontFiles[] = {
+    {"Times-Roman", "DejaVuSerif.ttf"},
+    {"Times-Italic", "DejaVuSerif-Italic.ttf"},
+    {"Times-Bold", "DejaVuSerif-Bold.ttf"},
+    {"Times-BoldItalic", "DejaVuSerif-BoldItalic.ttf"},
+    {"Helvetica", "DejaVuSans.ttf"},
+    {"Helvetica-Oblique", "DejaVuSans-Oblique.ttf"},
+    {"Helvetica-Bold", "DejaVuSans-Bold.ttf"},
+    {"Helvetica-BoldOblique", "DejaVuSans-BoldOblique.ttf"},
+    {"Courier", "DejaVuSansMono.ttf"},
+    {"Courier-Oblique", "DejaVuSansMono-Oblique.ttf"},
+    {"Courier-Bold", "DejaVuSansMono-Bold.ttf"},
+    {"Courier-BoldOblique", "DejaVuSansMono-BoldOblique.ttf"},
+    {"Symbol", "DejaVuSans.ttf"},
+};
+constexpr std::size_t kFontCount = sizeof kFontFiles / sizeof kFontFiles[0];
+wmfMapping fontMap[kFontCount + 1];
 
 }  // namespace
 
@@ -78,7 +84,13 @@ int main() {
   wmfAPI_Options options{};
   options.function = wmf_gd_function;
   options.fontdirs = kFontDirs;
-  options.font.ps = kFontFiles;
+  for (std::size_t i = 0; i < kFontCount; ++i) {
+    fontMap[i].name = const_cast<char*>(kFontFiles[i].psName);
+    fontMap[i].mapping = const_cast<char*>(kFontFiles[i].file);
+    fontMap[i].encoding = FT_ENCODING_NONE;
+  }
+  fontMap[kFontCount] = wmfMapping{nullptr, nullptr, FT_ENCODING_NONE};
+  options.font.ps = fontMap;
   unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_FONTDIRS | WMF_OPT_FONTMAP |
                         WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
   wmfAPI* api = nullptr;

@@ -105,7 +105,7 @@ TEST_F(PictureConvert, PngAlphaIsKeptOnlyForTheAlphaColourTypes) {
     SCOPED_TRACE(c.name);
     const std::string src = dir_.path(std::string(c.name) + ".png");
     c.write(src);
-    PictureResult r = pngToBitmap(src);
+    LoadedPicture r = pngToBitmap(src);
     ASSERT_TRUE(r.ok()) << r.detail;
     EXPECT_EQ(r.bitmap.format(), c.format);
     EXPECT_EQ(r.bitmap.pixel(1, 1), c.colour);
@@ -157,25 +157,25 @@ TEST_F(PictureConvert, CraftedPicturesFailCleanlyAndLeaveTheTargetAlone) {
     const char* name;
     const char* file;
     Bytes bytes;
-    PictureError expected;
-    std::function<PictureResult(const std::string&, const std::string&)> convert;
+    PictureLoadError expected;
+    std::function<LoadedPicture(const std::string&, const std::string&)> convert;
   } cases[] = {
       {"png_ihdr_100000x100000", "big.png", pngHeaderOnly(100000, 100000),
-       PictureError::TooLarge, PngToBitmap},
-      {"png_header_without_data", "empty.png", pngHeaderOnly(16, 16), PictureError::Undecodable,
+       PictureLoadError::TooLarge, PngToBitmap},
+      {"png_header_without_data", "empty.png", pngHeaderOnly(16, 16), PictureLoadError::Undecodable,
        PngToBitmap},
-      {"jpeg_progressive_60000x60000", "big.jpg", jpegHuge, PictureError::TooLarge,
+      {"jpeg_progressive_60000x60000", "big.jpg", jpegHuge, PictureLoadError::TooLarge,
        JpegToBitmap},
       {"wmf_huge_bounding_box", "big.wmf", test::makeWmf(32767, 32767, 1, 0, 0, 1, 1),
-       PictureError::TooLarge, WmfToBitmap},
-      {"text_as_jpeg", "note.jpg", Bytes{'h', 'i', '\n'}, PictureError::Undecodable,
+       PictureLoadError::TooLarge, WmfToBitmap},
+      {"text_as_jpeg", "note.jpg", Bytes{'h', 'i', '\n'}, PictureLoadError::Undecodable,
        JpegToBitmap},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string src = dir_.path(c.file);
     test::writeBytes(src, c.bytes);
-    PictureResult r = c.convert(src, target);
+    LoadedPicture r = c.convert(src, target);
     EXPECT_EQ(r.error, c.expected) << r.detail;
     EXPECT_EQ(readWholeFile(target), previous);
   }
@@ -200,7 +200,7 @@ TEST_F(PictureConvert, EveryPictureKindLoadsByExtensionOrContent) {
   const std::string text = dir_.path("readme.txt");
   test::writeBytes(text, Bytes{'t', 'e', 'x', 't', '\n'});
 
-  PictureResult r = loadPictureAsBitmap(jpg);
+  LoadedPicture r = loadPictureAsBitmap(jpg);
   ASSERT_TRUE(r.ok()) << r.detail;
   EXPECT_EQ(r.bitmap.format(), PixelFormat::Pf24);
   EXPECT_EQ(r.bitmap.width(), 20);
@@ -209,7 +209,7 @@ TEST_F(PictureConvert, EveryPictureKindLoadsByExtensionOrContent) {
   ASSERT_TRUE(r.ok()) << r.detail;
   EXPECT_EQ(r.bitmap.width(), 3);
   EXPECT_EQ(r.bitmap.pixel(0, 0), rgb(0, 255, 0));
-  EXPECT_EQ(loadPictureAsBitmap(gifNoExt, 2).error, PictureError::NoSuchFrame);
+  EXPECT_EQ(loadPictureAsBitmap(gifNoExt, 2).error, PictureLoadError::NoSuchFrame);
 
   r = loadPictureAsBitmap(wmf);
   ASSERT_TRUE(r.ok()) << r.detail;
@@ -219,8 +219,8 @@ TEST_F(PictureConvert, EveryPictureKindLoadsByExtensionOrContent) {
   ASSERT_TRUE(r.ok()) << r.detail;
   EXPECT_EQ(r.bitmap.alpha(1, 1), 4);
 
-  EXPECT_EQ(loadPictureAsBitmap(text).error, PictureError::Undecodable);
-  EXPECT_EQ(loadPictureAsBitmap(dir_.path("missing.png")).error, PictureError::CannotOpen);
+  EXPECT_EQ(loadPictureAsBitmap(text).error, PictureLoadError::Undecodable);
+  EXPECT_EQ(loadPictureAsBitmap(dir_.path("missing.png")).error, PictureLoadError::CannotOpen);
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ class GifLoaderTest : public QObject {
     QCOMPARE(w.Label2->text(), QString("Selected frame:"));
     QCOMPARE(w.BitBtn1->text(), QString("OK"));
     QVERIFY(w.LoadGifImage->isHidden());
-    QCOMPARE(w.Savecurrentframeasbitmapfile1->text(), QString("Save current frame as  bitmap file."));
+    QCOMPARE(w.Savecurrentframeasbitmapfile1->text(),
+             QString("Save current frame as  bitmap file."));
     QCOMPARE(w.Saveallframesasbitmapfile1->text(), QString("Save all frames as bitmap file."));
     QCOMPARE(w.SelectedFrame, 0);
     QCOMPARE(w.Image1Picture.width(), 546);
@@ -204,8 +205,9 @@ class GifLoaderTest : public QObject {
       QCOMPARE(r.bitmap->pixel(5, 4), kFrameColour[i]);
     }
     QVERIFY(!fileExists(base + "3.bmp"));
-    QCOMPARE(ui.messages, std::vector<std::string>{"Gif frames has been saved as:\n" + base +
-                                                   "0.bmp\n" + base + "1.bmp\n...\n...\nand so on."});
+    const std::string expected = "Gif frames has been saved as:\n" + base + "0.bmp\n" + base +
+                                 "1.bmp\n...\n...\nand so on.";
+    QCOMPARE(ui.messages, std::vector<std::string>{expected});
 
     // A name without extension is the base as it stands; cancelling writes nothing.
     ui.saveResults.push_back({true, dir.path("plain"), 1});
@@ -272,8 +274,8 @@ class GifLoaderTest : public QObject {
     QCOMPARE(w2.LoadError, GifError::NotGif);
     TGifLoader w3;
     w3.GifFileName = dir.path("many.gif");
-    test::writeBytes(w3.GifFileName,
-                     test::craftGif(1, 1, {0, 1}, std::vector<GifFrameSpec>(20000, solid(1, 1, 0))));
+    const std::vector<GifFrameSpec> many(20000, solid(1, 1, 0));
+    test::writeBytes(w3.GifFileName, test::craftGif(1, 1, {0, 1}, many));
     QVERIFY(!w3.LoadGifImageClick());
     QCOMPARE(w3.LoadError, GifError::TooManyFrames);
     QCOMPARE(ui.messages.size(), std::size_t(1));
