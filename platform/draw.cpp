@@ -164,66 +164,85 @@ AxisMap mapAxis(int s, int d, StretchMode mode) {
 }
 
 // Resamples plane `in` to dw x dh: AND (shrink) / repeat (enlarge) in the default mode, the
-// area-weighted mean rounded to nearest in the halftone mode. Separable in both modes.
-Plane resample(const Plane& in, int dw, int dh, StretchMode mode) {
-  const int ch = in.ch;
-  AxisMap mx = mapAxis(in.w, dw, mode), my = mapAxis(in.h, dh, mode);
-  Plane out;
-  out.w = dw; out.h = dh; out.ch = ch;
-  out.v.assign(std::size_t(dw) * dh * ch, 0);
+// area-weighted mean rounded to nearest in the halftone mode. Separable in both modes. CH is
+// the number of byte channels per pixel; Acc holds a sum of in.w * in.h weighted bytes.
+template <int CH, class Acc>
+void resampleInto(const Plane& in, Plane& out, const AxisMap& mx, const AxisMap& my, StretchMode mode) {
+  const int dw = out.w, dh = out.h;
+  const std::size_t rowVals = std::size_t(dw) * CH;
   if (mode == StretchMode::Default) {
-    std::vector<std::uint8_t> tmp(std::size_t(dw) * in.h * ch);
+    std::vector<std::uint8_t> tmp(rowVals * std::size_t(in.h));
     for (int y = 0; y < in.h; ++y) {
-      const std::uint8_t* src = in.v.data() + std::size_t(y) * in.w * ch;
-      std::uint8_t* dst = tmp.data() + std::size_t(y) * dw * ch;
+      const std::uint8_t* src = in.v.data() + std::size_t(y) * in.w * CH;
+      std::uint8_t* dst = tmp.data() + std::size_t(y) * rowVals;
       for (int x = 0; x < dw; ++x) {
-        for (int c = 0; c < ch; ++c) {
-          std::uint8_t acc = 0xFF;
-          for (std::uint32_t t = mx.start[x]; t < mx.start[x + 1]; ++t)
-            acc &= src[std::size_t(mx.taps[t].src) * ch + c];
-          dst[std::size_t(x) * ch + c] = acc;
+        std::uint8_t acc[CH];
+        for (int c = 0; c < CH; ++c) acc[c] = 0xFF;
+        for (std::uint32_t t = mx.start[x]; t < mx.start[x + 1]; ++t) {
+          const std::uint8_t* p = src + std::size_t(mx.taps[t].src) * CH;
+          for (int c = 0; c < CH; ++c) acc[c] &= p[c];
         }
+        for (int c = 0; c < CH; ++c) dst[std::size_t(x) * CH + c] = acc[c];
       }
     }
-    const std::size_t rowBytes = std::size_t(dw) * ch;
     for (int y = 0; y < dh; ++y) {
-      std::uint8_t* dst = out.v.data() + std::size_t(y) * rowBytes;
-      std::fill(dst, dst + rowBytes, std::uint8_t(0xFF));
+      std::uint8_t* dst = out.v.data() + std::size_t(y) * rowVals;
+      std::fill(dst, dst + rowVals, std::uint8_t(0xFF));
       for (std::uint32_t t = my.start[y]; t < my.start[y + 1]; ++t) {
-        const std::uint8_t* src = tmp.data() + std::size_t(my.taps[t].src) * rowBytes;
-        for (std::size_t k = 0; k < rowBytes; ++k) dst[k] &= src[k];
+        const std::uint8_t* src = tmp.data() + std::size_t(my.taps[t].src) * rowVals;
+        for (std::size_t k = 0; k < rowVals; ++k) dst[k] &= src[k];
       }
     }
-    return out;
+    return;
   }
   // Halftone: horizontal sums (weight total in.w) kept exact, then the vertical pass divides
   // once by in.w * in.h with rounding.
-  std::vector<std::uint32_t> tmp(std::size_t(dw) * in.h * ch);
+  std::vector<Acc> tmp(rowVals * std::size_t(in.h));
   for (int y = 0; y < in.h; ++y) {
-    const std::uint8_t* src = in.v.data() + std::size_t(y) * in.w * ch;
-    std::uint32_t* dst = tmp.data() + std::size_t(y) * dw * ch;
+    const std::uint8_t* src = in.v.data() + std::size_t(y) * in.w * CH;
+    Acc* dst = tmp.data() + std::size_t(y) * rowVals;
     for (int x = 0; x < dw; ++x) {
-      std::uint32_t acc[4] = {0, 0, 0, 0};
+      Acc acc[CH] = {};
       for (std::uint32_t t = mx.start[x]; t < mx.start[x + 1]; ++t) {
-        const std::uint8_t* p = src + std::size_t(mx.taps[t].src) * ch;
-        const std::uint32_t w = mx.taps[t].weight;
-        for (int c = 0; c < ch; ++c) acc[c] += p[c] * w;
+        const std::uint8_t* p = src + std::size_t(mx.taps[t].src) * CH;
+        const Acc w = mx.taps[t].weight;
+        for (int c = 0; c < CH; ++c) acc[c] += p[c] * w;
       }
-      for (int c = 0; c < ch; ++c) dst[std::size_t(x) * ch + c] = acc[c];
+      for (int c = 0; c < CH; ++c) dst[std::size_t(x) * CH + c] = acc[c];
     }
   }
-  const std::uint64_t total = std::uint64_t(in.w) * std::uint64_t(in.h);
-  const std::size_t rowVals = std::size_t(dw) * ch;
-  std::vector<std::uint64_t> acc(rowVals);
+  const Acc total = Acc(in.w) * Acc(in.h), half = total / 2;
+  std::vector<Acc> acc(rowVals);
   for (int y = 0; y < dh; ++y) {
-    std::fill(acc.begin(), acc.end(), 0);
+    std::fill(acc.begin(), acc.end(), Acc(0));
     for (std::uint32_t t = my.start[y]; t < my.start[y + 1]; ++t) {
-      const std::uint32_t* src = tmp.data() + std::size_t(my.taps[t].src) * rowVals;
-      const std::uint64_t w = my.taps[t].weight;
+      const Acc* src = tmp.data() + std::size_t(my.taps[t].src) * rowVals;
+      const Acc w = my.taps[t].weight;
       for (std::size_t k = 0; k < rowVals; ++k) acc[k] += src[k] * w;
     }
     std::uint8_t* dst = out.v.data() + std::size_t(y) * rowVals;
-    for (std::size_t k = 0; k < rowVals; ++k) dst[k] = std::uint8_t((acc[k] + total / 2) / total);
+    for (std::size_t k = 0; k < rowVals; ++k) dst[k] = std::uint8_t((acc[k] + half) / total);
+  }
+}
+
+template <int CH>
+void resampleCh(const Plane& in, Plane& out, const AxisMap& mx, const AxisMap& my, StretchMode mode) {
+  // 32-bit sums suffice while 255 * in.w * in.h (the largest sum, plus rounding) fits.
+  if (std::uint64_t(in.w) * std::uint64_t(in.h) * 256 < (std::uint64_t(1) << 32))
+    resampleInto<CH, std::uint32_t>(in, out, mx, my, mode);
+  else
+    resampleInto<CH, std::uint64_t>(in, out, mx, my, mode);
+}
+
+Plane resample(const Plane& in, int dw, int dh, StretchMode mode) {
+  const AxisMap mx = mapAxis(in.w, dw, mode), my = mapAxis(in.h, dh, mode);
+  Plane out;
+  out.w = dw; out.h = dh; out.ch = in.ch;
+  out.v.assign(std::size_t(dw) * dh * in.ch, 0);
+  switch (in.ch) {
+    case 1: resampleCh<1>(in, out, mx, my, mode); break;
+    case 3: resampleCh<3>(in, out, mx, my, mode); break;
+    default: resampleCh<4>(in, out, mx, my, mode); break;
   }
   return out;
 }
@@ -306,8 +325,14 @@ void stretchPart(const Bitmap& src, Rect srcRect, Bitmap& target, Rect dst, Stre
   in.v.assign(std::size_t(sw) * sh * in.ch, 0);
   // Source pixels outside the source bitmap read as 0.
   const Rect srcInside = intersect(srcRect, boundsOf(src));
+  const bool rawBytes = raw && !indexed(sf);
   for (int y = srcInside.top; y < srcInside.bottom; ++y) {
     const std::uint8_t* row = src.scanLine(y);
+    if (rawBytes) {
+      std::memcpy(in.at(srcInside.left - srcRect.left, y - srcRect.top),
+                  row + std::size_t(srcInside.left) * in.ch, std::size_t(srcInside.width()) * in.ch);
+      continue;
+    }
     for (int x = srcInside.left; x < srcInside.right; ++x) {
       std::uint8_t* p = in.at(x - srcRect.left, y - srcRect.top);
       if (!raw) readBgra(src, x, y, p);
@@ -322,6 +347,11 @@ void stretchPart(const Bitmap& src, Rect srcRect, Bitmap& target, Rect dst, Stre
   const unsigned indexAll = indexed(tf) ? (1u << target.bits()) - 1 : 0xFF;
   for (int y = visible.top; y < visible.bottom; ++y) {
     std::uint8_t* row = target.scanLine(y);
+    if (rawBytes && !invert) {
+      std::memcpy(row + std::size_t(visible.left) * out.ch, out.at(visible.left - dst.left, y - dst.top),
+                  std::size_t(visible.width()) * out.ch);
+      continue;
+    }
     for (int x = visible.left; x < visible.right; ++x) {
       std::uint8_t* p = out.at(x - dst.left, y - dst.top);
       if (invert)
