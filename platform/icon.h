@@ -35,8 +35,10 @@ class Icon {
 // Draws `icon` onto `target` at (x, y) scaled to w x h like DrawIconEx(DI_NORMAL): each target
 // pixel becomes (target AND mask) XOR colour; a 32-bit colour image with any non-zero alpha byte
 // is instead blended over the target: out = (colour * a + target * (255 - a)) / 255. When
-// enlarging, each icon pixel becomes a block; when shrinking, pixels are sampled. Target must be
-// 24- or 32-bit; a 32-bit target's alpha byte is left as it was.
+// enlarging, each icon pixel becomes a block; when shrinking, pixels are sampled. A width or
+// height of 0 or less means the icon's own. 24- and 32-bit targets are drawn byte by byte (a
+// 32-bit target's alpha byte is left as it was); other formats through colour values. A
+// monochrome icon draws its XOR rows as white (1) and black (0).
 void drawIcon(Bitmap& target, const Icon& icon, int x, int y, int w, int h);
 // Same, only for the target pixels inside `clip` (for drawing the visible part of a big view).
 void drawIconClipped(Bitmap& target, const Icon& icon, int x, int y, int w, int h, Rect clip);
