@@ -323,6 +323,46 @@ class EditorWindowTest : public QObject {
     QVERIFY(!redo->isEnabled());
   }
 
+  void penHoverOutlineFollowsThePointer() {
+    auto ed = open(Picture(16, 16));
+    ed->BitBtn1Click();
+    ed->BitBtn2Click();  // 4X
+    ed->SBPenClick();    // pen size 1: the outline covers the 2 x 2 pixels a click paints
+    ed->Image7MouseMove(2 * 4 + 1, 2 * 4 + 1);
+    const Bitmap view = ed->RenderZoomedView({0, 0, 64, 64});
+    QCOMPARE(view.pixel(4, 4), Color(0));    // inverted white
+    QCOMPARE(view.pixel(11, 11), Color(0));
+    QCOMPARE(view.pixel(12, 12), kWhite);
+    QCOMPARE(view.pixel(3, 3), kWhite);
+    ed->Image7MouseMove(13 * 4, 13 * 4);  // the old outline goes
+    QCOMPARE(ed->RenderZoomedView({4, 4, 5, 5}).pixel(0, 0), kWhite);
+    QCOMPARE(ed->RenderZoomedView({48, 48, 49, 49}).pixel(0, 0), Color(0));
+    // Dragging paints single pixels (size - 1 = 0) without saving further undo states.
+    ui_->colours.push_back(kGreen);
+    ed->Shape44MouseUp();
+    ed->Image7MouseDown(0, 0);
+    ed->Image7MouseMove(5 * 4, 0);
+    ed->Image7MouseUp(5 * 4, 0);
+    QCOMPARE(ed->XorBmp.pixel(5, 0), kGreen);
+    QCOMPARE(ed->XorBmp.pixel(4, 0), kWhite);
+    QCOMPARE(ed->XorBmp.pixel(5, 1), kWhite);
+    QVERIFY(!fileExists(ed->SrcFileName() + "_tempxor_1"));
+  }
+
+  void assigningTheSourceNameClearsTheLastEditsUndoFiles() {
+    auto ed = open(Picture(16, 16));
+    ed->BitBtn1Click();
+    ed->BitBtn2Click();
+    ed->SBPenClick();
+    ed->Image7MouseDown(0, 0);
+    const std::string first = ed->SrcFileName() + "_tempxor_0";
+    QVERIFY(fileExists(first));
+    Ed second;
+    second.SetSrcFileName(ed->SrcFileName());
+    QVERIFY(!fileExists(first));
+    QVERIFY(!fileExists(ed->SrcFileName() + "_tempand_0"));
+  }
+
   void ctrlZActsOnlyOnThePaintPage() {
     auto ed = open(Picture(16, 16));
     ed->activateWindow();
