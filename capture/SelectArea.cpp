@@ -188,7 +188,6 @@ int TForm2::exec() {
   }
   show();
   QEventLoop loop;
-  modalLoop_ = &loop;
   const auto quit = connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
   loop.exec();
   disconnect(quit);
@@ -197,7 +196,8 @@ int TForm2::exec() {
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
   if (watched == SpeedButton4) {
-    if (event->type() == QEvent::MouseButtonPress) {
+    if (event->type() == QEvent::MouseButtonPress ||
+        event->type() == QEvent::MouseButtonDblClick) {
       SpeedButton4MouseDown();
       return true;
     }
@@ -215,6 +215,8 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
         Image1MouseUp(mouse->position().toPoint().x(), mouse->position().toPoint().y());
         return true;
       case QEvent::MouseButtonDblClick:
+        // The second press of a double-click is a press too.
+        Image1MouseDown(mouse->position().toPoint().x(), mouse->position().toPoint().y());
         Image1DblClick();
         return true;
       default:

@@ -9,7 +9,6 @@
 // the screen (Wayland), the screen is taken once through the desktop portal and shown frozen
 // full-screen; the same frame follows the pointer over that picture and the grab is cut from it.
 #include <QDialog>
-#include <QPointer>
 #include <memory>
 #include <optional>
 
@@ -18,7 +17,6 @@
 #include "platform/color.h"
 
 class QCheckBox;
-class QEventLoop;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -123,7 +121,6 @@ class TForm2 : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void beginGrab();
   void drawFrame(Point p);
   void eraseFrame(Point p);
   void startFrozenView();
@@ -141,7 +138,6 @@ class TForm2 : public QDialog {
   std::unique_ptr<FocusFrameOverlay> overlay_;
   std::unique_ptr<FrozenScreenView> frozenView_;
   std::unique_ptr<PortalScreenshot> portal_;
-  QPointer<QEventLoop> modalLoop_;
 };
 
 }  // namespace quorlen

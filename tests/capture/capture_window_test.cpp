@@ -6,6 +6,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include "capture/SelectArea.h"
@@ -241,7 +242,6 @@ void CaptureWindowTest::panStopsAtLimits() {
   form.Image1MouseUp(95, 57);
   QCOMPARE(form.PanX, -5);
   QCOMPARE(form.PanY, -3);
-  QVERIFY(showsScreenAt(Bitmap(form.Image1Picture), 0, 0) == false);
   QCOMPARE(form.Image1Picture.pixel(0, 0), screenColour(5, 3));
   QCOMPARE(form.Image1Picture.pixel(95, 57), kRed);
 
@@ -250,6 +250,12 @@ void CaptureWindowTest::panStopsAtLimits() {
   QCOMPARE(form.PanX, 0);
   QCOMPARE(form.PanY, 0);
   QVERIFY(showsScreenAt(form.Image1Picture, 0, 0));
+
+  // The same through real mouse events on the picture.
+  QTest::mousePress(form.Image1, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseRelease(form.Image1, Qt::LeftButton, {}, QPoint(4, 7));
+  QCOMPARE(form.PanX, -6);
+  QCOMPARE(form.PanY, -3);
 }
 
 void CaptureWindowTest::grabTakesAreaUnderLastFrame() {
@@ -295,8 +301,11 @@ void CaptureWindowTest::releaseBeforeFirstTickGrabsAroundMinus1000() {
   TForm2 form;
   openLikeTheMainWindow(form);
   form.PanX = 9;
-  form.SpeedButton4MouseDown();
-  form.SpeedButton4MouseUp();
+  form.show();
+  QTest::mousePress(form.SpeedButton4, Qt::RightButton);  // any button
+  QVERIFY(form.grabbing());
+  QTest::mouseRelease(form.SpeedButton4, Qt::RightButton);
+  QVERIFY(!form.grabbing());
   QCOMPARE(form.PanX, 0);
   QCOMPARE(form.CaptureBitmap.width(), 48);
   QVERIFY(allOf(form.CaptureBitmap, kRed));  // nothing of the screen lies there
