@@ -3,7 +3,7 @@
 // operation costs).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -20,27 +20,35 @@
 namespace quorlen {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Thread CPU time: the ratios stay meaningful on a machine shared with other work.
+struct Clock {
+  static double Now() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
+  }
+};
 
-// Nanoseconds of one memcpy of `bytes`, the best of several batches.
+// CPU nanoseconds of one memcpy of `bytes`, the best of several batches.
 double MemcpyNs(std::size_t bytes) {
   std::vector<std::uint8_t> a(bytes, 1), b(bytes, 2);
   double best = 1e300;
   for (int batch = 0; batch < 7; ++batch) {
     const int reps = 64;
-    const auto t0 = Clock::now();
+    const auto t0 = Clock::Now();
     for (int i = 0; i < reps; ++i) {
       std::memcpy(b.data(), a.data(), bytes);
       benchmark::DoNotOptimize(b.data());
       benchmark::ClobberMemory();
     }
-    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / reps;
+    const double ns = (Clock::Now() - t0) / reps;
     best = std::min(best, ns);
   }
   return best;
 }
 
-// Times `op` per iteration (only the op, not `reset`), and reports the ratio to memcpy.
+// Times `op` per iteration in CPU time (only the op, not `reset`), and reports the ratio of
+// its mean to memcpy.
 template <class Op, class Reset>
 void Measure(benchmark::State& state, std::size_t bytes, Op&& op, Reset&& reset) {
   double total = 0;
@@ -49,9 +57,9 @@ void Measure(benchmark::State& state, std::size_t bytes, Op&& op, Reset&& reset)
     state.PauseTiming();
     reset();
     state.ResumeTiming();
-    const auto t0 = Clock::now();
+    const auto t0 = Clock::Now();
     op();
-    total += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    total += Clock::Now() - t0;
     ++n;
   }
   state.SetBytesProcessed(state.iterations() * std::int64_t(bytes));
@@ -62,9 +70,9 @@ void Measure(benchmark::State& state, std::size_t bytes, Op&& op) {
   double total = 0;
   std::int64_t n = 0;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
+    const auto t0 = Clock::Now();
     op();
-    total += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    total += Clock::Now() - t0;
     ++n;
   }
   state.SetBytesProcessed(state.iterations() * std::int64_t(bytes));

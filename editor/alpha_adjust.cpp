@@ -11,6 +11,10 @@ void AdjustAlpha(Bitmap& colour, const Bitmap& mask, const Bitmap& region, Color
   const int bK[3] = {blueOf(b), greenOf(b), redOf(b)};
   for (int k = 0; k < 3; ++k)
     if (aK[k] == bK[k]) return;
+  // dK depends only on the byte value: one table per channel instead of three divisions a pixel.
+  int table[3][256];
+  for (int k = 0; k < 3; ++k)
+    for (int v = 0; v < 256; ++v) table[k][v] = ((v - aK[k]) * 255) / (bK[k] - aK[k]);
   const int W = colour.width(), H = colour.height();
   const bool maskOk = mask.width() == W && mask.height() == H && mask.bits() == 8;
   const bool regionOk = region.width() == W && region.height() == H && region.bits() == 8;
@@ -21,15 +25,12 @@ void AdjustAlpha(Bitmap& colour, const Bitmap& mask, const Bitmap& region, Color
     for (int x = 0; x < W; ++x) {
       if ((m && m[x] != 0) || (r && r[x] != 0)) continue;
       std::uint8_t* p = row + std::size_t(x) * 4;
-      int d[3];
-      for (int k = 0; k < 3; ++k) d[k] = ((int(p[k]) - aK[k]) * 255) / (bK[k] - aK[k]);
-      int g = (d[0] + d[1] + d[2]) / 3;
+      const int dB = table[0][p[0]], dG = table[1][p[1]], dR = table[2][p[2]];
+      int g = (dB + dG + dR) / 3;
       if (g < 0) g = 0;
       if (g > 255) g = 255;
-      bool within = true;
-      for (int k = 0; k < 3; ++k)
-        if (!(d[k] > g - T && d[k] < g + T)) within = false;
-      if (within) p[3] = std::uint8_t(g);
+      if (dB > g - T && dB < g + T && dG > g - T && dG < g + T && dR > g - T && dR < g + T)
+        p[3] = std::uint8_t(g);
     }
   }
 }
