@@ -245,7 +245,7 @@ void TIconEditor::connectControls() {
   connect(f.BitBtn10, &QPushButton::clicked, this, [this] { BitBtn10Click(); });
 }
 
-// ---- frame ----------------------------------------------------------------------------------
+// The frame: pages, swatches, keyboard cursor, undo.
 
 void TIconEditor::SetActivePage(Page page) {
   form_->PageControl1->setCurrentIndex(int(page) - 1);
@@ -438,7 +438,7 @@ bool TIconEditor::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-// ---- size page ------------------------------------------------------------------------------
+// Size page.
 
 void TIconEditor::TabSheet1Show() {
   auto& f = *form_;
@@ -587,7 +587,7 @@ void TIconEditor::BitBtn1Click() {
   SetActivePage(TabSheet2);
 }
 
-// ---- transparency page ----------------------------------------------------------------------
+// Transparency page.
 
 void TIconEditor::TabSheet2Show() {
   setWindowTitle("Select Transparent Color");
@@ -744,7 +744,7 @@ void TIconEditor::BitBtn2Click() {
   SetActivePage(TabSheet4);
 }
 
-// ---- colour depth page ----------------------------------------------------------------------
+// Colour depth page.
 
 void TIconEditor::TabSheet3Show() {
   auto& f = *form_;
@@ -786,7 +786,7 @@ void TIconEditor::BitBtn3Click() {
   done(1);
 }
 
-// ---- paint page -----------------------------------------------------------------------------
+// Paint page.
 
 void TIconEditor::TabSheet4Show() {
   auto& f = *form_;
@@ -998,7 +998,7 @@ void TIconEditor::BitBtn7Click() {
     SetActivePage(TabSheet2);
 }
 
-// ---- alpha adjustment -----------------------------------------------------------------------
+// Alpha adjustment.
 
 bool TIconEditor::AlphaGroupOpen() const { return !form_->gbAlpha->isHidden(); }
 
