@@ -153,21 +153,22 @@ void Bitmap::setSize(int width, int height) {
   width = std::max(0, width);
   height = std::max(0, height);
   if (width == width_ && height == height_) return;
-  Bitmap old = std::move(*this);
-  width_ = width;
-  height_ = height;
-  format_ = old.format_;
-  palette_ = old.palette_;
-  allocate();
-  palette_ = old.palette_.empty() ? palette_ : old.palette_;
-  notePalette();
-  int h = std::min(height_, old.height_);
-  std::size_t bytes = std::min(stride_, old.stride_);
-  // Copy whole bytes of the common width; for packed formats trailing bits of the last byte
-  // beyond the old width are 0 anyway.
-  std::size_t used = std::min(rowStride(bits(), std::min(width_, old.width_)), bytes);
-  if (bits() >= 8) used = std::size_t(std::min(width_, old.width_)) * std::size_t(bits() / 8);
-  for (int y = 0; y < h; ++y) std::memcpy(scanLine(y), old.scanLine(y), used);
+  // Build the new store first: a size over the limits throws and leaves this bitmap as it was.
+  Bitmap out(width, height, format_);
+  if (!palette_.empty()) {
+    out.palette_ = palette_;
+    out.notePalette();
+  }
+  // Copy the pixels of the common top-left area; the bits of a packed format's last byte that
+  // lay beyond the old width are cleared, so every new pixel is 0.
+  const int h = std::min(height, height_);
+  const std::size_t usedBits = std::size_t(bits()) * std::size_t(std::min(width, width_));
+  const std::size_t full = usedBits / 8, rest = usedBits % 8;
+  for (int y = 0; y < h; ++y) {
+    std::memcpy(out.scanLine(y), scanLine(y), full);
+    if (rest) out.scanLine(y)[full] = std::uint8_t(scanLine(y)[full] & (0xFF << (8 - rest)));
+  }
+  *this = std::move(out);
 }
 
 void Bitmap::setFormat(PixelFormat format) {
