@@ -116,6 +116,8 @@ GifResult decodeGif(std::span<const std::uint8_t> bytes, const GifLimits& limits
     if (fw <= 0 || fh <= 0) return fail(GifError::Corrupt);
     if (fw * fh > limits.maxFramePixels || fw > kMaxBitmapSide || fh > kMaxBitmapSide)
       return fail(GifError::TooLarge);
+    const std::int64_t bytesLeft = std::int64_t(bytes.size() - src.pos);
+    if (fw * fh > (bytesLeft + 1) * limits.maxPixelsPerFileByte) return fail(GifError::TooLarge);
     totalPixels += fw * fh;
     if (totalPixels > limits.maxTotalPixels) return fail(GifError::TooLarge);
 

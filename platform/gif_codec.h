@@ -23,6 +23,10 @@ struct GifLimits {
   std::int64_t maxStripPixels = kMaxBitmapPixels;
   // Sum of the pixels of all decoded frames (8-bit each).
   std::int64_t maxTotalPixels = 4 * kMaxBitmapPixels;
+  // LZW codes are at most 12 bits and one code yields at most 4096 pixels, so a frame cannot
+  // hold more than about 2731 pixels per byte of the data left in the file; a frame that claims
+  // more than this many is refused before its bitmap is allocated.
+  std::int64_t maxPixelsPerFileByte = 8192;
 };
 
 struct GifImage {

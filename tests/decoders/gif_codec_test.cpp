@@ -95,6 +95,12 @@ TEST(GifDecoder, RefusesBadFilesWithACleanError) {
     cases.push_back({"frame_60000x60000", test::craftGif(8, 8, {0, 1}, {big}),
                      GifError::TooLarge});
   }
+  {
+    GifFrameSpec claims = solid(1, 1, 0);
+    claims.width = claims.height = 5000;  // 25 megapixels from a few bytes of data
+    cases.push_back({"frame_5000x5000_in_a_tiny_file", test::craftGif(8, 8, {0, 1}, {claims}),
+                     GifError::TooLarge});
+  }
   // A 1024 x 1024 screen: the picker strip passes 32 megapixels at the 33rd frame.
   {
     std::vector<GifFrameSpec> strip(4000, solid(1, 1, 0));
