@@ -142,9 +142,9 @@ void Bitmap::notePalette() {
 }
 
 void Bitmap::setPalette(std::vector<PaletteEntry> p) {
-  std::size_t n = std::size_t(1) << std::min(bits(), 8);
-  if (bits() > 8) return;
-  p.resize(n);
+  // Only palette formats carry one; it always has 2^bits entries.
+  if (bits() == 0 || bits() > 8) return;
+  p.resize(std::size_t(1) << bits());
   palette_ = std::move(p);
   notePalette();
 }
