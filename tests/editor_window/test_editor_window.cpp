@@ -413,6 +413,28 @@ class EditorWindowTest : public QObject {
     QVERIFY(!timer->isActive());
   }
 
+  // Real mouse events reach the handlers through the controls.
+  void mouseOnTheControls() {
+    auto ed = open(Picture(16, 16));
+    QTest::mouseClick(Child<QPushButton>(*ed, "BitBtn1"), Qt::LeftButton);
+    QCOMPARE(ed->ActivePage(), Ed::TabSheet2);
+    QTest::mouseClick(Child<QPushButton>(*ed, "BitBtn2"), Qt::LeftButton);
+    QCOMPARE(ed->ActivePage(), Ed::TabSheet4);
+
+    QTest::mouseClick(Child<QWidget>(*ed, "TransImage"), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(Child<QWidget>(*ed, "SBPen"), Qt::LeftButton);
+    auto* view = Child<QWidget>(*ed, "Image7");
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(2 * 4 + 1, 3 * 4 + 1));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(2 * 4 + 1, 3 * 4 + 1));
+    QCOMPARE(int(ed->AndBmp.scanLine(3)[2]), 255);  // a 2 x 2 transparent square
+    QCOMPARE(int(ed->AndBmp.scanLine(2)[1]), 255);
+    QCOMPARE(int(ed->AndBmp.scanLine(4)[3]), 0);
+    QVERIFY(ed->findChild<QAction*>("MyUndo")->isEnabled());
+
+    QTest::mouseClick(Child<QWidget>(*ed, "Image11"), Qt::LeftButton, {}, QPoint(3, 3));
+    QCOMPARE(ed->BackgroundTile.width(), 32);
+  }
+
   void keyboardCursor() {
     auto ed = open(Picture(16, 16));
     ui_->pointer = {10, 10};
