@@ -155,6 +155,31 @@ TEST(Blocks, CopyConvertsAcrossFormatsAndAndCombinesAMask) {
   EXPECT_EQ(target.pixel(0, 0), rgb(0x77, 0x77, 0x77)) << "outside the source is untouched";
 }
 
+TEST(Blocks, SameFormatCopiesAndAndsKeepEveryPixelAtOddOffsets) {
+  for (PixelFormat f : {PixelFormat::Pf1, PixelFormat::Pf4, PixelFormat::Pf8, PixelFormat::Pf16,
+                        PixelFormat::Pf24, PixelFormat::Pf32}) {
+    Bitmap src(7, 3, f);
+    std::mt19937 rng(unsigned(bitsOf(f)));
+    for (std::size_t i = 0; i < src.dataSize(); ++i) src.data()[i] = std::uint8_t(rng());
+    Bitmap target(12, 5, f);
+    target.fillBytes(0xFF);
+    blockCopy(src, target, 3, 1);
+    Bitmap anded(12, 5, f);
+    anded.fillBytes(0xFF);
+    blockAnd(src, anded, 3, 1);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 12; ++x) {
+        const bool inside = x >= 3 && x < 10 && y >= 1 && y < 4;
+        const Color expect = inside ? src.pixel(x - 3, y - 1) : rgb(255, 255, 255);
+        ASSERT_EQ(target.pixel(x, y), expect) << bitsOf(f) << " bits at " << x << "," << y;
+        ASSERT_EQ(anded.pixel(x, y), expect) << "AND with all ones, " << bitsOf(f) << " bits";
+        if (inside) {
+          ASSERT_EQ(target.alpha(x, y), src.alpha(x - 3, y - 1));
+        }
+      }
+  }
+}
+
 TEST(Shapes, FillAndFrameStayInsideTheRectangle) {
   Bitmap bm(10, 10, PixelFormat::Pf32);
   fillRect(bm, {-3, -3, 2, 2}, rgb(1, 2, 3), 200);
