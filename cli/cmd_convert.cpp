@@ -46,16 +46,6 @@ bool ParseSize(std::string_view s, int& w, int& h) {
   return true;
 }
 
-const char* PictureReason(PictureError e) {
-  switch (e) {
-    case PictureError::CannotOpen: return "the file cannot be opened";
-    case PictureError::Unsupported: return "not a BMP or PNG picture";
-    case PictureError::BadData: return "the picture cannot be decoded";
-    case PictureError::None: break;
-  }
-  return "unknown error";
-}
-
 int runConvert(const std::vector<std::string>& args) {
   ConvertOptions o;
   bool force = false;
@@ -129,7 +119,7 @@ int runConvert(const std::vector<std::string>& args) {
   }
   PictureResult picture = LoadPictureFile(in);
   if (!picture.bitmap) {
-    std::cerr << "quorlen-cli: cannot read '" << in << "': " << PictureReason(picture.error) << "\n";
+    std::cerr << "quorlen-cli: cannot read '" << in << "': " << picture.detail << "\n";
     return kExitFailure;
   }
   ConvertResult r = ConvertPicture(*picture.bitmap, o);
@@ -145,12 +135,13 @@ int runConvert(const std::vector<std::string>& args) {
 }
 
 const Registrar reg(
-    {kName, "turn a BMP or PNG picture into a single-image icon file",
+    {kName, "turn a picture into a single-image icon file",
      "Usage: quorlen-cli convert [OPTIONS] PICTURE OUT.ico\n"
      "\n"
      "Takes PICTURE through the icon editor's pages with the choices the wizard starts with\n"
-     "and writes the icon it would write. PICTURE is a BMP or PNG file; a 32-bit picture\n"
-     "with an alpha channel keeps it as the icon's transparency.\n"
+     "and writes the icon it would write. PICTURE is a BMP, PNG, JPEG, GIF (its first\n"
+     "frame) or WMF file; a picture with an alpha channel keeps it as the icon's\n"
+     "transparency.\n"
      "\n"
      "Options:\n"
      "  --size N | WxH           icon size, sides 1..256 (default: the picture's own size,\n"

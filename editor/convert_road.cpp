@@ -6,64 +6,28 @@
 #include "editor/fit_picture.h"
 #include "editor/size_page.h"
 #include "editor/transparency.h"
-#include "platform/bmp_codec.h"
-#include "platform/file_io.h"
-#include "platform/png_codec.h"
+#include "platform/picture_convert.h"
 
 namespace quorlen {
 
-// The background a PNG without an alpha channel is drawn over: RGB (254, 255, 255).
-constexpr Color kPngBackground = 0xFFFFFE;
-
-Bitmap PngToWorkingBitmap(const Bitmap& rgba, int colourType) {
-  if (colourType == 4 || colourType == 6) {
-    Bitmap out = rgba;
-    out.setFormat(PixelFormat::Pf32);
-    return out;
-  }
-  Bitmap out(rgba.width(), rgba.height(), PixelFormat::Pf24);
-  const unsigned bg[3] = {unsigned(blueOf(kPngBackground)), unsigned(greenOf(kPngBackground)),
-                          unsigned(redOf(kPngBackground))};
-  for (int y = 0; y < rgba.height(); ++y) {
-    const std::uint8_t* in = rgba.scanLine(y);
-    std::uint8_t* o = out.scanLine(y);
-    for (int x = 0; x < rgba.width(); ++x) {
-      const std::uint8_t* p = in + std::size_t(x) * 4;
-      const unsigned a = p[3];
-      for (int k = 0; k < 3; ++k)
-        o[std::size_t(x) * 3 + k] = std::uint8_t((p[k] * a + bg[k] * (255 - a)) / 255);
-    }
-  }
-  return out;
-}
-
 PictureResult LoadPictureFile(const std::string& path) {
   PictureResult r;
-  std::optional<std::vector<std::uint8_t>> bytes = readWholeFile(path);
-  if (!bytes) {
-    r.error = PictureError::CannotOpen;
-    return r;
-  }
-  const std::span<const std::uint8_t> data(*bytes);
-  if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') {
-    BmpResult b = readBmp(data);
-    if (!b.bitmap || b.bitmap->empty()) {
-      r.error = PictureError::BadData;
-      return r;
+  LoadedPicture loaded = loadPictureAsBitmap(path, 0);
+  if (!loaded.ok() || loaded.bitmap.empty()) {
+    r.detail = loaded.detail.empty() ? pictureLoadErrorText(loaded.error) : loaded.detail;
+    switch (loaded.error) {
+      case PictureLoadError::CannotOpen: r.error = PictureError::CannotOpen; break;
+      case PictureLoadError::None: r.error = PictureError::BadData; r.detail = "empty picture"; break;
+      default:
+        r.error = pictureKindOfPath(path) == PictureKind::Unknown &&
+                          sniffPictureKind(path) == PictureKind::Unknown
+                      ? PictureError::Unsupported
+                      : PictureError::BadData;
+        break;
     }
-    r.bitmap = std::move(b.bitmap);
     return r;
   }
-  if (isPngSignature(data)) {
-    std::optional<PngImage> png = decodePng(data);
-    if (!png || png->rgba.empty()) {
-      r.error = PictureError::BadData;
-      return r;
-    }
-    r.bitmap = PngToWorkingBitmap(png->rgba, png->info.colourType);
-    return r;
-  }
-  r.error = PictureError::Unsupported;
+  r.bitmap = std::move(loaded.bitmap);
   return r;
 }
 

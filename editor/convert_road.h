@@ -15,15 +15,15 @@ enum class PictureError { None, CannotOpen, Unsupported, BadData };
 struct PictureResult {
   std::optional<Bitmap> bitmap;
   PictureError error = PictureError::None;
+  std::string detail;  // what went wrong, in words
 };
 
 // The input step: reads a picture file and returns the working bitmap the Load command hands to
-// FitPicture. BMP as read; PNG with colour type 4 or 6 as 32-bit with its alpha, any other PNG
-// drawn over RGB (254, 255, 255) as 24-bit. The kind is taken from the file's bytes.
+// FitPicture, through the Load command's own conversions (so both roads see the same pixels):
+// BMP as read; PNG with colour type 4 or 6 as 32-bit with its alpha, any other PNG drawn over
+// RGB (254, 255, 255) as 24-bit; JPEG, the first GIF frame and WMF as those conversions give
+// them. The kind is taken from the extension, else from the file's bytes.
 PictureResult LoadPictureFile(const std::string& path);
-
-// The PNG rule on an already decoded PNG (rgba 32-bit, colour type from IHDR).
-Bitmap PngToWorkingBitmap(const Bitmap& rgba, int colourType);
 
 struct ConvertOptions {
   int width = -1, height = -1;       // -1: the fitted picture's own size

@@ -6,6 +6,7 @@
 #include "editor/convert_road.h"
 #include "helpers.h"
 #include "platform/bmp_codec.h"
+#include "platform/file_io.h"
 #include "platform/png_codec.h"
 
 namespace quorlen {
@@ -14,24 +15,6 @@ namespace {
 using test::MaskAt;
 using test::SetBgra;
 using test::Solid;
-
-TEST(PngRule, AlphaTypesKeepAlphaOthersAreDrawnOverNearWhite) {
-  Bitmap rgba(2, 1, PixelFormat::Pf32);
-  SetBgra(rgba, 0, 0, 10, 20, 30, 0);
-  SetBgra(rgba, 1, 0, 10, 20, 30, 255);
-  for (int type : {4, 6}) {
-    Bitmap out = PngToWorkingBitmap(rgba, type);
-    EXPECT_EQ(out.bits(), 32);
-    EXPECT_EQ(out.alpha(0, 0), 0);
-    EXPECT_EQ(out.pixel(0, 0), rgb(30, 20, 10));
-  }
-  for (int type : {0, 2, 3}) {
-    Bitmap out = PngToWorkingBitmap(rgba, type);
-    EXPECT_EQ(out.bits(), 24);
-    EXPECT_EQ(out.pixel(0, 0), rgb(254, 255, 255));
-    EXPECT_EQ(out.pixel(1, 0), rgb(30, 20, 10));
-  }
-}
 
 // 8 x 8 picture: white with a red 4 x 4 square in the middle.
 Bitmap RedOnWhite() {
@@ -112,7 +95,7 @@ TEST(ConvertPicture, SizeOptions) {
   EXPECT_EQ(big.xorBmp.height(), 20);
 }
 
-TEST(LoadPictureFile, ReadsBmpAndPngByTheirBytes) {
+TEST(LoadPictureFile, ReadsBmpAndPngAndNamesFailures) {
   const auto dir = std::filesystem::temp_directory_path();
   const std::string bmp = (dir / "quorlen_road_pic.bmp").string();
   const std::string png = (dir / "quorlen_road_pic.dat").string();
@@ -130,6 +113,13 @@ TEST(LoadPictureFile, ReadsBmpAndPngByTheirBytes) {
   EXPECT_EQ(p.bitmap->pixel(0, 0), rgb(3, 2, 1));
   EXPECT_EQ(LoadPictureFile((dir / "quorlen_missing.png").string()).error,
             PictureError::CannotOpen);
+  const std::string text = (dir / "quorlen_road_text.dat").string();
+  ASSERT_TRUE(writeFileAtomic(text, std::vector<std::uint8_t>{'h', 'i', '!'}));
+  PictureResult t = LoadPictureFile(text);
+  EXPECT_FALSE(t.bitmap);
+  EXPECT_EQ(t.error, PictureError::Unsupported);
+  EXPECT_FALSE(t.detail.empty());
+  std::filesystem::remove(text);
   std::filesystem::remove(bmp);
   std::filesystem::remove(png);
 }
