@@ -268,6 +268,8 @@ void TGifLoader::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
+void TGifLoader::reject() {}
+
 void TGifLoader::showStrip() { Image1->setPixmap(pixmapOf(Image1Picture)); }
 
 void TGifLoader::showPreview() { Image2->setPixmap(pixmapOf(Image2Picture)); }

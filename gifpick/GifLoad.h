@@ -78,6 +78,10 @@ class TGifLoader : public QDialog {
   void Savecurrentframeasbitmapfile1Click();
   void Saveallframesasbitmapfile1Click();
 
+ public slots:
+  // Escape and the window manager's close do nothing: "OK" is the only way out.
+  void reject() override;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;

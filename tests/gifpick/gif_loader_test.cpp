@@ -69,6 +69,8 @@ class GifLoaderTest : public QObject {
     QCOMPARE(w.Image1Picture.width(), 546);
     QCOMPARE(w.Image1Picture.pixel(545, 215), rgb(255, 255, 255));
     ui.modalScripts.push_back([&w](QDialog&) {
+      w.reject();  // Escape: the window stays
+      if (w.result() != 0) return -1;
       w.BitBtn1->click();
       return w.result();
     });
