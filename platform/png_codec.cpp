@@ -57,7 +57,6 @@ void flushMemory(png_structp) {}
 bool readInfo(png_structp png, png_infop info, PngInfo* out) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_user_limits(png, kMaxBitmapSide, kMaxBitmapSide);
-  png_set_chunk_malloc_max(png, 64u * 1024 * 1024);
   png_read_info(png, info);
   png_uint_32 w = 0, h = 0;
   int depth = 0, colourType = 0, interlace = 0;
