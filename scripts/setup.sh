@@ -12,7 +12,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick icoutils hyperfine
   desktop-file-utils appstream
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation
 )
 
 missing=()
