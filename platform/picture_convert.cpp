@@ -175,4 +175,8 @@ const char* pictureLoadErrorText(PictureLoadError e) {
   return "unknown error";
 }
 
+std::string tooLargePictureMessage(const std::string& path) {
+  return "The picture " + path + " is larger than 32 megapixels and cannot be loaded.";
+}
+
 }  // namespace quorlen

@@ -51,4 +51,7 @@ LoadedPicture loadPictureAsBitmap(const std::string& path, int frame = 0);
 
 const char* pictureLoadErrorText(PictureLoadError e);
 
+// The message for a picture refused by the size limits, naming the file.
+std::string tooLargePictureMessage(const std::string& path);
+
 }  // namespace quorlen
