@@ -250,8 +250,8 @@ void TForm2::SpeedButton4MouseDown() {
 
   if (!frozenMode) {
     overlay_ = std::make_unique<FocusFrameOverlay>();
-    overlay_->onRelease = [this] { SpeedButton4MouseUp(); };
-    overlay_->onCancel = [this] { endGrabWithoutCapture(""); };
+    overlay_->onRelease = [this] { fromSurface([this] { SpeedButton4MouseUp(); }); };
+    overlay_->onCancel = [this] { fromSurface([this] { endGrabWithoutCapture(""); }); };
     // The overlay takes the pointer before this window hides, so the release still arrives.
     overlay_->holdPointer();
     hide();
@@ -287,8 +287,8 @@ void TForm2::onPortalFinished() {
 
 void TForm2::startFrozenView() {
   frozenView_ = std::make_unique<FrozenScreenView>(*frozen_);
-  frozenView_->onRelease = [this] { SpeedButton4MouseUp(); };
-  frozenView_->onCancel = [this] { endGrabWithoutCapture(""); };
+  frozenView_->onRelease = [this] { fromSurface([this] { SpeedButton4MouseUp(); }); };
+  frozenView_->onCancel = [this] { fromSurface([this] { endGrabWithoutCapture(""); }); };
   QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (screen) {
@@ -330,20 +330,28 @@ void TForm2::endGrab() {
   frameShown_ = false;
   SpeedButton4->setDown(false);
   SpeedButton4->setIcon(SpeedButton1->icon());
-  // These may be the objects whose event called us: delete them once the event is done.
+  // Called from the overlay's or the view's own event, they are deleted once it is done.
   if (overlay_) {
     overlay_->finish();
-    overlay_.release()->deleteLater();
+    if (inSurfaceEvent_) overlay_.release()->deleteLater();
+    overlay_.reset();
   }
   if (frozenView_) {
     frozenView_->hide();
-    frozenView_.release()->deleteLater();
+    if (inSurfaceEvent_) frozenView_.release()->deleteLater();
+    frozenView_.reset();
   }
   if (portal_) portal_.release()->deleteLater();
   if (frozenFromPortal_) {
     frozen_.reset();
     frozenFromPortal_ = false;
   }
+}
+
+void TForm2::fromSurface(const std::function<void()>& handler) {
+  inSurfaceEvent_ = true;
+  handler();
+  inSurfaceEvent_ = false;
 }
 
 void TForm2::endGrabWithoutCapture(const std::string& message) {

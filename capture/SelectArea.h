@@ -9,6 +9,7 @@
 // the screen (Wayland), the screen is taken once through the desktop portal and shown frozen
 // full-screen; the same frame follows the pointer over that picture and the grab is cut from it.
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -129,10 +130,13 @@ class TForm2 : public QDialog {
   void showPicture();
   void setBothBars(int width, int height);
   void onPortalFinished();
+  // Runs a handler on behalf of the overlay or the frozen view, from inside their own event.
+  void fromSurface(const std::function<void()>& handler);
 
   std::unique_ptr<Ui::Form2> form_;
   bool grabbing_ = false;
   bool frameShown_ = false;
+  bool inSurfaceEvent_ = false;
   std::optional<FrozenScreen> frozen_;
   bool frozenFromPortal_ = false;
   std::unique_ptr<FocusFrameOverlay> overlay_;
