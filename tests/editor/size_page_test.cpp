@@ -2,9 +2,12 @@
 // colour, pan limits and the working images built by "Next >>".
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "editor/fit_picture.h"
 #include "editor/size_page.h"
 #include "helpers.h"
+#include "platform/bmp_codec.h"
 
 namespace quorlen {
 namespace {
@@ -45,7 +48,17 @@ TEST(FitPicture, ShrunkAlphaIsPickedByNearestNeighbour) {
     EXPECT_EQ(d.alpha(j, i), src.alpha(2 * j, 2 * i)) << j << "," << i;
 }
 
-TEST(FitPicture, FileFormReportsAnUnreadableSource) {
+TEST(FitPicture, FileFormRewritesItsOwnSourceAndReportsAnUnreadableOne) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "quorlen_fit_same_file.bmp").string();
+  ASSERT_TRUE(writeBmpFile(Solid(300, 2, PixelFormat::Pf24, 1, 2, 3), path));
+  ASSERT_EQ(FitPicture(path, path), FitError::None);
+  BmpResult r = readBmpFile(path);
+  ASSERT_TRUE(r.bitmap);
+  EXPECT_EQ(r.bitmap->width(), 256);
+  EXPECT_EQ(r.bitmap->bits(), 32);
+  EXPECT_EQ(r.bitmap->pixel(255, 1), rgb(3, 2, 1));
+  std::filesystem::remove(path);
   EXPECT_EQ(FitPicture("/nonexistent/source.bmp", "/tmp/never.bmp"), FitError::CannotRead);
 }
 
