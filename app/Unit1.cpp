@@ -113,9 +113,11 @@ constexpr int kColorRole = Qt::UserRole;
 QIcon swatch(Color c) {
   QPixmap pm(16, 16);
   pm.fill(QColor(redOf(c), greenOf(c), blueOf(c)));
-  QPainter p(&pm);
-  p.setPen(Qt::black);
-  p.drawRect(0, 0, 15, 15);
+  {
+    QPainter p(&pm);
+    p.setPen(Qt::black);
+    p.drawRect(0, 0, 15, 15);
+  }
   return QIcon(pm);
 }
 
@@ -430,8 +432,9 @@ void TIconConverter::FormClose() {
 void TIconConverter::suiButton5Click() {
   for (const char* name : {"help.chm", "help.hlp", "help.htm", "help.html", "help.txt"}) {
     const std::string candidate = ExeDir + name;
+    // A file, not a folder of that name.
     struct stat st {};
-    if (::stat(candidate.c_str(), &st) == 0) {
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
       windowServices().openUrl(candidate);
       return;
     }

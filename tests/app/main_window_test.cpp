@@ -25,6 +25,7 @@
 #include "app/Unit1.h"
 #include "app/application.h"
 #include "app/display_image.h"
+#include "iconfile/ico_writer.h"
 #include "platform/byte_reader.h"
 #include "tests/support/scripted_ui.h"
 
@@ -235,6 +236,38 @@ class MainWindowTest : public QObject {
     QCOMPARE(pic.pixel(0, 0), Color(0));
     QCOMPARE(pic.pixel(338, 352), Color(0));
     QCOMPARE(pic.pixel(170, 352), Color(0));
+  }
+
+  void writtenIconIsDescribed_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("32 bits") << int(PixelFormat::Pf32) << "32x32x32bits  [4264bytes]  ";
+    QTest::newRow("24 bits") << int(PixelFormat::Pf24) << "32x32x24bits  [3240bytes]  ";
+    QTest::newRow("8 bits") << int(PixelFormat::Pf8) << "32x32x8bits  [2216bytes]  ";
+    QTest::newRow("4 bits") << int(PixelFormat::Pf4) << "32x32x4bits  [744bytes]  ";
+    QTest::newRow("1 bit") << int(PixelFormat::Pf1) << "32x32x1bits  [304bytes]  ";
+  }
+
+  void writtenIconIsDescribed() {
+    QFETCH(int, format);
+    QFETCH(QString, label);
+    test::ScriptedUi ui;
+    TIconConverter w(options());
+    Bitmap colour(32, 32, PixelFormat(format));
+    Bitmap mask(32, 32, PixelFormat::Pf8);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        // Transparent pixels are black in the colour image, as the editor leaves them.
+        colour.setPixel(x, y, x < 16 ? rgb(255, 255, 255) : rgb(0, 0, 0));
+        if (colour.bits() == 32) colour.setAlpha(x, y, x < 16 ? 255 : 0);
+        mask.setPixel(x, y, x < 16 ? rgb(0, 0, 0) : rgb(255, 255, 255));
+      }
+    QVERIFY(WriteIconFile(colour, mask, w.WorkDir + "zqtemp.ico"));
+    w.ShowWorkingIcon();
+    QCOMPARE(w.Label1->text(), label);
+    // Opaque half drawn in white, transparent half shows the background.
+    QCOMPARE(w.Image2->picture().pixel(153 + 5, 170), rgb(255, 255, 255));
+    QCOMPARE(w.Image2->picture().pixel(153 + 20, 170), w.Image1->picture().pixel(153 + 20, 170));
   }
 
   void unreadableWorkingIconKeepsDescription() {
@@ -452,6 +485,13 @@ class MainWindowTest : public QObject {
     const std::vector<std::string> order = {"help.chm", "help.hlp", "help.htm", "help.html",
                                             "help.txt"};
     for (const auto& n : order) touch(w.ExeDir + n);
+    fs::create_directory(w.ExeDir + "help.chm.d");
+    fs::rename(w.ExeDir + "help.chm", w.ExeDir + "help.chm.d/x");
+    fs::rename(w.ExeDir + "help.chm.d", w.ExeDir + "help.chm");  // a folder is not a help file
+    w.suiButton5Click();
+    QCOMPARE(ui.openedUrls.back(), w.ExeDir + "help.hlp");
+    fs::remove_all(w.ExeDir + "help.chm");
+    touch(w.ExeDir + "help.chm");
     for (const auto& n : order) {
       w.suiButton5Click();
       QCOMPARE(ui.openedUrls.back(), w.ExeDir + n);
@@ -459,7 +499,7 @@ class MainWindowTest : public QObject {
     }
     w.suiButton5Click();
     QCOMPARE(ui.openedUrls.back(), std::string(weblinks::kHelpPage));
-    QCOMPARE(ui.openedUrls.size(), order.size() + 1);
+    QCOMPARE(ui.openedUrls.size(), order.size() + 2);
   }
 
   void webLinks() {
