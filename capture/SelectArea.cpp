@@ -271,23 +271,27 @@ void TForm2::SpeedButton4MouseDown() {
 
 void TForm2::onPortalFinished() {
   if (!portal_) return;
-  std::unique_ptr<PortalScreenshot> portal = std::move(portal_);
-  portal.release()->deleteLater();
-  auto* p = static_cast<PortalScreenshot*>(sender());
-  if (p && p->fileName) {
-    frozen_ = frozenScreenFromFile(*p->fileName, virtualDesktopGeometry());
+  // Called from the request's own signal: delete it once that is done.
+  PortalScreenshot* portal = portal_.release();
+  portal->deleteLater();
+  if (portal->fileName) {
+    frozen_ = frozenScreenFromFile(*portal->fileName, virtualDesktopGeometry());
     frozenFromPortal_ = frozen_.has_value();
   }
   if (frozen_) {
     startFrozenView();
   } else {
-    endGrabWithoutCapture(p && p->cancelled ? "" : kScreenUnreadable);
+    endGrabWithoutCapture(portal->cancelled ? "" : kScreenUnreadable);
   }
 }
 
 void TForm2::startFrozenView() {
   frozenView_ = std::make_unique<FrozenScreenView>(*frozen_);
-  frozenView_->onRelease = [this] { fromSurface([this] { SpeedButton4MouseUp(); }); };
+  // A release counts once the frame is on the picture: a button still held from the press on
+  // the cross may come up over the view before that.
+  frozenView_->onRelease = [this] {
+    if (frameShown_) fromSurface([this] { SpeedButton4MouseUp(); });
+  };
   frozenView_->onCancel = [this] { fromSurface([this] { endGrabWithoutCapture(""); }); };
   QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
   if (!screen) screen = QGuiApplication::primaryScreen();

@@ -464,11 +464,15 @@ void CaptureWindowTest::frozenScreenGrabHasExactSize() {
   form.SpeedButton4MouseDown();
   QVERIFY(form.frozenView());
   QVERIFY(!form.frameOverlay());
+  // The button of the press may come up over the view before the frame is there: not the end.
+  QTest::mouseRelease(form.frozenView(), Qt::LeftButton);
+  QVERIFY(form.grabbing());
   ui.pointer = {100, 80};
   form.Timer2Timer();
   QVERIFY(form.frozenView()->frameVisible());
   QCOMPARE(form.frozenView()->frame(), (Rect{75, 55, 124, 104}));
-  form.SpeedButton4MouseUp();
+  QTest::mouseClick(form.frozenView(), Qt::LeftButton);
+  QVERIFY(!form.grabbing());
   QCOMPARE(form.CaptureBitmap.width(), 48);
   QCOMPARE(form.CaptureBitmap.height(), 48);
   QVERIFY(showsScreenAt(form.CaptureBitmap, 76, 56));
