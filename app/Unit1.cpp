@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -225,9 +226,13 @@ void TIconConverter::setUpControls() {
   setTag(suiButton1, 0);
   setTag(Image1, 0);
 
+  // Picture on top, 5 pixels from the edge, the caption right below it.
+  const int captionHeight = QFontMetrics(font()).height();
   for (QToolButton* b : {suiButton1, suiButton2, suiButton3, suiButton4, suiButton5, suiButton7,
                          BitBtn1}) {
-    b->setStyleSheet(QStringLiteral("QToolButton { padding-top: 5px; }"));
+    const int below = std::max(0, b->height() - 5 - 48 - 4 - captionHeight - 2);
+    b->setStyleSheet(QStringLiteral("QToolButton { padding-top: 3px; padding-bottom: %1px; }")
+                         .arg(below));
   }
 
   Image1->setPicture(fromQImage(QImage(QStringLiteral(":/app/background.png")), PixelFormat::Pf24));
@@ -286,7 +291,7 @@ void TIconConverter::fillColorBox() {
 void TIconConverter::colorBoxActivated(int index) {
   if (index == 0) {
     // The custom entry asks for a colour; cancelling goes back to the previous choice.
-    const auto chosen = windowServices().chooseColor(SelectedBackgroundColor());
+    const auto chosen = ui().chooseColor(SelectedBackgroundColor());
     if (!chosen) {
       suiColorBox1->setCurrentIndex(colorBoxIndex_);
       return;
@@ -347,7 +352,7 @@ std::optional<IconInfo> TIconConverter::ReadIconInfo(const std::string& path) {
   // Read-only, and only what the file really holds.
   const auto bytes = readWholeFile(path);
   if (!bytes) {
-    windowServices().showMessage("Can not open file " + path);
+    ui().showMessage("Can not open file " + path);
     return std::nullopt;
   }
   return readIconInfoBytes(bytes->data(), bytes->size());
@@ -387,10 +392,10 @@ void TIconConverter::Image2MouseDown(Qt::MouseButton, int X, int Y) {
 void TIconConverter::Image2MouseUp(Qt::MouseButton, int X, int) {
   if (tagOf(Image1) == 1 && std::abs(X - DownX) > kGradientThreshold) {
     Bitmap& bg = Image1->picture();
-    const Point p = windowServices().pointerPosition();
+    const Point p = ui().pointerPosition();
     const bool inside = DownX >= 0 && DownY >= 0 && DownX < bg.width() && DownY < bg.height();
     const Color c1 = inside ? bg.pixel(DownX, DownY) : Color(0);
-    const Color c2 = windowServices().screenPixel(p);
+    const Color c2 = ui().screenPixel(p);
     int r = redOf(c1), g = greenOf(c1), b = blueOf(c1);
     const int bands = bg.height() / kBandHeight;
     if (bands > 0) {
@@ -435,11 +440,11 @@ void TIconConverter::suiButton5Click() {
     // A file, not a folder of that name.
     struct stat st {};
     if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      windowServices().openUrl(candidate);
+      ui().openUrl(candidate);
       return;
     }
   }
-  windowServices().openUrl(weblinks::kHelpPage);
+  ui().openUrl(weblinks::kHelpPage);
 }
 
 void TIconConverter::suiButton7Click() {
@@ -449,15 +454,15 @@ void TIconConverter::suiButton7Click() {
                            "Capture icon from screen.\n"
                            "Resize Icons.\n\n" +
                            weblinks::kHomePage;
-  if (windowServices().question("About", text, Buttons::YesNo, MessageIcon::Question) ==
+  if (ui().question("About", text, Buttons::YesNo, MessageIcon::Question) ==
       Answer::Yes) {
-    windowServices().openUrl(weblinks::kHomePage);
+    ui().openUrl(weblinks::kHomePage);
   }
 }
 
-void TIconConverter::BitBtn1Click() { windowServices().openUrl(weblinks::kHomePage); }
+void TIconConverter::BitBtn1Click() { ui().openUrl(weblinks::kHomePage); }
 
-void TIconConverter::Label2Click() { windowServices().openUrl(weblinks::kMakerPage); }
+void TIconConverter::Label2Click() { ui().openUrl(weblinks::kMakerPage); }
 
 void TIconConverter::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

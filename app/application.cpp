@@ -15,7 +15,7 @@ QuorlenApplication::QuorlenApplication(int& argc, char** argv) : QApplication(ar
 void showEscapedException(const char* text) {
   // A failure while showing the failure must not escape again.
   try {
-    windowServices().showMessage(text ? std::string(text) : std::string());
+    ui().showMessage(text ? std::string(text) : std::string());
   } catch (...) {
   }
 }

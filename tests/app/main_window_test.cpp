@@ -511,6 +511,32 @@ class MainWindowTest : public QObject {
              (std::vector<std::string>{weblinks::kHomePage, weblinks::kMakerPage}));
   }
 
+  void backgroundColourBox() {
+    test::ScriptedUi ui;
+    TIconConverter w(options());
+    w.show();
+    w.SetBMPbackgroundcolor1Click();
+    QVERIFY(w.suiColorBox1->isVisible());
+    // A listed colour.
+    const int red = w.suiColorBox1->findText(QStringLiteral("Red"));
+    QVERIFY(red > 0);
+    w.suiColorBox1->setCurrentIndex(red);
+    emit w.suiColorBox1->activated(red);
+    QVERIFY(!w.suiColorBox1->isVisible());
+    QCOMPARE(w.SelectedBackgroundColor(), rgb(255, 0, 0));
+    // The custom entry asks for a colour; cancelling keeps the previous choice.
+    const int custom = w.suiColorBox1->findText(QStringLiteral("Custom..."));
+    w.suiColorBox1->setCurrentIndex(custom);
+    emit w.suiColorBox1->activated(custom);
+    QCOMPARE(ui.colorRequests.size(), std::size_t(1));
+    QCOMPARE(w.SelectedBackgroundColor(), rgb(255, 0, 0));
+    ui.colours.push_back(rgb(12, 34, 56));
+    w.suiColorBox1->setCurrentIndex(custom);
+    emit w.suiColorBox1->activated(custom);
+    QCOMPARE(w.SelectedBackgroundColor(), rgb(12, 34, 56));
+    w.close();
+  }
+
   void closingEmptiesFolderAndSecondWindowKeepsFirstOnesFiles() {
     test::ScriptedUi ui;
     TIconConverter first(options());
