@@ -15,28 +15,52 @@ constexpr std::size_t kDirectoryBytes = 6 + 16;
 bool validDepth(int d) { return d == 1 || d == 4 || d == 8 || d == 16 || d == 24 || d == 32; }
 
 // The colour image and the AND mask that an icon hands out, as GetIconInfo would: a monochrome
-// icon's XOR half serves as a 1-bit colour image.
+// icon's XOR half serves as a 1-bit colour image. A colour icon's own bitmaps are used in place.
 struct IconParts {
-  Bitmap colour;
-  Bitmap mask;
+  const Bitmap* colour = nullptr;
+  const Bitmap* mask = nullptr;
+  Bitmap ownColour, ownMask;
 };
 
-IconParts partsOf(const Icon& icon) {
-  IconParts p;
+void partsOf(const Icon& icon, IconParts& p) {
   if (!icon.monochrome()) {
-    p.colour = icon.colour();
-    p.mask = icon.mask();
-    return p;
+    p.colour = &icon.colour();
+    p.mask = &icon.mask();
+    return;
   }
   const int w = icon.width(), h = icon.height();
-  p.mask = Bitmap(w, h, PixelFormat::Pf1);
-  p.colour = Bitmap(w, h, PixelFormat::Pf1);
-  const std::size_t bytes = p.mask.stride();
+  p.ownMask = Bitmap(w, h, PixelFormat::Pf1);
+  p.ownColour = Bitmap(w, h, PixelFormat::Pf1);
+  const std::size_t bytes = p.ownMask.stride();
   for (int y = 0; y < h; ++y) {
-    std::memcpy(p.mask.scanLine(y), icon.mask().scanLine(y), bytes);
-    std::memcpy(p.colour.scanLine(y), icon.mask().scanLine(y + h), bytes);
+    std::memcpy(p.ownMask.scanLine(y), icon.mask().scanLine(y), bytes);
+    std::memcpy(p.ownColour.scanLine(y), icon.mask().scanLine(y + h), bytes);
   }
-  return p;
+  p.colour = &p.ownColour;
+  p.mask = &p.ownMask;
+}
+
+// Appends the image block of `icon` at `depth` to `out`: colour header block (height doubled),
+// colour rows, AND rows. False, with `out` as it was, when refused.
+bool appendImageBlock(const Icon& icon, int depth, std::vector<std::uint8_t>& out) {
+  if (!validDepth(depth) || icon.empty()) return false;
+  IconParts parts;
+  partsOf(icon, parts);
+  const BitmapHeader colourHeader = MakeBitmapHeader(*parts.colour, depth);
+  const BlockSizes colourSizes = BitmapBlockSizes(colourHeader);
+  const BlockSizes maskSizes = BitmapBlockSizes(*parts.mask, 1);
+  const std::size_t at = out.size();
+  out.resize(at + colourSizes.headerBlock + colourSizes.rows + maskSizes.rows);
+  const std::span<std::uint8_t> all(out.data() + at, out.size() - at);
+  if (!GetBitmapBits(*parts.colour, all.subspan(0, colourSizes.headerBlock),
+                     all.subspan(colourSizes.headerBlock, colourSizes.rows), depth) ||
+      !dibRowsInto(*parts.mask, 1, false, all.subspan(colourSizes.headerBlock + colourSizes.rows))) {
+    out.resize(at);
+    return false;
+  }
+  // The height field counts the colour rows and the AND rows together.
+  putU32(all.data() + 8, std::uint32_t(colourHeader.height) * 2);
+  return true;
 }
 
 }  // namespace
@@ -101,50 +125,35 @@ bool GetBitmapBits(const Bitmap& bitmap, std::span<std::uint8_t> headerBlock,
   const BitmapHeader header = MakeBitmapHeader(bitmap, depth);
   const BlockSizes sizes = BitmapBlockSizes(header);
   if (headerBlock.size() != sizes.headerBlock || rows.size() != sizes.rows) return false;
-  const DibRows dib = dibRows(bitmap, depth, header.compression == 3);
-  if (dib.rows.size() != rows.size()) return false;
+  std::vector<PaletteEntry> table;
+  if (!dibRowsInto(bitmap, depth, header.compression == 3, rows, &table)) return false;
   std::memset(headerBlock.data(), 0, headerBlock.size());
   header.writeTo(headerBlock.data());
   std::uint8_t* q = headerBlock.data() + 40;
   if (depth <= 8) {
-    for (std::size_t i = 0; i < dib.colourTable.size() && q + 4 <= headerBlock.data() + headerBlock.size(); ++i) {
-      q[0] = dib.colourTable[i].b;
-      q[1] = dib.colourTable[i].g;
-      q[2] = dib.colourTable[i].r;
+    for (std::size_t i = 0; i < table.size() && 40 + 4 * (i + 1) <= headerBlock.size(); ++i, q += 4) {
+      q[0] = table[i].b;
+      q[1] = table[i].g;
+      q[2] = table[i].r;
       q[3] = 0;
-      q += 4;
     }
   } else if (header.compression == 3) {
     putU32(q, 0xF800);
     putU32(q + 4, 0x07E0);
     putU32(q + 8, 0x001F);
   }
-  std::memcpy(rows.data(), dib.rows.data(), rows.size());
   return true;
 }
 
 std::vector<std::uint8_t> IconImageBlock(const Icon& icon, int depth) {
-  if (!validDepth(depth) || icon.empty()) return {};
-  const IconParts parts = partsOf(icon);
-  const BitmapHeader colourHeader = MakeBitmapHeader(parts.colour, depth);
-  const BlockSizes colourSizes = BitmapBlockSizes(colourHeader);
-  const BlockSizes maskSizes = BitmapBlockSizes(parts.mask, 1);
-  std::vector<std::uint8_t> block(colourSizes.headerBlock + colourSizes.rows + maskSizes.rows);
-  std::vector<std::uint8_t> maskHeader(maskSizes.headerBlock);
-  const std::span<std::uint8_t> all(block);
-  if (!GetBitmapBits(parts.colour, all.subspan(0, colourSizes.headerBlock),
-                     all.subspan(colourSizes.headerBlock, colourSizes.rows), depth) ||
-      !GetBitmapBits(parts.mask, maskHeader, all.subspan(colourSizes.headerBlock + colourSizes.rows), 1))
-    return {};
-  // The height field counts the colour rows and the AND rows together.
-  putU32(block.data() + 8, std::uint32_t(colourHeader.height) * 2);
+  std::vector<std::uint8_t> block;
+  appendImageBlock(icon, depth, block);
   return block;
 }
 
 std::vector<std::uint8_t> IconFileBytes(const Icon& icon, int depth) {
-  const std::vector<std::uint8_t> block = IconImageBlock(icon, depth);
-  if (block.empty()) return {};
   std::vector<std::uint8_t> out(kDirectoryBytes, 0);
+  if (!appendImageBlock(icon, depth, out)) return {};
   putU16(&out[0], 0);
   putU16(&out[2], 1);
   putU16(&out[4], 1);
@@ -155,9 +164,8 @@ std::vector<std::uint8_t> IconFileBytes(const Icon& icon, int depth) {
   e[3] = 0;  // reserved
   putU16(e + 4, 0);  // planes
   putU16(e + 6, std::uint16_t(depth));
-  putU32(e + 8, std::uint32_t(block.size()));
+  putU32(e + 8, std::uint32_t(out.size() - kDirectoryBytes));
   putU32(e + 12, std::uint32_t(kDirectoryBytes));
-  out.insert(out.end(), block.begin(), block.end());
   return out;
 }
 

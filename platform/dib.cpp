@@ -7,11 +7,20 @@ namespace quorlen {
 DibRows dibRows(const Bitmap& bitmap, int bits, bool rgb565) {
   DibRows out;
   if (bitmap.empty() || bitmap.format() == PixelFormat::None) return out;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return out;
+  out.rows.resize(rowStride(bits, bitmap.width()) * std::size_t(bitmap.height()));
+  if (!dibRowsInto(bitmap, bits, rgb565, out.rows, &out.colourTable)) return DibRows{};
   out.bits = bits;
+  return out;
+}
+
+bool dibRowsInto(const Bitmap& bitmap, int bits, bool rgb565, std::span<std::uint8_t> rows,
+                 std::vector<PaletteEntry>* colourTable) {
+  if (bitmap.empty() || bitmap.format() == PixelFormat::None) return false;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
   const int w = bitmap.width(), h = bitmap.height();
   const std::size_t stride = rowStride(bits, w);
-  out.rows.assign(stride * std::size_t(h), 0);
+  if (rows.size() != stride * std::size_t(h)) return false;
+  if (colourTable) colourTable->clear();
 
   if (bits <= 8) {
     // Palette depths: a bitmap of that depth keeps its palette and indices; any other is
@@ -23,12 +32,14 @@ DibRows dibRows(const Bitmap& bitmap, int bits, bool rgb565) {
       converted.setFormat(formatForBits(bits));
       src = &converted;
     }
-    out.colourTable = src->palette();
-    out.colourTable.resize(std::size_t(1) << bits);
-    for (auto& e : out.colourTable) e.reserved = 0;
+    if (colourTable) {
+      *colourTable = src->palette();
+      colourTable->resize(std::size_t(1) << bits);
+      for (auto& e : *colourTable) e.reserved = 0;
+    }
     const std::size_t used = rowStride(bits, w);
     for (int y = 0; y < h; ++y) {
-      std::uint8_t* dst = out.rows.data() + std::size_t(h - 1 - y) * stride;
+      std::uint8_t* dst = rows.data() + std::size_t(h - 1 - y) * stride;
       std::memcpy(dst, src->scanLine(y), used);
       // Clear the bits beyond the last pixel of the row: padding is always 0.
       const std::size_t usedBits = std::size_t(bits) * std::size_t(w);
@@ -36,15 +47,17 @@ DibRows dibRows(const Bitmap& bitmap, int bits, bool rgb565) {
       if (rest) dst[full] &= std::uint8_t(0xFF << (8 - rest));
       std::memset(dst + full + (rest ? 1 : 0), 0, stride - full - (rest ? 1 : 0));
     }
-    return out;
+    return true;
   }
 
   const bool same = bitmap.bits() == bits && (bits != 16 || rgb565);
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* src = bitmap.scanLine(y);
-    std::uint8_t* dst = out.rows.data() + std::size_t(h - 1 - y) * stride;
+    std::uint8_t* dst = rows.data() + std::size_t(h - 1 - y) * stride;
+    const std::size_t used = std::size_t(w) * std::size_t(bits / 8);
+    std::memset(dst + used, 0, stride - used);
     if (same) {
-      std::memcpy(dst, src, std::size_t(w) * std::size_t(bits / 8));
+      std::memcpy(dst, src, used);
       continue;
     }
     for (int x = 0; x < w; ++x) {
@@ -74,7 +87,7 @@ DibRows dibRows(const Bitmap& bitmap, int bits, bool rgb565) {
       }
     }
   }
-  return out;
+  return true;
 }
 
 }  // namespace quorlen
