@@ -11,10 +11,12 @@ enum class StretchMode {
              // enlarge: repeat pixels
 };
 
-// Stretches the whole of `src` onto rectangle `dst` of `target` (SRCCOPY). Works on the colour
-// bytes of 8/24/32-bit images of the same format, and on any formats through colour values.
-// For 32-bit images the alpha byte is treated like a colour channel. With `invert` the result
-// bytes are inverted (NOTSRCCOPY).
+// Stretches the whole of `src` onto rectangle `dst` of `target` (SRCCOPY). 24- and 32-bit images
+// of the same format are resampled byte by byte (a 32-bit alpha byte like a colour channel); the
+// default mode ANDs the palette indices of same-format images with the same palette (so an 8-bit
+// mask stays 0 wherever any covered pixel was 0). Everything else goes through B, G, R, A values
+// (A = 0 for sources without alpha) and the nearest palette entry of the target. Source pixels
+// outside `src` read as 0. With `invert` the result is inverted (NOTSRCCOPY).
 void stretch(const Bitmap& src, Bitmap& target, Rect dst, StretchMode mode, bool invert = false);
 // Same, from the part `srcRect` of `src`.
 void stretchPart(const Bitmap& src, Rect srcRect, Bitmap& target, Rect dst, StretchMode mode,

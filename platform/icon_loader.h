@@ -16,7 +16,9 @@ namespace quorlen {
 std::optional<Icon> loadIconBytes(std::span<const std::uint8_t> bytes);
 std::optional<Icon> loadIconFile(const std::string& path);
 
-// Decodes one image block (DIB with double-height header, or PNG) into an Icon.
+// Decodes one image block (DIB with double-height header, or PNG) into an Icon. A 1-bit image
+// becomes a monochrome icon (XOR bit 1 where the colour is white); a PNG's alpha 0 becomes an AND
+// bit 1; a DIB block without AND rows is opaque.
 std::optional<Icon> decodeIconImage(std::span<const std::uint8_t> block);
 
 }  // namespace quorlen

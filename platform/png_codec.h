@@ -31,7 +31,8 @@ struct PngImage {
 std::optional<PngImage> decodePng(std::span<const std::uint8_t> bytes);
 std::optional<PngImage> decodePngFile(const std::string& path);
 
-// Colour type 6, 8 bits per sample, from a 32-bit bitmap (its alpha byte as the PNG alpha).
+// Colour type 6, 8 bits per sample, from a 32-bit bitmap (its alpha byte as the PNG alpha); a
+// bitmap of another format is written opaque. Empty when libpng fails.
 std::vector<std::uint8_t> encodePngRgba(const Bitmap& bitmap32);
 // Writes through a temporary file and a rename; false on failure.
 bool writePngRgbaFile(const Bitmap& bitmap32, const std::string& path);
