@@ -165,7 +165,7 @@ void Bitmap::setSize(int width, int height) {
   const std::size_t usedBits = std::size_t(bits()) * std::size_t(std::min(width, width_));
   const std::size_t full = usedBits / 8, rest = usedBits % 8;
   for (int y = 0; y < h; ++y) {
-    std::memcpy(out.scanLine(y), scanLine(y), full);
+    if (full) std::memcpy(out.scanLine(y), scanLine(y), full);  // a 0-wide store has no data
     if (rest) out.scanLine(y)[full] = std::uint8_t(scanLine(y)[full] & (0xFF << (8 - rest)));
   }
   *this = std::move(out);
