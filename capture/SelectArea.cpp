@@ -206,21 +206,18 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   } else if (watched == Image1) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-        Image1MouseDown(mouse->position().toPoint().x(), mouse->position().toPoint().y());
-        return true;
-      case QEvent::MouseButtonRelease:
-        Image1MouseUp(mouse->position().toPoint().x(), mouse->position().toPoint().y());
-        return true;
-      case QEvent::MouseButtonDblClick:
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+        type == QEvent::MouseButtonDblClick) {
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      if (type == QEvent::MouseButtonRelease) {
+        Image1MouseUp(at.x(), at.y());
+      } else {
         // The second press of a double-click is a press too.
-        Image1MouseDown(mouse->position().toPoint().x(), mouse->position().toPoint().y());
-        Image1DblClick();
-        return true;
-      default:
-        break;
+        Image1MouseDown(at.x(), at.y());
+        if (type == QEvent::MouseButtonDblClick) Image1DblClick();
+      }
+      return true;
     }
   }
   return QDialog::eventFilter(watched, event);
