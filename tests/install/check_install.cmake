@@ -127,10 +127,11 @@ if(GUI)
     endif()
   endif()
   if(APPSTREAMCLI AND EXISTS "${metainfo}")
-    execute_process(COMMAND ${APPSTREAMCLI} validate --no-net --strict "${metainfo}"
+    # validate-tree also checks that the launchable names a desktop file installed beside it.
+    execute_process(COMMAND ${APPSTREAMCLI} validate-tree --no-net --strict "${PREFIX}"
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(NOT rc EQUAL 0)
-      fail("appstreamcli validate: ${out}${err}")
+      fail("appstreamcli validate-tree: ${out}${err}")
     endif()
   endif()
 
@@ -165,13 +166,6 @@ if(GUI)
         fail("MimeType lacks ${type}")
       endif()
     endforeach()
-  endif()
-  if(EXISTS "${metainfo}")
-    file(READ "${metainfo}" meta)
-    if(NOT meta MATCHES "<launchable type=\"desktop-id\">org\\.quorlen\\.Quorlen\\.desktop</launchable>"
-       OR NOT meta MATCHES "<id>org\\.quorlen\\.Quorlen</id>")
-      fail("the metainfo's id or launchable does not name org.quorlen.Quorlen.desktop")
-    endif()
   endif()
 endif()
 
