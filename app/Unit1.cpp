@@ -171,7 +171,7 @@ TIconConverter::TIconConverter(QWidget* parent)
     : TIconConverter(WorkFolderOptions::fromEnvironment(), parent) {}
 
 TIconConverter::TIconConverter(const WorkFolderOptions& folderOptions, QWidget* parent)
-    : QWidget(parent), form_(new Ui::IconConverter), folder_(WorkFolder::open(folderOptions)) {
+    : QWidget(parent), form_(std::make_unique<Ui::IconConverter>()), folder_(WorkFolder::open(folderOptions)) {
   initResources();
   // Start-up: the working folder of this instance, emptied, and no working icon.
   WorkDir = folder_.path();
@@ -188,7 +188,7 @@ TIconConverter::TIconConverter(const WorkFolderOptions& folderOptions, QWidget* 
   setUpControls();
 }
 
-TIconConverter::~TIconConverter() { delete form_; }
+TIconConverter::~TIconConverter() = default;
 
 void TIconConverter::setUpControls() {
   setObjectName(QStringLiteral("IconConverter"));

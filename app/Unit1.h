@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -144,7 +145,7 @@ class TIconConverter : public QWidget {
   void fillColorBox();
   void colorBoxActivated(int index);
 
-  Ui::IconConverter* form_ = nullptr;
+  std::unique_ptr<Ui::IconConverter> form_;
   WorkFolder folder_;
   bool shown_ = false;
   int colorBoxIndex_ = 0;  // the entry selected before the custom entry was picked

@@ -3,6 +3,7 @@
 // About and the web links, and exceptions escaping a handler.
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMimeData>
@@ -194,6 +195,10 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.windowTitle(), QStringLiteral("Quorlen"));
     QCOMPARE(w.size(), QSize(521, 368));
     QCOMPARE(w.minimumSize(), w.maximumSize());
+    // Arial with a character cell of at most 14 pixels (ascent + descent).
+    QCOMPARE(w.font().family(), QStringLiteral("Arial"));
+    QVERIFY(QFontMetrics(w.font()).height() <= 14);
+    QVERIFY(QFontMetrics(w.font()).height() >= 11);
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
     auto* c = w.findChild<QWidget*>(name);
     QVERIFY(c);
