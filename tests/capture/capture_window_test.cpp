@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -110,6 +111,17 @@ void CaptureWindowTest::opensRedAt48() {
   QCOMPARE(form.size(), QSize(492, 346));
   QCOMPARE(form.ComboBox1->count(), 6);
   QCOMPARE(form.ComboBox1->itemText(2), QString("48 x 48"));
+  QCOMPARE(form.Label1->text(), QString("Drag the following cross  to  capture screen area"));
+  QCOMPARE(form.suiButton5->text(), QString("Load from clipboard"));
+  QCOMPARE(form.BitBtn2->text(), QString("Copy to clipboard"));
+  QCOMPARE(form.BitBtn3->text(), QString("Save as bitmap file"));
+  QCOMPARE(form.BitBtn4->text(), QString("Ok"));
+  QCOMPARE(form.BitBtn5->text(), QString("Cancel"));
+  QCOMPARE(form.CheckBox2->text(), QString("Width=Height"));
+  QCOMPARE(form.SpeedButton4->size(), QSize(73, 57));
+  QVERIFY(!form.SpeedButton4->icon().isNull());
+  QCOMPARE(form.Timer2->interval(), 100);
+  QVERIFY(!form.Timer2->isActive());
   openLikeTheMainWindow(form);
   QCOMPARE(form.AreaWidth, 48);
   QCOMPARE(form.AreaHeight, 48);
@@ -272,6 +284,9 @@ void CaptureWindowTest::grabTakesAreaUnderLastFrame() {
   QVERIFY(!form.isVisible());
   QVERIFY(form.Timer2->isActive());
   QCOMPARE(form.LastCursorPos, (Point{-1000, -1000}));
+  QVERIFY(form.SpeedButton4->icon().isNull());  // the cross travels with the pointer
+  QVERIFY(QGuiApplication::overrideCursor());
+  QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
 
   ui.pointer = {300, 200};
   form.Timer2Timer();
@@ -287,6 +302,9 @@ void CaptureWindowTest::grabTakesAreaUnderLastFrame() {
   QVERIFY(!form.grabbing());
   QVERIFY(!form.Timer2->isActive());
   QVERIFY(form.isVisible());
+  QVERIFY(!form.SpeedButton4->icon().isNull());
+  QVERIFY(!QGuiApplication::overrideCursor());
+  QVERIFY(!form.frameOverlay());
   QCOMPARE(form.CaptureBitmap.width(), 31);
   QCOMPARE(form.CaptureBitmap.height(), 48);
   QVERIFY(showsScreenAt(form.CaptureBitmap, 123 - 15, 45 - 24));
