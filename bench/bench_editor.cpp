@@ -112,10 +112,22 @@ void BM_ApplyTransparencyAndPreview(benchmark::State& state) {
 BENCHMARK(BM_ApplyTransparencyAndPreview)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintMoveRedraw15X(benchmark::State& state) {
+  // alpha:1 every pixel blended over the tile (the worst case); alpha:0 an opaque 24-bit icon
+  // with a transparent quarter.
   Bitmap colour = NoisyIcon();
-  for (int y = 0; y < 256; ++y)
-    for (int x = 0; x < 256; ++x) colour.scanLine(y)[x * 4 + 3] = std::uint8_t(x);  // blended
-  const Bitmap mask = MakeMask(256, 256, 0);
+  Bitmap mask = MakeMask(256, 256, 0);
+  if (state.range(0) != 0) {
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) colour.scanLine(y)[x * 4 + 3] = std::uint8_t(x);
+  } else {
+    colour.setFormat(PixelFormat::Pf24);
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x)
+        if (x < 128 && y < 128) {
+          mask.scanLine(y)[x] = 255;
+          std::memset(colour.scanLine(y) + x * 3, 0, 3);
+        }
+  }
   const Bitmap tile = DefaultBackgroundTile();
   Bitmap viewport;
   int step = 0;
@@ -129,7 +141,7 @@ void BM_PaintMoveRedraw15X(benchmark::State& state) {
     benchmark::DoNotOptimize(viewport.data());
   });
 }
-BENCHMARK(BM_PaintMoveRedraw15X)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintMoveRedraw15X)->Arg(1)->Arg(0)->ArgName("alpha")->Unit(benchmark::kMicrosecond);
 
 void BM_FillUniform256(benchmark::State& state) {
   static FloodFiller filler;

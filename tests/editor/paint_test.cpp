@@ -86,27 +86,35 @@ void MakeIcon(Bitmap& colour, Bitmap& mask) {
 }
 
 TEST(DrawZoomedIcon, VisiblePartEqualsTheSameAreaOfTheWholeView) {
-  Bitmap colour, mask;
-  MakeIcon(colour, mask);
   const Bitmap tile = DefaultBackgroundTile();
-  for (bool alpha : {true, false}) {
-    if (!alpha) colour.setFormat(PixelFormat::Pf24);
-    // The whole view at 3X, drawn the plain way.
-    Bitmap full(768, 768, PixelFormat::Pf24);
-    TileBackground(full, tile);
-    ASSERT_TRUE(DrawPreviewIcon(full, mask, colour, 0, 0, 768, 768));
-    const Rect visible{101, 37, 701, 437};
-    const HoverFootprint hover = FootprintFor(50, 40, 2, BrushShape::Square, 3);
-    Bitmap vp;
-    DrawZoomedIcon(colour, mask, tile, 3, visible, &hover, vp);
-    ASSERT_EQ(vp.width(), 600);
-    ASSERT_EQ(vp.height(), 400);
-    InvertBrushShape(full, hover.x, hover.y, hover.half, hover.shape);
-    int diffs = 0;
-    for (int y = 0; y < 400; ++y)
-      for (int x = 0; x < 600; ++x)
-        diffs += vp.pixel(x, y) != full.pixel(x + visible.left, y + visible.top);
-    EXPECT_EQ(diffs, 0) << (alpha ? "32-bit" : "24-bit");
+  enum Variant { Alpha32, Masked24, Opaque24, OpaqueRows32 };
+  for (Variant v : {Alpha32, Masked24, Opaque24, OpaqueRows32}) {
+    Bitmap colour, mask;
+    MakeIcon(colour, mask);
+    if (v != Alpha32 && v != OpaqueRows32) colour.setFormat(PixelFormat::Pf24);
+    if (v == Opaque24) mask.fillBytes(0);
+    if (v == OpaqueRows32)  // alpha 255 on even rows: whole view rows repeat there
+      for (int y = 0; y < 256; y += 2)
+        for (int x = 0; x < 256; ++x) colour.scanLine(y)[x * 4 + 3] = 255;
+    for (double zoom : {3.0, 1.0}) {
+      // The whole view, drawn the plain way.
+      const int side = ZoomedSide(256, zoom);
+      Bitmap full(side, side, PixelFormat::Pf24);
+      TileBackground(full, tile);
+      ASSERT_TRUE(DrawPreviewIcon(full, mask, colour, 0, 0, side, side));
+      const Rect visible{101, 37, std::min(701, side), std::min(437, side)};
+      const HoverFootprint hover = FootprintFor(50, 40, 2, BrushShape::Square, zoom);
+      Bitmap vp;
+      DrawZoomedIcon(colour, mask, tile, zoom, visible, &hover, vp);
+      ASSERT_EQ(vp.width(), visible.width());
+      ASSERT_EQ(vp.height(), visible.height());
+      InvertBrushShape(full, hover.x, hover.y, hover.half, hover.shape);
+      int diffs = 0;
+      for (int y = 0; y < vp.height(); ++y)
+        for (int x = 0; x < vp.width(); ++x)
+          diffs += vp.pixel(x, y) != full.pixel(x + visible.left, y + visible.top);
+      EXPECT_EQ(diffs, 0) << "variant " << v << " zoom " << zoom;
+    }
   }
 }
 
