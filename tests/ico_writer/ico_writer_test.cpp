@@ -125,6 +125,11 @@ TEST(IcoWriter, BothSixteenBitForms) {
   const auto f555 = IconFileBytes(*plain, 16);
   EXPECT_EQ(u32At(f555, 22 + 16), 0u);
   EXPECT_EQ(u16At(f555, 62), 0x7C00) << "red in 5-5-5";
+
+  // The bit-field form belongs to 16-bit writes only: a 5-6-5 image at 24 bits is plain.
+  const auto as24 = IconFileBytes(*own565, 24);
+  EXPECT_EQ(as24.size(), 894u);
+  EXPECT_EQ(u32At(as24, 22 + 16), 0u);
 }
 
 TEST(IcoWriter, RowStridesAtOddWidthsForEveryDepth) {
