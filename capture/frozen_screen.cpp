@@ -10,17 +10,26 @@
 
 namespace quorlen {
 
-QImage imageOfBitmap(const Bitmap& bitmap) {
-  if (bitmap.empty()) return {};
-  QImage image(bitmap.width(), bitmap.height(), QImage::Format_RGB32);
-  for (int y = 0; y < bitmap.height(); ++y) {
+namespace {
+
+// The part (x, y, w, h) of `bitmap` as an opaque QImage; the part lies inside the bitmap.
+QImage imageOfPart(const Bitmap& bitmap, int x0, int y0, int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < bitmap.width(); ++x) {
-      const Color c = bitmap.pixel(x, y);
+    for (int x = 0; x < w; ++x) {
+      const Color c = bitmap.pixel(x0 + x, y0 + y);
       row[x] = qRgb(redOf(c), greenOf(c), blueOf(c));
     }
   }
   return image;
+}
+
+}  // namespace
+
+QImage imageOfBitmap(const Bitmap& bitmap) {
+  if (bitmap.empty()) return {};
+  return imageOfPart(bitmap, 0, 0, bitmap.width(), bitmap.height());
 }
 
 Bitmap bitmapOfImage(const QImage& image) {
@@ -52,15 +61,15 @@ std::optional<Bitmap> grabFrozenArea(const FrozenScreen& screen, Rect area) {
 
   const double sx = double(screen.picture.width()) / g.width();
   const double sy = double(screen.picture.height()) / g.height();
-  auto toPicture = [](int v, double scale, int limit) {
-    return std::clamp(int(v * scale + 0.5), 0, limit);
-  };
-  const int px0 = toPicture(part.left - g.left, sx, screen.picture.width());
-  const int py0 = toPicture(part.top - g.top, sy, screen.picture.height());
-  const int px1 = std::max(px0 + 1, toPicture(part.right - g.left, sx, screen.picture.width()));
-  const int py1 = std::max(py0 + 1, toPicture(part.bottom - g.top, sy, screen.picture.height()));
+  // Picture pixels of the part: at least one, never past the picture's edge.
+  const int pw = screen.picture.width(), ph = screen.picture.height();
+  auto toPicture = [](int v, double scale) { return int(v * scale + 0.5); };
+  const int px0 = std::clamp(toPicture(part.left - g.left, sx), 0, pw - 1);
+  const int py0 = std::clamp(toPicture(part.top - g.top, sy), 0, ph - 1);
+  const int px1 = std::clamp(toPicture(part.right - g.left, sx), px0 + 1, pw);
+  const int py1 = std::clamp(toPicture(part.bottom - g.top, sy), py0 + 1, ph);
 
-  QImage piece = imageOfBitmap(screen.picture).copy(px0, py0, px1 - px0, py1 - py0);
+  QImage piece = imageOfPart(screen.picture, px0, py0, px1 - px0, py1 - py0);
   if (piece.width() != part.width() || piece.height() != part.height())
     piece = piece.scaled(part.width(), part.height(), Qt::IgnoreAspectRatio,
                          Qt::SmoothTransformation);

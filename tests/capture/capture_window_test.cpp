@@ -507,6 +507,12 @@ void CaptureWindowTest::frozenAreaOffThePicture() {
   QCOMPARE(cut->alpha(10, 5), 0);     // right of it
   QCOMPARE(cut->alpha(9, 5), 255);
   QCOMPARE(cut->pixel(9, 5), screenColour(99, 0));
+  // A picture with fewer pixels than the desktop: the corner still comes from its last pixel.
+  const FrozenScreen coarse{patternScreen(100, 100), Rect{0, 0, 300, 300}};
+  const auto corner = grabFrozenArea(coarse, Rect{299, 299, 300, 300});
+  QVERIFY(corner);
+  QCOMPARE(corner->pixel(0, 0), screenColour(99, 99));
+  QCOMPARE(corner->alpha(0, 0), 255);
   QVERIFY(!grabFrozenArea(screen, Rect{0, 0, -1, 4}));
   QVERIFY(!grabFrozenArea(FrozenScreen{}, Rect{0, 0, 4, 4}));
 }
