@@ -226,6 +226,17 @@ void TIconConverter::setUpControls() {
   setTag(suiButton1, 0);
   setTag(Image1, 0);
 
+  OpenPictureDialog1.filter =
+      "All (*.jpg;*.jpeg;*.bmp;*.png;*.ico;*.exe;*.ocx;*.scr;*.dll;*.wmf;*.gif;*.cur)|"
+      "*.png;*.jpg;*.jpeg;*.bmp;*.ico;*.wmf;*.exe;*.dll;*.ocx;*.scr;*.gif;*.cur|"
+      "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|"
+      "Icons (*.ico)|*.ico|Exe File (*.exe, *.dll, *.scr, *.ocx)|*.exe;*.dll;*.ocx;*.scr|"
+      "PNG (*.png)|*.png|GIF (*.gif)|*.gif|Cursor (*.cur)|*.cur|WMF (*.wmf)|*.wmf|*.*|*.*";
+  OpenPictureDialog1.filterIndex = 1;
+  SaveDialog1.filter = "ICON|*.ico|BMP|*.bmp|PNG|*.png";
+  SaveDialog1.filterIndex = 1;
+  SaveDialog1.defaultExt = ".ico";
+
   // Picture on top, 5 pixels from the edge, the caption right below it.
   const int captionHeight = QFontMetrics(font()).height();
   for (QToolButton* b : {suiButton1, suiButton2, suiButton3, suiButton4, suiButton5, suiButton7,

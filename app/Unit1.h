@@ -12,6 +12,7 @@
 
 #include "app/work_folder.h"
 #include "platform/color.h"
+#include "platform/qt/window_services.h"
 
 class QAction;
 class QComboBox;
@@ -96,6 +97,10 @@ class TIconConverter : public QWidget {
   QAction* SaveasPNG1 = nullptr;
   QAction* SaveasBMP1 = nullptr;
   QAction* SetBMPbackgroundcolor1 = nullptr;
+  // Settings of the dialogs, which are shown through ui(); the filter index a dialog reports is
+  // kept for the next time.
+  FileDialogRequest OpenPictureDialog1;
+  FileDialogRequest SaveDialog1;
 
   // Draws the working icon centred on the display and describes it in Label1; does nothing when
   // "zqtemp.ico" is missing.

@@ -27,6 +27,7 @@
 #include "app/application.h"
 #include "app/display_image.h"
 #include "iconfile/ico_writer.h"
+#include "platform/qt/file_filter.h"
 #include "platform/byte_reader.h"
 #include "tests/support/scripted_ui.h"
 
@@ -159,6 +160,10 @@ class MainWindowTest : public QObject {
     const Color top = w.Image1->picture().pixel(200, 5), bottom = w.Image1->picture().pixel(200, 395);
     QVERIFY(greenOf(top) > blueOf(top));
     QVERIFY(blueOf(bottom) > greenOf(bottom));
+    // The dialogs' filters: eleven entries for loading, three for saving.
+    QCOMPARE(toQtNameFilters(w.OpenPictureDialog1.filter).size(), 11);
+    QCOMPARE(toQtNameFilters(w.SaveDialog1.filter).size(), 3);
+    QCOMPARE(w.SaveDialog1.defaultExt, std::string(".ico"));
     QVERIFY(ui.messages.empty());
   }
 
