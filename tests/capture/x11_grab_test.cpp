@@ -13,6 +13,9 @@
 #include <QThread>
 #include <QWidget>
 #include <QtTest>
+#include <sys/prctl.h>
+
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -183,8 +186,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   QProcess server;
+  // The server goes when this process goes, even when a test crashes: it ends with its last
+  // client (-terminate) and with its parent.
+  server.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
   server.start(xvfb, {QString(":%1").arg(display), "-screen", "0", "1280x960x24", "-nolisten",
-                      "tcp"});
+                      "tcp", "-terminate"});
   if (!server.waitForStarted(5000)) {
     std::printf("SKIP: Xvfb did not start\n");
     return 0;
