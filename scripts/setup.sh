@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libpng-dev libjpeg-dev libgif-dev libwmf-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool imagemagick icoutils hyperfine
+  xvfb xauth x11-utils xdotool dbus-daemon imagemagick icoutils hyperfine
   desktop-file-utils appstream
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   fonts-dejavu-core fonts-liberation
