@@ -1,16 +1,20 @@
 #include "editor/flood_fill.h"
 
+#include <vector>
+
 namespace quorlen {
 
 bool IsFillable(int B, int G, int R, int A, int M, int B0, int G0, int R0, int A0, int M0, int T,
                 int Bn, int Gn, int Rn, int An, bool newIsAlphaOnly, bool is32, bool exact) {
   if (M == 255 && M0 == 255) return true;
   if (M != M0) return false;
-  const bool sameColour = newIsAlphaOnly || (B == Bn && G == Gn && R == Rn);
-  if (sameColour && (!is32 || A == An)) return false;
+  if ((newIsAlphaOnly || (B == Bn && G == Gn && R == Rn)) && (!is32 || A == An)) return false;
   if (exact) return B == B0 && G == G0 && R == R0 && A == A0;
-  const int dB = B - B0, dG = G - G0, dR = R - R0;
-  return dB > -T && dB < T && dG > -T && dG < T && dR > -T && dR < T;
+  if (T < 1) return false;
+  // -T < d < T, as one unsigned comparison per channel.
+  const unsigned span = unsigned(2 * T - 1);
+  return unsigned(B - B0 + T - 1) < span && unsigned(G - G0 + T - 1) < span &&
+         unsigned(R - R0 + T - 1) < span;
 }
 
 FloodFiller::FloodFiller() : stack_(kSeedStackCapacity, 0) {}
@@ -48,14 +52,21 @@ bool FloodFiller::ScanFill(Bitmap& mask, Bitmap& colour, int x0, int y0, std::in
   const int Bn = (newColor >> 16) & 0xFF, Gn = (newColor >> 8) & 0xFF, Rn = newColor & 0xFF;
   const int An = newAlpha;
 
-  const std::uint8_t* seedPx = colour.scanLine(y0) + std::size_t(x0) * bpp;
-  const int M0 = mask.scanLine(y0)[x0];
+  // Row addresses of both images, collected once per pass.
+  std::vector<std::uint8_t*> crow(static_cast<std::size_t>(H)), mrow(static_cast<std::size_t>(H));
+  for (int y = 0; y < H; ++y) {
+    crow[std::size_t(y)] = colour.scanLine(y);
+    mrow[std::size_t(y)] = mask.scanLine(y);
+  }
+
+  const std::uint8_t* seedPx = crow[std::size_t(y0)] + std::size_t(x0) * bpp;
+  const int M0 = mrow[std::size_t(y0)][x0];
   const int B0 = seedPx[0], G0 = seedPx[1], R0 = seedPx[2], A0 = is32 ? seedPx[3] : 0;
 
   auto fillable = [&](int x, int y) {
-    const std::uint8_t* p = colour.scanLine(y) + std::size_t(x) * bpp;
-    return IsFillable(p[0], p[1], p[2], is32 ? p[3] : 0, mask.scanLine(y)[x], B0, G0, R0, A0, M0,
-                      similarity, Bn, Gn, Rn, An, alphaOnly, is32, transparentPass);
+    const std::uint8_t* p = crow[std::size_t(y)] + std::size_t(x) * bpp;
+    return IsFillable(p[0], p[1], p[2], is32 ? p[3] : 0, mrow[std::size_t(y)][x], B0, G0, R0, A0,
+                      M0, similarity, Bn, Gn, Rn, An, alphaOnly, is32, transparentPass);
   };
 
   if (!PushSeed(x0, y0)) return false;
@@ -76,8 +87,8 @@ bool FloodFiller::ScanFill(Bitmap& mask, Bitmap& colour, int x0, int y0, std::in
     ++row;
     bool spanLeft = false, spanRight = false;
     while (row < H && fillable(x, row)) {
-      std::uint8_t* p = colour.scanLine(row) + std::size_t(x) * bpp;
-      std::uint8_t& m = mask.scanLine(row)[x];
+      std::uint8_t* p = crow[std::size_t(row)] + std::size_t(x) * bpp;
+      std::uint8_t& m = mrow[std::size_t(row)][x];
       if (transparentPass) {
         m = 255;
         p[0] = p[1] = p[2] = 0;
