@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target (fuzz/fuzz_*.cpp) with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-fuzz (or $QUORLEN_FUZZ_DIR), replays each target's seed
-# corpus (fuzz/corpus/<target>/), then fuzzes each target for SECONDS (default 30).
+# corpus (fuzz/corpus/<target>/), then fuzzes each target for SECONDS (default 30), with the
+# target's dictionary (fuzz/dict/<target>.dict) when there is one.
 # New inputs go to build-fuzz/corpus/<target>/, crashes to build-fuzz/crashes/<target>/.
 #
 #   bash scripts/fuzz.sh            # 30 seconds per target
@@ -40,7 +41,9 @@ for t in "${targets[@]}"; do
   "$build/fuzz/$t" -runs=0 "$seeds"
   if [ "$seconds" -gt 0 ]; then
     echo "fuzz: $t: fuzzing for $seconds s"
+    dict=()
+    [ -e "$here/fuzz/dict/$t.dict" ] && dict=(-dict="$here/fuzz/dict/$t.dict")
     "$build/fuzz/$t" -max_total_time="$seconds" -max_len=65536 -print_final_stats=1 \
-      -artifact_prefix="$crashes/" "$work" "$seeds"
+      -rss_limit_mb=2048 -timeout=10 "${dict[@]}" -artifact_prefix="$crashes/" "$work" "$seeds"
   fi
 done
