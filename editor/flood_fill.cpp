@@ -44,13 +44,20 @@ void FloodFiller::ClearSeeds() {
 bool FloodFiller::ScanFill(Bitmap& mask, Bitmap& colour, int x0, int y0, std::int32_t newColor,
                            int similarity, bool transparentPass, std::uint8_t newAlpha) {
   ClearSeeds();
+  if (x0 < 0 || y0 < 0 || x0 >= colour.width() || y0 >= colour.height()) return true;
+  return colour.bits() == 32
+             ? ScanPass<true>(mask, colour, x0, y0, newColor, similarity, transparentPass, newAlpha)
+             : ScanPass<false>(mask, colour, x0, y0, newColor, similarity, transparentPass, newAlpha);
+}
+
+template <bool Is32>
+bool FloodFiller::ScanPass(Bitmap& mask, Bitmap& colour, int x0, int y0, std::int32_t newColor,
+                           int similarity, bool transparentPass, std::uint8_t newAlpha) {
+  constexpr std::size_t bpp = Is32 ? 4 : 3;
   const int W = colour.width(), H = colour.height();
-  if (x0 < 0 || y0 < 0 || x0 >= W || y0 >= H) return true;
-  const bool is32 = colour.bits() == 32;
-  const std::size_t bpp = is32 ? 4 : 3;
   const bool alphaOnly = newColor == kAlphaOnlyColor;
-  const int Bn = (newColor >> 16) & 0xFF, Gn = (newColor >> 8) & 0xFF, Rn = newColor & 0xFF;
-  const int An = newAlpha;
+  const unsigned Bn = (unsigned(newColor) >> 16) & 0xFF, Gn = (unsigned(newColor) >> 8) & 0xFF,
+                 Rn = unsigned(newColor) & 0xFF;
 
   // Row addresses of both images, collected once per pass.
   std::vector<std::uint8_t*> crow(static_cast<std::size_t>(H)), mrow(static_cast<std::size_t>(H));
@@ -59,21 +66,36 @@ bool FloodFiller::ScanFill(Bitmap& mask, Bitmap& colour, int x0, int y0, std::in
     mrow[std::size_t(y)] = mask.scanLine(y);
   }
 
-  const std::uint8_t* seedPx = crow[std::size_t(y0)] + std::size_t(x0) * bpp;
+  // A pixel as one number B | G << 8 | R << 16 | A << 24 (A = 0 in a 24-bit image).
+  auto load = [](const std::uint8_t* p) -> std::uint32_t {
+    std::uint32_t v = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+    if constexpr (Is32) v |= std::uint32_t(p[3]) << 24;
+    return v;
+  };
+  const std::uint32_t seed = load(crow[std::size_t(y0)] + std::size_t(x0) * bpp);
   const int M0 = mrow[std::size_t(y0)][x0];
-  const int B0 = seedPx[0], G0 = seedPx[1], R0 = seedPx[2], A0 = is32 ? seedPx[3] : 0;
+  const int B0 = int(seed & 0xFF), G0 = int((seed >> 8) & 0xFF), R0 = int((seed >> 16) & 0xFF);
+  // The IsFillable rule with this pass's constants folded in: "already holds the new values"
+  // compares the colour bytes (unless the colour is -1) and, in a 32-bit image, the alpha.
+  const std::uint32_t newValue = Bn | Gn << 8 | Rn << 16 | std::uint32_t(newAlpha) << 24;
+  const std::uint32_t newMask = (alphaOnly ? 0u : 0x00FFFFFFu) | (Is32 ? 0xFF000000u : 0u);
+  const int T = similarity;
+  const unsigned span = T >= 1 ? unsigned(2 * T - 1) : 0u;
 
-  auto fillable = [&](int x, int y) {
-    const std::uint8_t* p = crow[std::size_t(y)] + std::size_t(x) * bpp;
-    return IsFillable(p[0], p[1], p[2], is32 ? p[3] : 0, mrow[std::size_t(y)][x], B0, G0, R0, A0,
-                      M0, similarity, Bn, Gn, Rn, An, alphaOnly, is32, transparentPass);
+  auto fillable = [&](int x, int y) -> bool {
+    const int M = mrow[std::size_t(y)][x];
+    if (M == 255 && M0 == 255) return true;
+    if (M != M0) return false;
+    const std::uint32_t v = load(crow[std::size_t(y)] + std::size_t(x) * bpp);
+    if (((v ^ newValue) & newMask) == 0) return false;
+    if (transparentPass) return v == seed;
+    return unsigned(int(v & 0xFF) - B0 + T - 1) < span &&
+           unsigned(int((v >> 8) & 0xFF) - G0 + T - 1) < span &&
+           unsigned(int((v >> 16) & 0xFF) - R0 + T - 1) < span;
   };
 
   if (!PushSeed(x0, y0)) return false;
-  {
-    const bool sameColour = alphaOnly || (B0 == Bn && G0 == Gn && R0 == Rn);
-    if (sameColour && (!is32 || A0 == An)) return true;
-  }
+  if (((seed ^ newValue) & newMask) == 0) return true;  // nothing to change
 
   Seed s;
   while (PopSeed(s)) {
@@ -92,13 +114,13 @@ bool FloodFiller::ScanFill(Bitmap& mask, Bitmap& colour, int x0, int y0, std::in
       if (transparentPass) {
         m = 255;
         p[0] = p[1] = p[2] = 0;
-        if (is32) p[3] = newAlpha;
+        if constexpr (Is32) p[3] = newAlpha;
       } else {
         m = 0;
         if (!alphaOnly) {
           p[0] = std::uint8_t(Bn); p[1] = std::uint8_t(Gn); p[2] = std::uint8_t(Rn);
         }
-        if (is32) p[3] = newAlpha;
+        if constexpr (Is32) p[3] = newAlpha;
       }
       if (x > 0) {
         const bool f = fillable(x - 1, row);

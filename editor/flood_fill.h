@@ -56,6 +56,10 @@ class FloodFiller {
   std::size_t StackTop() const { return top_; }
 
  private:
+  template <bool Is32>
+  bool ScanPass(Bitmap& mask, Bitmap& colour, int x0, int y0, std::int32_t newColor,
+                int similarity, bool transparentPass, std::uint8_t newAlpha);
+
   std::vector<std::uint32_t> stack_;
   std::size_t top_ = 0;
   int fillCounter_ = 0;

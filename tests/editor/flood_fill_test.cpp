@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "editor/flood_fill.h"
 #include "editor/size_page.h"
@@ -155,6 +158,85 @@ TEST(FloodFill, BrushWithinSimilarityOfTheClickedColourChangesTheRegionOnce) {
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 6; ++x) EXPECT_EQ(c.pixel(x, y), rgb(105, 105, 105));
   EXPECT_LE(Filler().LastSeedCount(), 6);
+}
+
+// Reference for small images: one pass is the 4-connected area of pixels that pass IsFillable
+// against the image as it was when the pass started, grown from the seed.
+void ReferencePass(Bitmap& mask, Bitmap& colour, int x0, int y0, std::int32_t c, int T,
+                   bool exact, int An) {
+  const bool is32 = colour.bits() == 32;
+  const int W = colour.width(), H = colour.height();
+  const std::uint8_t* s = Px(colour, x0, y0);
+  const int M0 = MaskAt(mask, x0, y0), A0 = is32 ? s[3] : 0;
+  const int B0 = s[0], G0 = s[1], R0 = s[2];
+  const bool ao = c == kAlphaOnlyColor;
+  const int Bn = (c >> 16) & 0xFF, Gn = (c >> 8) & 0xFF, Rn = c & 0xFF;
+  if ((ao || (B0 == Bn && G0 == Gn && R0 == Rn)) && (!is32 || A0 == An)) return;
+  std::vector<char> ok(std::size_t(W * H)), seen(std::size_t(W * H));
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const std::uint8_t* p = Px(colour, x, y);
+      ok[std::size_t(y * W + x)] = IsFillable(p[0], p[1], p[2], is32 ? p[3] : 0, MaskAt(mask, x, y),
+                                             B0, G0, R0, A0, M0, T, Bn, Gn, Rn, An, ao, is32, exact);
+    }
+  std::vector<std::pair<int, int>> todo{{x0, y0}};
+  seen[std::size_t(y0 * W + x0)] = 1;
+  while (!todo.empty()) {
+    auto [x, y] = todo.back();
+    todo.pop_back();
+    std::uint8_t* p = Px(colour, x, y);
+    mask.scanLine(y)[x] = exact ? 255 : 0;
+    if (exact) p[0] = p[1] = p[2] = 0;
+    else if (!ao) { p[0] = std::uint8_t(Bn); p[1] = std::uint8_t(Gn); p[2] = std::uint8_t(Rn); }
+    if (is32) p[3] = std::uint8_t(An);
+    const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+    for (int k = 0; k < 4; ++k) {
+      if (nx[k] < 0 || ny[k] < 0 || nx[k] >= W || ny[k] >= H) continue;
+      const std::size_t i = std::size_t(ny[k] * W + nx[k]);
+      if (ok[i] && !seen[i]) {
+        seen[i] = 1;
+        todo.push_back({nx[k], ny[k]});
+      }
+    }
+  }
+}
+
+TEST(FloodFill, AgreesWithTheAreaRuleOnRandomSmallImages) {
+  std::mt19937 rng(5);
+  int changed = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const bool is32 = rng() & 1;
+    const int W = 1 + int(rng() % 12), H = 1 + int(rng() % 10);
+    Bitmap colour(W, H, is32 ? PixelFormat::Pf32 : PixelFormat::Pf24);
+    Bitmap mask = MakeMask(W, H, 0);
+    const int levels[4] = {0, 1, 6, 200};
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        SetBgra(colour, x, y, levels[rng() % 4], levels[rng() % 2], levels[rng() % 3],
+                rng() % 3 ? 255 : 100);
+        if (rng() % 5 == 0) mask.scanLine(y)[x] = 255;
+      }
+    const bool transparent = rng() % 3 == 0;
+    const int T = 1 + int(rng() % 8);
+    const std::int32_t brush = rng() % 4 == 0 ? kAlphaOnlyColor : std::int32_t(levels[rng() % 4]);
+    const std::uint8_t opacity = rng() % 2 ? 255 : 100;
+    const int x = int(rng() % unsigned(W)), y = int(rng() % unsigned(H));
+
+    Bitmap c1 = colour, m1 = mask, c2 = colour, m2 = mask;
+    Filler().FillArea(m1, c1, transparent, T, brush, opacity, x, y);
+    if (transparent) {
+      if (MaskAt(m2, x, y) == 0) {
+        ReferencePass(m2, c2, x, y, kFillMarkerColor, T, false, 255);
+        ReferencePass(m2, c2, x, y, 0, 1, true, 0);
+      }
+    } else {
+      ReferencePass(m2, c2, x, y, brush, T, false, opacity);
+    }
+    ASSERT_EQ(c1, c2) << "round " << round;
+    ASSERT_EQ(m1, m2) << "round " << round;
+    changed += !(c1 == colour) || !(m1 == mask);
+  }
+  EXPECT_GT(changed, 1000);
 }
 
 TEST(SeedStack, EntryZeroUnusedAndCapacityMinusOneSeeds) {
