@@ -1,10 +1,13 @@
 // Paint page: zoom proposal, the pen, the zoomed view drawn only where visible, the swatch.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "editor/paint.h"
 #include "editor/preview.h"
 #include "editor/size_page.h"
 #include "helpers.h"
+#include "platform/icon.h"
 
 namespace quorlen {
 namespace {
@@ -97,11 +100,13 @@ TEST(DrawZoomedIcon, VisiblePartEqualsTheSameAreaOfTheWholeView) {
       for (int y = 0; y < 256; y += 2)
         for (int x = 0; x < 256; ++x) colour.scanLine(y)[x * 4 + 3] = 255;
     for (double zoom : {3.0, 1.0}) {
-      // The whole view, drawn the plain way.
+      // The whole view, drawn by the platform's icon drawing.
       const int side = ZoomedSide(256, zoom);
       Bitmap full(side, side, PixelFormat::Pf24);
       TileBackground(full, tile);
-      ASSERT_TRUE(DrawPreviewIcon(full, mask, colour, 0, 0, side, side));
+      std::optional<Icon> icon = Icon::create(colour, mask);
+      ASSERT_TRUE(icon);
+      drawIcon(full, *icon, 0, 0, side, side);
       const Rect visible{101, 37, std::min(701, side), std::min(437, side)};
       const HoverFootprint hover = FootprintFor(50, 40, 2, BrushShape::Square, zoom);
       Bitmap vp;
@@ -116,6 +121,27 @@ TEST(DrawZoomedIcon, VisiblePartEqualsTheSameAreaOfTheWholeView) {
       EXPECT_EQ(diffs, 0) << "variant " << v << " zoom " << zoom;
     }
   }
+}
+
+TEST(DrawPreviewIcon, SameAsThePlatformIconDrawingAtAnyScaleAndTarget) {
+  Bitmap colour, mask;
+  MakeIcon(colour, mask);
+  struct Case { PixelFormat target; int x, y, w, h; } cases[] = {
+      {PixelFormat::Pf24, 0, 0, 256, 256}, {PixelFormat::Pf32, 3, -5, 256, 256},
+      {PixelFormat::Pf24, 7, 9, 100, 37},  {PixelFormat::Pf32, -20, 11, 513, 300},
+  };
+  for (bool alpha : {true, false}) {
+    if (!alpha) colour.setFormat(PixelFormat::Pf24);
+    for (const auto& c : cases) {
+      Bitmap a = Solid(300, 280, c.target, 10, 200, 90, 77);
+      Bitmap b = a;
+      ASSERT_TRUE(DrawPreviewIcon(a, mask, colour, c.x, c.y, c.w, c.h));
+      drawIcon(b, *Icon::create(colour, mask), c.x, c.y, c.w, c.h);
+      EXPECT_TRUE(a == b) << "alpha " << alpha << " size " << c.w << "x" << c.h;
+    }
+  }
+  Bitmap target(4, 4, PixelFormat::Pf24);
+  EXPECT_FALSE(DrawPreviewIcon(target, Bitmap(), colour, 0, 0, 4, 4));
 }
 
 TEST(DrawZoomedIcon, PenFootprintCoversExactlyThePaintedPixelsViewArea) {
