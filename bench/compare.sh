@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Whole-process timings of quorlen-cli against ImageMagick and icoutils on the same files.
+# Builds quorlen-cli in Release (its own build folder), makes the input files, runs every
+# command several times with hyperfine and prints one line per case: both medians and the
+# ratio quorlen / peer (below 1: quorlen is faster). Then runs the in-process check
+# (bench_convert: a whole convert against decoding the same PNG alone).
+#
+#   bench/compare.sh              # 10 runs per command
+#   RUNS=30 bench/compare.sh
+#
+# Needs: cmake, ninja, imagemagick (convert), icoutils (icotool, wrestool), hyperfine and
+# binutils-mingw-w64-x86-64 (windres and ld make the test DLL) - all installed by scripts/setup.sh.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${QUORLEN_COMPARE_BUILD:-$here/build-compare}
+runs=${RUNS:-10}
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorlen-compare.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+for tool in convert icotool wrestool hyperfine x86_64-w64-mingw32-windres x86_64-w64-mingw32-ld python3; do
+  command -v "$tool" >/dev/null || { echo "compare: '$tool' is missing (run scripts/setup.sh)" >&2; exit 1; }
+done
+
+echo "== building Release in $build"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLEN_GUI=OFF \
+  -DQUORLEN_TESTS=OFF >/dev/null
+ninja -C "$build" -j2 quorlen-cli bench_convert >/dev/null
+q="$build/cli/quorlen-cli"
+
+echo "== machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(uname -sr)"
+echo "== load average: $(cut -d' ' -f1-3 /proc/loadavg); $runs runs per command, medians of wall time"
+echo "== peers: $(convert -version | head -1 | cut -d' ' -f2-3), icoutils $(icotool --version | head -1 | awk '{print $NF}'), $(hyperfine --version)"
+
+cd "$work"
+# A 512x512 photo-like picture: a blurred plasma fractal, 8 bits per channel, no alpha.
+convert -size 512x512 -seed 7 plasma:fractal -blur 0x1 -depth 8 photo.png
+# A 20-image icon file joined from single-image icons of the picture.
+sizes=(16 20 24 32 40 48 64 72 96 128)
+for s in "${sizes[@]}"; do
+  "$q" convert --force --size "$s" photo.png "s$s.ico"
+  "$q" convert --force --size "$s" --depth 8 photo.png "p$s.ico"
+done
+singles=()
+for s in "${sizes[@]}"; do singles+=("s$s.ico" "p$s.ico"); done
+"$q" join twenty.ico "${singles[@]}"
+# A DLL with 1800 icon images: 600 icon groups of 16, 32 and 48 pixels, made with windres.
+"$q" join three.ico s16.ico s32.ico s48.ico
+for i in $(seq 1 600); do echo "$i ICON \"three.ico\""; done >many.rc
+x86_64-w64-mingw32-windres --preprocessor=cpp many.rc -O coff -o many.o
+x86_64-w64-mingw32-ld -shared --dll -e 0 -o many.dll many.o
+dll_images=$(wrestool -l --type=3 many.dll | wc -l)
+q_dll_images=$("$q" list many.dll | wc -l)
+mkdir -p xq xw
+
+# median SECONDS of a command (hyperfine, no shell in between)
+median() {
+  hyperfine -N --runs "$runs" --warmup 2 --style none --export-json m.json "$@" >/dev/null 2>&1 ||
+    hyperfine --runs "$runs" --warmup 2 --style none --export-json m.json "$@" >/dev/null
+  python3 -c 'import json;print(json.load(open("m.json"))["results"][0]["median"])'
+}
+# line CASE GOAL QUORLEN_SECONDS PEER_SECONDS [QUORLEN_DIVISOR PEER_DIVISOR]
+line() {
+  python3 - "$@" <<'EOF'
+import sys
+case, goal, qs, ps = sys.argv[1], sys.argv[2], float(sys.argv[3]), float(sys.argv[4])
+qd = float(sys.argv[5]) if len(sys.argv) > 5 else 1.0
+pd = float(sys.argv[6]) if len(sys.argv) > 6 else 1.0
+q, p = qs / qd, ps / pd
+unit = "per image" if len(sys.argv) > 5 else "whole run"
+r = q / p
+ok = "met" if r <= float(goal) else "NOT met"
+print(f"{case:<44} quorlen {q*1e3:9.3f} ms  peer {p*1e3:9.3f} ms  ratio {r:6.2f}  goal <= {goal} {ok} ({unit})")
+EOF
+}
+
+echo
+line "512 PNG -> 48x48 32-bit icon" 0.5 \
+  "$(median "$q convert --force --size 48 photo.png q48.ico")" \
+  "$(median "convert photo.png -resize 48x48 m48.ico")"
+if "$q" convert --force --size 256 --size 48 --size 32 --size 24 --size 16 photo.png multi.ico 2>/dev/null &&
+  [ "$("$q" list multi.ico | wc -l)" -eq 5 ]; then
+  line "512 PNG -> 256/48/32/24/16 icon" 0.25 \
+    "$(median "$q convert --force --size 256 --size 48 --size 32 --size 24 --size 16 photo.png multi.ico")" \
+    "$(median "convert photo.png -define icon:auto-resize=256,48,32,24,16 mmulti.ico")"
+else
+  echo "512 PNG -> 256/48/32/24/16 icon              pending: quorlen-cli convert takes one --size only"
+fi
+line "list DLL icon images ($q_dll_images of $dll_images)" 0.5 \
+  "$(median "$q list many.dll")" "$(median "wrestool -l --type=3 many.dll")" "$q_dll_images" "$dll_images"
+line "extract DLL icon images ($q_dll_images of $dll_images)" 0.5 \
+  "$(median "$q extract many.dll xq")" "$(median "wrestool -x --type=3 -R -o xw many.dll")" \
+  "$q_dll_images" "$dll_images"
+line "list a 20-image icon file" 1 "$(median "$q list twenty.ico")" "$(median "icotool -l twenty.ico")"
+
+echo
+echo "== in process: whole convert of the 512x512 PNG against decoding it alone (goal <= 1.5)"
+"$build/bench/bench_convert" "$work/photo.png" --benchmark_min_time=0.5 2>/dev/null | grep -E '^BM_|ratio'
