@@ -13,10 +13,11 @@ void TileBackground(Bitmap& picture, const Bitmap& tile);
 // whose pixel (0, 0) stands for (view.left, view.top). Used to draw part of a large view.
 void TileBackgroundPart(Bitmap& target, const Bitmap& tile, Rect view);
 
-// Makes an icon of `colour` and `mask` (255 = transparent) and draws it on `target` at
-// (left, top) scaled to width x height: (target AND mask) XOR colour, or an alpha blend for a
-// 32-bit colour image with any non-zero alpha. Returns false, leaving `target` untouched, when
-// the icon cannot be made (for example from empty images).
+// Draws the icon of `colour` and `mask` (255 = transparent) on `target` at (left, top) scaled
+// to width x height, as the platform's icon drawing does: (target AND mask) XOR colour, or an
+// alpha blend for a 32-bit colour image with any non-zero alpha; enlarging makes each icon pixel
+// a block. Returns false, leaving `target` untouched, when no icon can be made (for example
+// from empty images).
 bool DrawPreviewIcon(Bitmap& target, const Bitmap& mask, const Bitmap& colour, int left, int top,
                      int width, int height);
 
