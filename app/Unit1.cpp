@@ -324,34 +324,6 @@ void TIconConverter::LoadGivenFile(const std::string& path) {
   suiButton1Click();
 }
 
-void TIconConverter::suiButton1Click() {
-  // The Load command; filled by the loading work.
-}
-
-void TIconConverter::suiButton2Click() {
-  // The Modify command; filled by the modifying work.
-}
-
-void TIconConverter::suiButton3Click() {
-  // The Save command; filled by the saving work.
-}
-
-void TIconConverter::suiButton4Click() {
-  // The Capture command; filled by the capturing work.
-}
-
-void TIconConverter::SaveasICON1Click() {
-  // Save with the ICON filter preset; filled by the saving work.
-}
-
-void TIconConverter::SaveasPNG1Click() {
-  // Save with the PNG filter preset; filled by the saving work.
-}
-
-void TIconConverter::SaveasBMP1Click() {
-  // Save with the BMP filter preset; filled by the saving work.
-}
-
 void TIconConverter::SetBMPbackgroundcolor1Click() {
   suiColorBox1->show();
   suiColorBox1->raise();
@@ -437,7 +409,14 @@ void TIconConverter::WMDropFiles(const QList<QUrl>& urls) {
 }
 
 void TIconConverter::FormShow() {
-  if (!ParamStr1.empty()) LoadGivenFile(ParamStr1);
+  if (ParamStr1.empty()) return;
+  // Desktop launchers may pass a file URL ("file:///home/...") instead of a path.
+  std::string path = ParamStr1;
+  if (path.rfind("file://", 0) == 0) {
+    const QUrl url(QString::fromStdString(path));
+    if (url.isLocalFile()) path = url.toLocalFile().toStdString();
+  }
+  LoadGivenFile(path);
 }
 
 void TIconConverter::FormClose() {

@@ -112,6 +112,9 @@ class TIconConverter : public QWidget {
   // The Load command with a given file: LoadFileName := path, suiButton1's Tag := 1, then
   // suiButton1Click.
   void LoadGivenFile(const std::string& path);
+  // The editor hand-off of the Load command: edits LoadFileName (the working bitmap) and writes
+  // the result as the working icon. True when the working icon was written.
+  bool RunEditorOnBitmap();
   // The colour selected in suiColorBox1 (black at start).
   Color SelectedBackgroundColor() const;
 

@@ -1,0 +1,208 @@
+// The Load command: every kind of input becomes the working icon "zqtemp.ico".
+//
+// A picture (WMF, JPEG, PNG, GIF) is converted into the working bitmap "zqtemp.bmp", limited to
+// 256 x 256 and edited; the editor's result is the new working icon. Icon files, cursor files
+// and executables are split into single-image files, and the user picks one when there are
+// several. Each conversion is a guarded stage: when it fails, the file keeps its name and its
+// extension and falls through to the next stages, ending with the splitter.
+#include <QToolButton>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "app/Unit1.h"
+#include "editor/fit_picture.h"
+#include "editor/window/Unit4.h"
+#include "gifpick/GifLoad.h"
+#include "iconfile/ico_writer.h"
+#include "iconfile/splitter.h"
+#include "iconlist/Unit5.h"
+#include "platform/bmp_codec.h"
+#include "platform/file_io.h"
+#include "platform/picture_convert.h"
+#include "platform/qt/window_services.h"
+
+namespace quorlen {
+
+namespace {
+
+constexpr char kWorkingBitmap[] = "zqtemp.bmp";
+constexpr char kWorkingIconName[] = "zqtemp.ico";
+constexpr char kNoFile[] = "no_file";
+
+// Files of the working folder get plain owner permissions (the "normal" attributes).
+void setNormalAttributes(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::permissions(path,
+                               std::filesystem::perms::owner_read |
+                                   std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::replace, ec);
+}
+
+std::string tooManyFramesMessage(const std::string& path) {
+  return "The picture " + path + " has too many frames and cannot be loaded.";
+}
+
+std::string unreadablePictureMessage(const std::string& path) {
+  return "The picture " + path + " cannot be read.";
+}
+
+std::string cannotWriteMessage(const std::string& path) { return "Can not write file " + path; }
+
+}  // namespace
+
+bool TIconConverter::RunEditorOnBitmap() {
+  TIconEditor editor(this);
+  editor.SetSrcFileName(LoadFileName);
+  editor.SetActivePage(TIconEditor::TabSheet1);
+  editor.InitImagesClick();
+  if (windowServices().runModal(editor) != 1) return false;
+  const std::string target = WorkDir + kWorkingIconName;
+  if (!WriteIconFile(editor.XorBmp, editor.AndBmp, target)) {
+    // The writer leaves the previous working icon as it was.
+    ui().showMessage(cannotWriteMessage(target));
+    return false;
+  }
+  return true;
+}
+
+void TIconConverter::suiButton1Click() {
+  // 1. The file: given by the caller, or chosen in the Open dialog.
+  if (tagOf(suiButton1) == 1) {
+    setTag(suiButton1, 0);
+  } else {
+    LoadFileName.clear();
+    const FileDialogResult chosen = ui().openFileDialog(OpenPictureDialog1);
+    if (chosen.accepted) {
+      OpenPictureDialog1.filterIndex = chosen.filterIndex;
+      LoadFileName = chosen.fileName;
+    }
+  }
+  // 2.
+  if (LoadFileName.empty()) return;
+
+  // 3. Every test compares the lower-cased extension, also after a stage has changed it.
+  std::string E = toLowerAscii(extensionOf(LoadFileName));
+  const std::string workingBitmap = WorkDir + kWorkingBitmap;
+  const std::string workingIcon = WorkDir + kWorkingIconName;
+
+  // A picture refused by the size limits ends the command with a message; other failures of a
+  // conversion are dropped and the file goes on under its own name.
+  bool refused = false;
+  auto convert = [&](LoadedPicture (*conversion)(const std::string&, const std::string&)) {
+    LoadedPicture result;
+    try {
+      result = conversion(LoadFileName, workingBitmap);
+    } catch (const std::exception&) {
+      return;
+    }
+    if (result.error == PictureLoadError::TooLarge) {
+      ui().showMessage(tooLargePictureMessage(LoadFileName));
+      refused = true;
+      return;
+    }
+    if (!result.ok()) return;
+    LoadFileName = workingBitmap;
+    E = ".bmp";
+  };
+
+  // 4. - 6.
+  if (E == ".wmf") convert(&WmfToBitmap);
+  if (refused) return;
+  if (E == ".jpg" || E == ".jpeg") convert(&JpegToBitmap);
+  if (refused) return;
+  if (E == ".png") convert(&PngToBitmap);
+  if (refused) return;
+
+  // 7. GIF hand-off: the picker is shown only for two or more frames.
+  if (E == ".gif") {
+    try {
+      TGifLoader picker(this);
+      picker.GifFileName = LoadFileName;
+      if (picker.LoadGifImageClick()) {
+        if (picker.frameCount() > 1) windowServices().runModal(picker);
+        const int frame = picker.SelectedFrame;
+        if (frame >= 0 && frame < picker.frameCount() &&
+            writeBmpFile(picker.frameBitmap(frame), workingBitmap)) {
+          LoadFileName = workingBitmap;
+          E = ".bmp";
+        }
+      } else if (picker.LoadError == GifError::TooLarge) {
+        ui().showMessage(tooLargePictureMessage(LoadFileName));
+        return;
+      } else if (picker.LoadError == GifError::TooManyFrames) {
+        ui().showMessage(tooManyFramesMessage(LoadFileName));
+        return;
+      } else if (picker.LoadError == GifError::NoFrames) {
+        // The picker has said so already; there is nothing to load.
+        return;
+      }
+    } catch (const std::exception&) {
+      // Dropped like any failed conversion.
+    }
+  }
+
+  // 8. A bitmap is limited to 256 x 256 and edited.
+  if (E == ".bmp") {
+    LoadedPicture source = bmpToBitmap(LoadFileName);
+    if (source.error == PictureLoadError::TooLarge) {
+      ui().showMessage(tooLargePictureMessage(LoadFileName));
+      return;
+    }
+    if (!source.ok() || source.bitmap.empty()) {
+      ui().showMessage(unreadablePictureMessage(LoadFileName));
+      return;
+    }
+    const Bitmap fitted = FitPicture(source.bitmap);
+    source.bitmap = Bitmap();
+    if (!writeBmpFile(fitted, workingBitmap)) {
+      ui().showMessage(cannotWriteMessage(workingBitmap));
+      return;
+    }
+    LoadFileName = workingBitmap;
+    setNormalAttributes(LoadFileName);
+    if (RunEditorOnBitmap()) {
+      LoadFileName = workingIcon;
+      E = ".ico";
+    } else {
+      E = kNoFile;
+    }
+  }
+
+  // 9. A cursor file is split as an icon file. It is read in place rather than copied over
+  // the working icon first, so a cursor without usable images leaves the working icon as it was.
+  bool cursorFile = false;
+  if (E == ".cur") {
+    cursorFile = true;
+    E = ".ico";
+  }
+
+  // 10. Split the file; one image is taken, several are offered in the icon list window.
+  if (E != kNoFile) {
+    {
+      TListIcons list(this);
+      list.WorkDir = WorkDir;
+      list.IconFiles.clear();
+      list.IconDescs.clear();
+      if (cursorFile)
+        ExtractIconFileImages(LoadFileName, list.IconFiles, list.IconDescs, WorkDir);
+      else
+        ExtractIcons(LoadFileName, list.IconFiles, list.IconDescs, WorkDir);
+      const std::size_t count = list.IconFiles.size();
+      if (count > 1) {
+        list.SelectedIcon = 0;
+        if (windowServices().runModal(list) == 1 && list.SelectedIcon >= 0 &&
+            std::size_t(list.SelectedIcon) < list.IconFiles.size()) {
+          copyFileAtomic(list.IconFiles[std::size_t(list.SelectedIcon)], workingIcon, false);
+        }
+      } else if (count == 1) {
+        copyFileAtomic(list.IconFiles.front(), workingIcon, false);
+      } else {
+        ui().showMessage("No icon exists in this file!");
+      }
+    }
+    ShowWorkingIcon();
+  }
+}
+
+}  // namespace quorlen
