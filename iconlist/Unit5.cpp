@@ -406,7 +406,7 @@ void TListIcons::SaveAllExecute() {
   }
   Modified = false;
   const std::string target = changeExtension(SaveDialog1.FileName, ".ico");
-  if (fileExists(target) && !confirmOverwrite(target)) return;
+  if (!OverwriteWithoutAsking && fileExists(target) && !confirmOverwrite(target)) return;
 
   // The collection is written beside the target and renamed over it only when complete, so a
   // failure leaves any earlier file of that name as it was.

@@ -58,6 +58,9 @@ class TListIcons : public QDialog {
 
   TFileDialogSettings OpenDialog1;
   TFileDialogSettings SaveDialog1;
+  // When true, SaveAllExecute replaces an existing target without asking: for a caller that has
+  // already asked the user (the main window inserting its icon into an existing icon file).
+  bool OverwriteWithoutAsking = false;
 
   // Controls.
   QScrollArea* ScrollBox1 = nullptr;

@@ -1,0 +1,131 @@
+// The Save command: the working icon "zqtemp.ico" becomes an icon file (new, overwritten, or
+// inserted as the first image of an existing icon file), a BMP picture over the chosen
+// background colour, or a PNG picture with an alpha channel.
+//
+// Every file of the user is written beside its target and renamed over it only when complete,
+// so a failed save leaves the previous file as it was; failures are reported naming the file.
+#include <optional>
+#include <string>
+
+#include "app/Unit1.h"
+#include "iconfile/icon_export.h"
+#include "iconfile/splitter.h"
+#include "iconlist/Unit5.h"
+#include "platform/file_io.h"
+#include "platform/icon_loader.h"
+#include "platform/qt/window_services.h"
+
+namespace quorlen {
+
+namespace {
+
+constexpr char kWorkingIconFile[] = "zqtemp.ico";
+
+enum SaveFilter { kFilterIcon = 1, kFilterBmp = 2, kFilterPng = 3 };
+
+void reportSaveFailure(const std::string& target) {
+  ui().showMessage("Can not save " + target + "!");
+}
+
+// "Overwrite" question for an existing picture file; true when it may be replaced.
+bool mayOverwritePicture(const std::string& target) {
+  if (!fileExists(target)) return true;
+  return ui().question("Overwrite",
+                       "File\n" + target + "\nhas existed. \nDo you want to overwrite it?",
+                       Buttons::YesNo, MessageIcon::Question) == Answer::Yes;
+}
+
+void copyWorkingIcon(const std::string& workingIcon, const std::string& target) {
+  if (!copyFileAtomic(workingIcon, target)) reportSaveFailure(target);
+}
+
+// Puts the working icon's image in front of the images of the icon file `target`, through an
+// icon list window that is never shown. The list window writes the new file beside the old
+// one and renames it over it only when complete, so a failed write keeps the user's file;
+// it reports that failure itself ("Can not open ...!").
+void insertIntoIconFile(TIconConverter& owner, const std::string& target) {
+  TListIcons w(&owner);
+  w.WorkDir = owner.WorkDir;
+  w.IconFiles.clear();
+  w.IconDescs.clear();
+  // A file that cannot be read would otherwise be replaced by the working icon alone; the
+  // splitter has already said so.
+  if (ExtractIcons(target, w.IconFiles, w.IconDescs, owner.WorkDir) < 0) return;
+  w.OpenDialog1.FileName = owner.WorkDir + kWorkingIconFile;
+  w.OpenDialog1.Tag = 1;
+  w.AddIconExecute();
+  w.SaveDialog1.FileName = target;
+  w.SaveDialog1.Tag = 1;
+  // The user has just chosen to insert into this very file.
+  w.OverwriteWithoutAsking = true;
+  w.SaveAllExecute();
+}
+
+}  // namespace
+
+void TIconConverter::suiButton3Click() {
+  const std::string workingIcon = WorkDir + kWorkingIconFile;
+  if (!fileExists(workingIcon)) return;
+  const std::optional<Icon> icon = loadIconFile(workingIcon);
+  const std::optional<IconInfo> info = ReadIconInfo(workingIcon);
+  // ReadIconInfo has shown why when the file cannot be opened.
+  if (!info) return;
+
+  const FileDialogResult choice = ui().saveFileDialog(SaveDialog1);
+  if (!choice.accepted) return;
+  SaveDialog1.fileName = choice.fileName;
+  SaveDialog1.filterIndex = choice.filterIndex;
+  const std::string& chosen = choice.fileName;
+
+  switch (choice.filterIndex) {
+    case kFilterIcon: {
+      const std::string target = changeExtension(chosen, ".ico");
+      if (!fileExists(target)) {
+        copyWorkingIcon(workingIcon, target);
+        return;
+      }
+      const Answer answer = ui().question(
+          "Insert or overwrite",
+          "Icon file\n" + target +
+              "\nhas existed. \nDo you want to insert the current icon or overwrite?\n\n'Yes' to "
+              "insert and 'No' to overwrite.",
+          Buttons::YesNoCancel, MessageIcon::Question);
+      if (answer == Answer::Yes)
+        insertIntoIconFile(*this, target);
+      else if (answer == Answer::No)
+        copyWorkingIcon(workingIcon, target);
+      return;
+    }
+    case kFilterBmp: {
+      const std::string target = changeExtension(chosen, ".bmp");
+      if (!mayOverwritePicture(target)) return;
+      if (!icon || !IconToBmp(*icon, SelectedBackgroundColor(), target)) reportSaveFailure(target);
+      return;
+    }
+    case kFilterPng: {
+      const std::string target = changeExtension(chosen, ".png");
+      if (!mayOverwritePicture(target)) return;
+      if (!icon || !IconToPng(*icon, info->bitCount, target)) reportSaveFailure(target);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void TIconConverter::SaveasICON1Click() {
+  SaveDialog1.filterIndex = kFilterIcon;
+  suiButton3Click();
+}
+
+void TIconConverter::SaveasPNG1Click() {
+  SaveDialog1.filterIndex = kFilterPng;
+  suiButton3Click();
+}
+
+void TIconConverter::SaveasBMP1Click() {
+  SaveDialog1.filterIndex = kFilterBmp;
+  suiButton3Click();
+}
+
+}  // namespace quorlen
