@@ -19,6 +19,7 @@
 #include "iconlist/Unit5.h"
 #include "platform/bmp_codec.h"
 #include "platform/file_io.h"
+#include "platform/icon_loader.h"
 #include "platform/picture_convert.h"
 #include "platform/qt/window_services.h"
 
@@ -48,6 +49,22 @@ std::string unreadablePictureMessage(const std::string& path) {
 }
 
 std::string cannotWriteMessage(const std::string& path) { return "Can not write file " + path; }
+
+std::string unreadableIconMessage(const std::string& path) {
+  return "The icon in " + path + " cannot be read.";
+}
+
+// Copies a single-image file over the working icon, but only when its image can be shown: a
+// damaged image (cut short, impossible sizes) must not replace a good working icon.
+void takeAsWorkingIcon(const std::string& single, const std::string& workingIcon,
+                       const std::string& source) {
+  if (!loadIconFile(single)) {
+    ui().showMessage(unreadableIconMessage(source));
+    return;
+  }
+  if (!copyFileAtomic(single, workingIcon, /*durable=*/false))
+    ui().showMessage(cannotWriteMessage(workingIcon));
+}
 
 }  // namespace
 
@@ -193,10 +210,11 @@ void TIconConverter::suiButton1Click() {
         list.SelectedIcon = 0;
         if (windowServices().runModal(list) == 1 && list.SelectedIcon >= 0 &&
             std::size_t(list.SelectedIcon) < list.IconFiles.size()) {
-          copyFileAtomic(list.IconFiles[std::size_t(list.SelectedIcon)], workingIcon, false);
+          takeAsWorkingIcon(list.IconFiles[std::size_t(list.SelectedIcon)], workingIcon,
+                            LoadFileName);
         }
       } else if (count == 1) {
-        copyFileAtomic(list.IconFiles.front(), workingIcon, false);
+        takeAsWorkingIcon(list.IconFiles.front(), workingIcon, LoadFileName);
       } else {
         ui().showMessage("No icon exists in this file!");
       }
