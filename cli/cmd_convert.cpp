@@ -1,166 +1,355 @@
-// quorlen-cli convert PICTURE OUT.ico: the editor wizard's road from a picture to an icon file,
-// with the wizard's default choices unless options change them.
-#include <charconv>
+// quorlen-cli convert: the editor wizard's road from a picture to an icon file, with the wizard's
+// default choices unless options change them; several sizes make one multi-image icon file, and
+// several pictures with -o DIR make one icon file each.
+#include <array>
+#include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/cli_util.h"
 #include "cli/command.h"
 #include "editor/convert_road.h"
 #include "iconfile/ico_writer.h"
+#include "iconfile/icon_export.h"
 #include "platform/file_io.h"
+#include "platform/icon.h"
+#include "platform/picture_convert.h"
 
 namespace quorlen::cli {
 namespace {
 
 constexpr const char* kName = "convert";
 
-std::optional<int> ParseInt(std::string_view s) {
-  int v = 0;
-  if (s.empty()) return std::nullopt;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
-// RRGGBB (an optional leading '#') as a colour value 0x00BBGGRR.
-std::optional<Color> ParseRgb(std::string_view s) {
-  if (!s.empty() && s[0] == '#') s.remove_prefix(1);
-  if (s.size() != 6) return std::nullopt;
-  unsigned v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + 6, v, 16);
-  if (ec != std::errc() || p != s.data() + 6) return std::nullopt;
-  return rgb(int(v >> 16), int((v >> 8) & 0xFF), int(v & 0xFF));
-}
-
 // N or WxH, each side 1..256.
 bool ParseSize(std::string_view s, int& w, int& h) {
   const auto x = s.find_first_of("xX");
-  std::optional<int> a = ParseInt(x == std::string_view::npos ? s : s.substr(0, x));
-  std::optional<int> b = x == std::string_view::npos ? a : ParseInt(s.substr(x + 1));
+  std::optional<int> a = parseInt(x == std::string_view::npos ? s : s.substr(0, x));
+  std::optional<int> b = x == std::string_view::npos ? a : parseInt(s.substr(x + 1));
   if (!a || !b || *a < 1 || *a > 256 || *b < 1 || *b > 256) return false;
   w = *a;
   h = *b;
   return true;
 }
 
-int runConvert(const std::vector<std::string>& args) {
-  ConvertOptions o;
-  bool force = false;
-  std::vector<std::string> files;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    std::string value;
-    bool hasValue = false;
-    if (arg.rfind("--", 0) == 0) {
-      if (const auto eq = arg.find('='); eq != std::string::npos) {
-        value = arg.substr(eq + 1);
-        arg = arg.substr(0, eq);
-        hasValue = true;
-      }
+struct SizeChoice {
+  int width = -1, height = -1;  // -1: the fitted picture's own size
+};
+
+struct Plan {
+  ConvertOptions options;         // everything but the size and depth
+  std::vector<SizeChoice> sizes;  // one image per entry, in this order
+  std::vector<int> depths;        // one for all sizes, or one per size
+  int pngFrom = 0;                // images with a side of this many pixels or more in PNG form; 0 none
+  int frame = 0;                  // GIF frame
+};
+
+// One image of the icon file: its directory entry's first 8 bytes and its block.
+struct IconImage {
+  std::array<std::uint8_t, 8> entry{};
+  std::vector<std::uint8_t> block;
+};
+
+void PutU16(std::uint8_t* p, std::uint32_t v) {
+  p[0] = std::uint8_t(v);
+  p[1] = std::uint8_t(v >> 8);
+}
+void PutU32(std::uint8_t* p, std::uint32_t v) {
+  PutU16(p, v & 0xFFFF);
+  PutU16(p + 2, v >> 16);
+}
+
+// The image the single-size road writes for `picture` at one size and depth. In bitmap form the
+// entry and block are those of the single-image file; in PNG form the block is a PNG of the same
+// image as 32 bits with alpha (transparent black under the mask).
+std::optional<IconImage> MakeImage(const Bitmap& picture, const ConvertOptions& options, int pngFrom,
+                                   std::string& error) {
+  ConvertResult r = ConvertPicture(picture, options);
+  if (r.xorBmp.empty()) {
+    error = "the picture is empty";
+    return std::nullopt;
+  }
+  const std::optional<Icon> icon = Icon::create(r.xorBmp, r.andBmp);
+  if (!icon) {
+    error = "the icon could not be made";
+    return std::nullopt;
+  }
+  const int depth = iconDepthOf(r.xorBmp);
+  IconImage image;
+  const int w = icon->width(), h = icon->height();
+  if (pngFrom > 0 && std::max(w, h) >= pngFrom) {
+    image.block = IconPngBytes(*icon, depth);
+    if (image.block.empty()) {
+      error = "the PNG image could not be made";
+      return std::nullopt;
     }
-    auto takeValue = [&]() -> bool {
-      if (hasValue) return true;
-      if (i + 1 >= args.size()) return false;
-      value = args[++i];
-      return true;
-    };
+    image.entry = {std::uint8_t(w & 0xFF), std::uint8_t(h & 0xFF), 0, 0, 0, 0, 0, 0};
+    PutU16(&image.entry[4], 1);   // planes
+    PutU16(&image.entry[6], 32);  // bit count
+    return image;
+  }
+  const std::vector<std::uint8_t> file = IconFileBytes(*icon, depth);
+  constexpr std::size_t kBlockStart = 6 + 16;
+  if (file.size() <= kBlockStart) {
+    error = "the icon could not be made";
+    return std::nullopt;
+  }
+  std::copy(file.begin() + 6, file.begin() + 14, image.entry.begin());
+  image.block.assign(file.begin() + kBlockStart, file.end());
+  return image;
+}
+
+// An icon file of the images in order: directory header, the entries, then the blocks in entry
+// order (the collection writer's layout).
+std::vector<std::uint8_t> IconFileOf(const std::vector<IconImage>& images) {
+  std::vector<std::uint8_t> out(6 + 16 * images.size());
+  PutU16(&out[0], 0);
+  PutU16(&out[2], 1);
+  PutU16(&out[4], std::uint32_t(images.size()));
+  for (std::size_t k = 0; k < images.size(); ++k) {
+    std::uint8_t* entry = &out[6 + 16 * k];
+    std::copy(images[k].entry.begin(), images[k].entry.end(), entry);
+    PutU32(entry + 8, std::uint32_t(images[k].block.size()));
+    PutU32(entry + 12, std::uint32_t(out.size()));
+    out.insert(out.end(), images[k].block.begin(), images[k].block.end());
+  }
+  return out;
+}
+
+std::string SizeLabel(const SizeChoice& s) {
+  if (s.width < 0) return "";
+  return " " + std::to_string(s.width) + "x" + std::to_string(s.height);
+}
+
+// Converts one picture into `out`; false after a message naming the file.
+bool ConvertOne(const std::string& in, const std::string& out, const Plan& plan, Progress& progress,
+                std::size_t& step, std::size_t steps) {
+  const std::string name = std::filesystem::path(in).filename().string();
+  progress.step(step, steps, name);
+  LoadedPicture picture = loadPictureAsBitmap(in, plan.frame);
+  if (!picture.ok() || picture.bitmap.empty()) {
+    std::string detail = picture.detail;
+    if (detail.empty())
+      detail = picture.ok() ? "the picture is empty" : pictureLoadErrorText(picture.error);
+    progress.message("cannot read '" + in + "': " + detail);
+    step += plan.sizes.size();
+    return false;
+  }
+  std::vector<IconImage> images;
+  for (std::size_t k = 0; k < plan.sizes.size(); ++k, ++step) {
+    progress.step(step, steps, name + SizeLabel(plan.sizes[k]));
+    ConvertOptions o = plan.options;
+    o.width = plan.sizes[k].width;
+    o.height = plan.sizes[k].height;
+    o.depthBits = plan.depths.size() == 1 ? plan.depths[0] : plan.depths[k];
+    std::string error;
+    std::optional<IconImage> image = MakeImage(picture.bitmap, o, plan.pngFrom, error);
+    if (!image) {
+      progress.message("cannot convert '" + in + "': " + error);
+      step += plan.sizes.size() - k;
+      return false;
+    }
+    images.push_back(std::move(*image));
+  }
+  if (!writeFileAtomic(out, IconFileOf(images))) {
+    progress.message("cannot write '" + out + "'");
+    return false;
+  }
+  return true;
+}
+
+// The output name of a picture in batch mode: DIR/NAME.ico, NAME the picture's name without its
+// extension.
+std::string BatchTarget(const std::string& dir, const std::string& picture) {
+  std::string base = std::filesystem::path(picture).filename().string();
+  base = base.substr(0, base.size() - extensionOf(base).size());
+  return (std::filesystem::path(dir) / (base + ".ico")).string();
+}
+
+int runConvert(const std::vector<std::string>& args) {
+  Plan plan;
+  bool force = false, quiet = false;
+  std::optional<std::string> outDir;
+  std::vector<std::string> files;
+  ArgScanner a(args);
+  std::string value;
+  while (a.next()) {
+    if (!a.isOption()) {
+      files.push_back(a.word());
+      continue;
+    }
+    const std::string& arg = a.word();
+    const bool flag = arg == "--no-stretch" || arg == "--no-smooth" || arg == "--no-auto-alpha" ||
+                      arg == "--force" || arg == "--quiet";
+    if (flag && a.hasInlineValue()) return usageError(kName, arg + " takes no value");
     if (arg == "--no-stretch") {
-      o.stretch = false;
+      plan.options.stretch = false;
     } else if (arg == "--no-smooth") {
-      o.smooth = false;
+      plan.options.smooth = false;
     } else if (arg == "--no-auto-alpha") {
-      o.autoAlpha = false;
+      plan.options.autoAlpha = false;
     } else if (arg == "--force") {
       force = true;
+    } else if (arg == "--quiet") {
+      quiet = true;
     } else if (arg == "--size") {
-      if (!takeValue() || !ParseSize(value, o.width, o.height))
+      SizeChoice s;
+      if (!a.value(value) || !ParseSize(value, s.width, s.height))
         return usageError(kName, "--size takes N or WxH with sides from 1 to 256");
+      plan.sizes.push_back(s);
+    } else if (arg == "--preset") {
+      std::vector<int> sides;
+      if (a.value(value) && value == "windows") sides = {256, 48, 32, 24, 16};
+      else if (value == "favicon") sides = {48, 32, 16};
+      else return usageError(kName, "--preset takes windows or favicon");
+      for (int n : sides) plan.sizes.push_back({n, n});
     } else if (arg == "--canvas" || arg == "--transparent") {
       std::optional<Color> c;
-      if (!takeValue() || !(c = ParseRgb(value)))
+      if (!a.value(value) || !(c = parseRgb(value)))
         return usageError(kName, arg + " takes a colour as RRGGBB");
       if (arg == "--canvas") {
-        o.canvas = *c;
+        plan.options.canvas = *c;
       } else {
-        o.transparent = true;
-        o.key = *c;
+        plan.options.transparent = true;
+        plan.options.key = *c;
       }
     } else if (arg == "--similarity") {
       std::optional<int> t;
-      if (!takeValue() || !(t = ParseInt(value)) || *t < 1 || *t > 255)
+      if (!a.value(value) || !(t = parseInt(value)) || *t < 1 || *t > 255)
         return usageError(kName, "--similarity takes a number from 1 to 255");
-      o.similarity = *t;
+      plan.options.similarity = *t;
     } else if (arg == "--depth") {
       std::optional<int> d;
-      if (!takeValue() || !(d = ParseInt(value)) || DepthItemForBits(*d) < 0)
+      if (!a.value(value) || !(d = parseInt(value)) || DepthItemForBits(*d) < 0)
         return usageError(kName, "--depth takes 1, 4, 8, 16, 24 or 32");
-      o.depthBits = *d;
+      plan.depths.push_back(*d);
     } else if (arg == "--opacity-threshold") {
       std::optional<int> t;
-      if (!takeValue() || !(t = ParseInt(value)) || *t < -1 || *t > 255)
+      if (!a.value(value) || !(t = parseInt(value)) || *t < -1 || *t > 255)
         return usageError(kName, "--opacity-threshold takes a number from -1 to 255");
-      o.opacityThreshold = *t;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return usageError(kName, "unknown option '" + arg + "'");
+      plan.options.opacityThreshold = *t;
+    } else if (arg == "--png-from") {
+      std::optional<int> n;
+      if (!a.value(value) || !(n = parseInt(value)) || *n < 1 || *n > 256)
+        return usageError(kName, "--png-from takes a number of pixels from 1 to 256");
+      plan.pngFrom = *n;
+    } else if (arg == "--frame") {
+      std::optional<int> k;
+      if (!a.value(value) || !(k = parseInt(value)) || *k < 0)
+        return usageError(kName, "--frame takes a frame number from 0");
+      plan.frame = *k;
+    } else if (arg == "-o" || arg == "--output-dir") {
+      if (!a.value(value) || value.empty()) return usageError(kName, arg + " takes a folder");
+      outDir = value;
     } else {
-      files.push_back(args[i]);
+      return usageError(kName, "unknown option '" + arg + "'");
     }
   }
-  if (files.size() != 2) return usageError(kName, "expects PICTURE and OUT.ico");
-  const std::string& in = files[0];
-  const std::string& out = files[1];
+  if (plan.sizes.empty()) plan.sizes.push_back({});
+  if (plan.depths.empty()) plan.depths.push_back(plan.options.depthBits);
+  if (plan.depths.size() != 1 && plan.depths.size() != plan.sizes.size())
+    return usageError(kName, "--depth is given " + std::to_string(plan.depths.size()) +
+                                 " times for " + std::to_string(plan.sizes.size()) +
+                                 " sizes; give it once for all sizes or once per size");
+  if (plan.sizes.size() > 0xFFFF) return usageError(kName, "too many sizes");
 
-  if (fileExists(out) && !force) {
-    std::cerr << "quorlen-cli: '" << out << "' exists; use --force to replace it\n";
-    return kExitFailure;
+  // The pictures and their targets.
+  std::vector<std::pair<std::string, std::string>> jobs;
+  if (outDir) {
+    if (files.empty()) return usageError(kName, "expects at least one PICTURE with -o DIR");
+    for (const std::string& f : files) jobs.emplace_back(f, BatchTarget(*outDir, f));
+  } else {
+    if (files.size() != 2)
+      return usageError(kName, files.size() > 2 ? "several pictures need -o DIR"
+                                                : "expects PICTURE and OUT.ico");
+    jobs.emplace_back(files[0], files[1]);
   }
-  PictureResult picture = LoadPictureFile(in);
-  if (!picture.bitmap) {
-    std::cerr << "quorlen-cli: cannot read '" << in << "': " << picture.detail << "\n";
-    return kExitFailure;
+  if (outDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(*outDir, ec);
+    if (ec || !std::filesystem::is_directory(*outDir)) {
+      std::cerr << "quorlen-cli: cannot create folder '" << *outDir << "'"
+                << (ec ? ": " + ec.message() : std::string()) << "\n";
+      return kExitFailure;
+    }
   }
-  ConvertResult r = ConvertPicture(*picture.bitmap, o);
-  if (r.xorBmp.empty()) {
-    std::cerr << "quorlen-cli: cannot read '" << in << "': the picture is empty\n";
-    return kExitFailure;
+
+  Progress progress(kName, quiet);
+  const std::size_t steps = jobs.size() * plan.sizes.size();
+  std::size_t step = 0;
+  bool failed = false;
+  std::set<std::string> written;  // targets of this run, so a later picture of the same name
+                                  // cannot replace an earlier one's icon
+  for (const auto& [in, out] : jobs) {
+    if (written.count(out)) {
+      progress.message("'" + in + "' is not converted: '" + out +
+                       "' was just written from another picture of the same name");
+      failed = true;
+      step += plan.sizes.size();
+      continue;
+    }
+    if (!mayWrite(out, force, &progress)) {
+      failed = true;
+      step += plan.sizes.size();
+      continue;
+    }
+    if (ConvertOne(in, out, plan, progress, step, steps)) written.insert(out);
+    else failed = true;
   }
-  if (!WriteIconFile(r.xorBmp, r.andBmp, out)) {
-    std::cerr << "quorlen-cli: cannot write '" << out << "'\n";
-    return kExitFailure;
-  }
-  return kExitOk;
+  return failed ? kExitFailure : kExitOk;
 }
 
 const Registrar reg(
-    {kName, "turn a picture into a single-image icon file",
+    {kName, "turn pictures into icon files of one or several sizes",
      "Usage: quorlen-cli convert [OPTIONS] PICTURE OUT.ico\n"
+     "       quorlen-cli convert [OPTIONS] -o DIR PICTURE...\n"
      "\n"
      "Takes PICTURE through the icon editor's pages with the choices the wizard starts with\n"
-     "and writes the icon it would write. PICTURE is a BMP, PNG, JPEG, GIF (its first\n"
-     "frame) or WMF file; a picture with an alpha channel keeps it as the icon's\n"
-     "transparency.\n"
+     "and writes the icon it would write. PICTURE is a BMP, PNG, JPEG, GIF or WMF file; a\n"
+     "picture with an alpha channel keeps it as the icon's transparency.\n"
+     "With several --size options (or a --preset) OUT.ico holds one image per size, in the\n"
+     "order given, each the image a single-size conversion makes. With -o DIR every PICTURE\n"
+     "becomes DIR/NAME.ico, NAME being the picture's name without its extension; a picture\n"
+     "that fails is reported and the others are still converted.\n"
      "\n"
      "Options:\n"
-     "  --size N | WxH           icon size, sides 1..256 (default: the picture's own size,\n"
-     "                           each side limited to 256)\n"
+     "  --size N | WxH           icon size, sides 1..256; repeat it for a multi-size icon\n"
+     "                           (default: the picture's own size, each side limited to 256)\n"
+     "  --preset NAME            add the sizes of a set: windows (256, 48, 32, 24, 16) or\n"
+     "                           favicon (48, 32, 16), after any --size before it\n"
+     "                           (default: none)\n"
+     "  --depth 1|4|8|16|24|32   bits per pixel, once for all sizes or once per size in the\n"
+     "                           order of the sizes (default 32)\n"
+     "  --png-from N             store images with a side of N pixels or more as 32-bit PNG\n"
+     "                           images with alpha, as recent Windows icons do (default: every\n"
+     "                           image in bitmap form)\n"
+     "  --frame K                the frame of a GIF picture, counting from 0 (default 0)\n"
+     "  -o DIR                   convert every PICTURE into DIR/NAME.ico; DIR is created when\n"
+     "                           missing (default: none, one PICTURE and OUT.ico)\n"
      "  --no-stretch             place the picture unscaled at the top-left corner\n"
-     "  --no-smooth              resample without averaging\n"
+     "                           (default: stretched to the size)\n"
+     "  --no-smooth              resample without averaging (default: smooth)\n"
      "  --canvas RRGGBB          background behind partial transparency (default FFFFFF)\n"
      "  --transparent RRGGBB     make this colour transparent (pictures without alpha)\n"
+     "                           (default: none)\n"
      "  --similarity T           per-channel distance below which a colour counts as the\n"
      "                           transparent one, 1..255 (default 1: exact matches)\n"
-     "  --depth 1|4|8|16|24|32   bits per pixel (default 32)\n"
      "  --opacity-threshold N    below 32 bits: pixels with alpha under N become\n"
      "                           transparent, others are blended over the canvas colour;\n"
      "                           -1 drops alpha unblended (default 255)\n"
      "  --no-auto-alpha          do not take the picture's alpha channel as transparency\n"
-     "  --force                  replace OUT.ico when it exists\n"
+     "                           (default: taken)\n"
+     "  --force                  replace icon files that exist (default: leave them and\n"
+     "                           report them)\n"
+     "  --quiet                  no progress line (default: a progress line on a terminal\n"
+     "                           when the work takes more than half a second)\n"
      "\n"
-     "Exit status: 0 when the icon was written, 1 when PICTURE could not be read or OUT\n"
-     "could not be written (or exists without --force), 2 for a usage error.\n",
+     "Exit status: 0 when every icon was written, 1 when a PICTURE could not be read or an\n"
+     "icon could not be written (or exists without --force), 2 for a usage error.\n",
      runConvert});
 
 }  // namespace

@@ -1,7 +1,8 @@
-// quorlen-cli extract FILE DIR
+// quorlen-cli extract FILE... DIR
 #include <filesystem>
 #include <iostream>
 
+#include "cli/cli_util.h"
 #include "cli/command.h"
 #include "cli/split_input.h"
 #include "platform/file_io.h"
@@ -9,43 +10,69 @@
 namespace quorlen::cli {
 namespace {
 
-int runExtract(const std::vector<std::string>& args) {
-  if (args.size() != 2) return usageError("extract", "expects FILE and DIR");
-  const std::string& input = args[0];
-  std::filesystem::path outDir(args[1]);
-  std::error_code ec;
-  std::filesystem::create_directories(outDir, ec);
-  if (ec || !std::filesystem::is_directory(outDir)) {
-    std::cerr << "quorlen-cli: cannot create folder '" << args[1] << "'"
-              << (ec ? ": " + ec.message() : std::string()) << "\n";
-    return kExitFailure;
-  }
+// Splits one file into DIR; false after a message naming the file.
+bool ExtractOne(const std::string& input, const std::filesystem::path& outDir, Progress& progress) {
   TempDir dir;
-  SplitInput split = splitInput(input, dir);
-  if (split.status != 0) return split.status;
+  SplitInput split = splitInput(input, dir);  // names the file itself on failure
+  if (split.status != 0) return false;
   std::string base = std::filesystem::path(input).filename().string();
   base = base.substr(0, base.size() - extensionOf(base).size());
   for (std::size_t i = 0; i < split.files.size(); ++i) {
     std::string target = (outDir / (base + "-" + std::to_string(i) + ".ico")).string();
     if (!copyFileAtomic(split.files[i], target)) {
-      std::cerr << "quorlen-cli: cannot write '" << target << "'\n";
-      return kExitFailure;
+      progress.message("cannot write '" + target + "'");
+      return false;
     }
+    progress.clear();
     std::cout << target << '\n';
   }
-  return kExitOk;
+  return true;
 }
 
-const Registrar reg({"extract", "write each image of a file as a single-image icon file",
-                     "Usage: quorlen-cli extract FILE DIR\n"
+int runExtract(const std::vector<std::string>& args) {
+  bool quiet = false;
+  std::vector<std::string> files;
+  ArgScanner a(args);
+  while (a.next()) {
+    if (!a.isOption()) files.push_back(a.word());
+    else if (a.word() == "--quiet" && !a.hasInlineValue()) quiet = true;
+    else return usageError("extract", "unknown option '" + a.word() + "'");
+  }
+  if (files.size() < 2) return usageError("extract", "expects at least one FILE and DIR");
+  std::filesystem::path outDir(files.back());
+  files.pop_back();
+  std::error_code ec;
+  std::filesystem::create_directories(outDir, ec);
+  if (ec || !std::filesystem::is_directory(outDir)) {
+    std::cerr << "quorlen-cli: cannot create folder '" << outDir.string() << "'"
+              << (ec ? ": " + ec.message() : std::string()) << "\n";
+    return kExitFailure;
+  }
+  Progress progress("extract", quiet);
+  bool failed = false;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    progress.step(k, files.size(), std::filesystem::path(files[k]).filename().string());
+    if (!ExtractOne(files[k], outDir, progress)) failed = true;
+  }
+  return failed ? kExitFailure : kExitOk;
+}
+
+const Registrar reg({"extract", "write each image of files as single-image icon files",
+                     "Usage: quorlen-cli extract [OPTIONS] FILE... DIR\n"
                      "\n"
-                     "Splits FILE (an icon, cursor or executable file) as the program does and\n"
+                     "Splits each FILE (an icon, cursor or executable file) as the program does and\n"
                      "writes image INDEX as DIR/BASE-INDEX.ico, BASE being FILE's name without\n"
                      "its extension and INDEX counting from 0. Prints each path written. DIR is\n"
-                     "created when missing; files of the same names are replaced.\n"
+                     "created when missing; files of the same names are replaced. A FILE that\n"
+                     "cannot be read is reported and the others are still split.\n"
                      "\n"
-                     "Exit status: 0 when FILE was read (also when it holds no images),\n"
-                     "1 when it could not be read or a file could not be written,\n"
+                     "Options:\n"
+                     "  --quiet                  no progress line (default: a progress line on a\n"
+                     "                           terminal when the work takes more than half a\n"
+                     "                           second)\n"
+                     "\n"
+                     "Exit status: 0 when every FILE was read (also when it holds no images),\n"
+                     "1 when one could not be read or a file could not be written,\n"
                      "2 for a usage error.\n",
                      runExtract});
 

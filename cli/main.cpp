@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_util.h"
 #include "cli/command.h"
 #include "platform/ui_services.h"
 
@@ -18,7 +19,21 @@ void printUsage(std::ostream& out) {
   for (const auto& c : quorlen::cli::commands())
     out << "  " << c.name << std::string(width - std::string(c.name).size() + 2, ' ') << c.summary
         << "\n";
+  out << "\nOptions:\n"
+         "  -h, --help               this text; after COMMAND, the command's options and\n"
+         "                           their defaults\n"
+         "\nExit status: 0 on success, 1 when a file could not be read or written, 2 for a\n"
+         "usage error.\n";
 }
+
+// Messages of the shared code start on a line of their own, below any progress line.
+class CliUiServices : public quorlen::ConsoleUiServices {
+ public:
+  void showMessage(const std::string& text) override {
+    quorlen::cli::clearProgressLine();
+    ConsoleUiServices::showMessage(text);
+  }
+};
 
 bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 
@@ -26,7 +41,7 @@ bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 
 int main(int argc, char** argv) {
   using namespace quorlen::cli;
-  static quorlen::ConsoleUiServices console;
+  static CliUiServices console;
   quorlen::setUi(&console);
 
   if (argc < 2) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "cli/cli_util.h"
 #include "iconfile/splitter.h"
 #include "platform/byte_reader.h"
 #include "platform/file_io.h"
@@ -51,11 +52,13 @@ std::string unreadableReason(const std::string& path) {
 SplitInput splitInput(const std::string& path, const TempDir& dir) {
   SplitInput out;
   if (!dir.ok()) {
+    clearProgressLine();
     std::cerr << "quorlen-cli: cannot create a temporary folder: " << std::strerror(dir.error()) << "\n";
     out.status = 1;
     return out;
   }
   if (std::string reason = unreadableReason(path); !reason.empty()) {
+    clearProgressLine();
     std::cerr << "quorlen-cli: cannot read '" << path << "': " << reason << "\n";
     out.status = 1;
     return out;

@@ -1,0 +1,150 @@
+#include "cli/cli_util.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+
+#include "platform/byte_reader.h"
+#include "platform/file_io.h"
+#include "platform/png_codec.h"
+
+namespace quorlen::cli {
+
+std::optional<int> parseInt(std::string_view s) {
+  int v = 0;
+  if (s.empty()) return std::nullopt;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<Color> parseRgb(std::string_view s) {
+  if (!s.empty() && s[0] == '#') s.remove_prefix(1);
+  if (s.size() != 6) return std::nullopt;
+  unsigned v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + 6, v, 16);
+  if (ec != std::errc() || p != s.data() + 6) return std::nullopt;
+  return rgb(int(v >> 16), int((v >> 8) & 0xFF), int(v & 0xFF));
+}
+
+bool ArgScanner::next() {
+  if (started_) ++i_;
+  started_ = true;
+  while (i_ < args_.size() && !operandsOnly_ && args_[i_] == "--") {
+    operandsOnly_ = true;
+    ++i_;
+  }
+  if (i_ >= args_.size()) return false;
+  const std::string& a = args_[i_];
+  option_ = !operandsOnly_ && a.size() > 1 && a[0] == '-';
+  inline_ = false;
+  word_ = a;
+  inlineValue_.clear();
+  if (option_ && a.rfind("--", 0) == 0) {
+    if (const auto eq = a.find('='); eq != std::string::npos) {
+      word_ = a.substr(0, eq);
+      inlineValue_ = a.substr(eq + 1);
+      inline_ = true;
+    }
+  }
+  return true;
+}
+
+bool ArgScanner::value(std::string& out) {
+  if (inline_) {
+    out = inlineValue_;
+    return true;
+  }
+  if (i_ + 1 >= args_.size()) return false;
+  out = args_[++i_];
+  return true;
+}
+
+namespace {
+constexpr auto kProgressDelay = std::chrono::milliseconds(500);
+Progress* activeProgress = nullptr;
+}  // namespace
+
+void clearProgressLine() {
+  if (activeProgress) activeProgress->clear();
+}
+
+Progress::Progress(std::string command, bool quiet)
+    : outer_(activeProgress),
+      command_(std::move(command)),
+      enabled_(!quiet && ::isatty(STDERR_FILENO) == 1),
+      start_(std::chrono::steady_clock::now()) {
+  activeProgress = this;
+}
+
+Progress::~Progress() {
+  clear();
+  activeProgress = outer_;
+}
+
+void Progress::step(std::size_t done, std::size_t total, const std::string& item) {
+  if (!enabled_) return;
+  if (!shown_ && std::chrono::steady_clock::now() - start_ < kProgressDelay) return;
+  // "\033[K" erases what a longer previous line left to the right.
+  std::cerr << "\rquorlen-cli " << command_ << ": " << done + 1 << "/" << total << " " << item
+            << "\033[K" << std::flush;
+  shown_ = true;
+}
+
+void Progress::clear() {
+  if (!shown_) return;
+  std::cerr << "\r\033[K" << std::flush;
+  shown_ = false;
+}
+
+void Progress::message(const std::string& text) {
+  clear();  // the line comes back with the next step
+  std::cerr << "quorlen-cli: " << text << "\n";
+}
+
+std::optional<IconFileInfo> readIconFileInfo(std::span<const std::uint8_t> bytes) {
+  const ByteReader r(bytes);
+  const auto count = r.u16(4);
+  if (!count) return std::nullopt;
+  std::optional<IconFileInfo> result;
+  for (std::uint64_t i = 0; i < *count; ++i) {
+    const std::uint64_t entry = 6 + 16 * i;
+    const auto size = r.u32(entry + 8);
+    const auto offset = r.u32(entry + 12);
+    if (!size || !offset) break;  // the directory ends inside the file
+    // Only the part of the block that really is in the file.
+    const std::uint64_t available = *offset < bytes.size() ? bytes.size() - *offset : 0;
+    const auto block = r.slice(*offset, std::min<std::uint64_t>(*size, available));
+    if (!block) continue;
+    IconFileInfo info;
+    if (isPngSignature(*block)) {
+      const auto png = readPngHeader(*block);
+      if (!png) continue;
+      info.width = png->width;
+      info.height = png->height;
+      info.bitCount = png->bitDepth * png->channels;
+    } else {
+      const ByteReader h(*block);
+      const auto w = h.i32(4), ht = h.i32(8);
+      const auto bits = h.u16(14);
+      if (!w || !ht || !bits) continue;
+      info.width = *w;
+      info.height = *ht / 2;
+      info.bitCount = *bits;
+    }
+    result = info;
+  }
+  return result;
+}
+
+bool mayWrite(const std::string& path, bool force, Progress* progress) {
+  if (force || !fileExists(path)) return true;
+  const std::string text = "'" + path + "' exists; use --force to replace it";
+  if (progress) progress->message(text);
+  else std::cerr << "quorlen-cli: " << text << "\n";
+  return false;
+}
+
+}  // namespace quorlen::cli
