@@ -223,6 +223,9 @@ class LoadCommandTest : public QObject {
     frame.pixels = {0, 1, 0, 1, 0, 1};
     test::writeBytes(gif, test::makeGif(3, 2, {0xFF0000, 0x0000FF}, {frame}));
 
+    const std::string wmf = user("box.wmf");
+    test::writeBytes(wmf, test::makeWmf(40, 30, 96, 10, 10, 30, 20));
+
     struct Case {
       std::string file;
       int w, h;
@@ -241,6 +244,11 @@ class LoadCommandTest : public QObject {
            QCOMPARE(int(b.alpha(1, 0)), 99);
          }},
         {gif, 3, 2, [](const Bitmap& b) { QCOMPARE(b.pixel(1, 0), rgb(0, 0, 255)); }},
+        {wmf, 40, 30,
+         [](const Bitmap& b) {
+           QCOMPARE(b.pixel(2, 2), rgb(255, 255, 255));
+           QCOMPARE(b.pixel(20, 15), rgb(255, 0, 0));
+         }},
     };
     for (const Case& c : cases) {
       test::ScriptedUi ui;
@@ -268,6 +276,41 @@ class LoadCommandTest : public QObject {
         QVERIFY2(name.rfind("ic", 0) != 0 || name == "icxor.bmp", name.c_str());
       }
     }
+  }
+
+  // Several frames: the picker opens and the frame chosen there goes to the editor.
+  void animatedGifThroughThePicker() {
+    const std::string gif = user("two.gif");
+    test::GifFrameSpec a, b;
+    a.width = 2;
+    a.height = 2;
+    a.pixels = {0, 0, 0, 0};
+    b.width = 5;
+    b.height = 3;
+    b.pixels = std::vector<std::uint8_t>(15, 1);
+    test::writeBytes(gif, test::makeGif(5, 3, {0xFF0000, 0x00FF00}, {a, b}));
+    test::ScriptedUi ui;
+    TIconConverter win(options());
+    int frames = 0;
+    Bitmap seen;
+    ui.modalScripts.push_back([&](QDialog& d) {
+      auto* g = qobject_cast<TGifLoader*>(&d);
+      if (!g) return -1;
+      frames = g->frameCount();
+      g->SelectedFrame = 1;
+      return 1;
+    });
+    ui.modalScripts.push_back([&](QDialog& d) {
+      auto* e = qobject_cast<TIconEditor*>(&d);
+      if (!e) return -1;
+      if (auto r = readBmpFile(e->SrcFileName()); r.bitmap) seen = *r.bitmap;
+      return 2;
+    });
+    win.LoadGivenFile(gif);
+    QCOMPARE(frames, 2);
+    QCOMPARE(seen.width(), 5);
+    QCOMPARE(seen.height(), 3);
+    QCOMPARE(seen.pixel(4, 2), rgb(0, 255, 0));
   }
 
   void cancelledEditorLeavesEverything() {
