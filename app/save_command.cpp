@@ -24,7 +24,7 @@ constexpr char kWorkingIconFile[] = "zqtemp.ico";
 enum SaveFilter { kFilterIcon = 1, kFilterBmp = 2, kFilterPng = 3 };
 
 void reportSaveFailure(const std::string& target) {
-  ui().showMessage("Can not save " + target + "!");
+  ui().showMessage("Can not write file " + target);
 }
 
 // "Overwrite" question for an existing picture file; true when it may be replaced.

@@ -430,7 +430,11 @@ void TListIcons::SaveIconsExecute() {
   for (const auto& file : files) {
     std::string name = base + "_" + std::to_string(number) + ".ico";
     while (fileExists(name)) name = base + "_" + std::to_string(++number) + ".ico";
-    copyFileAtomic(file, name);  // a failed copy is not reported
+    // A file that cannot be written ends the run; the ones before it stay.
+    if (!copyFileAtomic(file, name)) {
+      ui().showMessage("Can not write file " + name);
+      return;
+    }
   }
   if (files.size() >= 2)
     ui().showMessage("Icon has been saved as:\n" + base + "_0.ico\n" + base +
@@ -447,7 +451,8 @@ void TListIcons::SaveSelectedIconExecute() {
 
   const std::string target = changeExtension(SaveDialog1.FileName, ".ico");
   if (fileExists(target) && !confirmOverwrite(target)) return;
-  copyFileAtomic(IconFiles[std::size_t(SelectedIcon)], target);  // not reported on failure
+  if (!copyFileAtomic(IconFiles[std::size_t(SelectedIcon)], target))
+    ui().showMessage("Can not write file " + target);
 }
 
 void TListIcons::FormClose(int) {

@@ -44,7 +44,7 @@ inline Icon checkerIcon(int w, int h, Color colour) {
   return *Icon::create(c, m);
 }
 
-inline bool writeBytes(const std::string& path, const Bytes& bytes) {
+inline bool writeFileBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return bool(f);

@@ -63,7 +63,7 @@ class SaveTest : public QObject {
   // Makes `icon` the window's working icon at `depth`; returns the file's bytes.
   static Bytes setWorkingIcon(TIconConverter& w, const Icon& icon, int depth) {
     const Bytes bytes = IconFileBytes(icon, depth);
-    test::writeBytes(w.WorkDir + "zqtemp.ico", bytes);
+    test::writeFileBytes(w.WorkDir + "zqtemp.ico", bytes);
     return bytes;
   }
 
@@ -197,7 +197,7 @@ class SaveTest : public QObject {
     TIconConverter w(options());
     const Bytes working = setWorkingIcon(w, test::checkerIcon(16, 16, rgb(9, 9, 9)), 24);
     const Bytes old = IconFileBytes(test::checkerIcon(32, 32, rgb(1, 2, 3)), 8);
-    test::writeBytes(at("a.ico"), old);
+    test::writeFileBytes(at("a.ico"), old);
     ui.saveResults = {chosen(at("a.ico"), 1), chosen(at("a"), 1)};
     ui.answers = {Answer::Cancel, Answer::No};
     w.suiButton3Click();
@@ -224,7 +224,7 @@ class SaveTest : public QObject {
     test::ScriptedUi ui;
     TIconConverter w(options());
     setWorkingIcon(w, test::checkerIcon(8, 8, rgb(0, 200, 0)), 24);
-    test::writeBytes(target, Bytes{'o', 'l', 'd'});
+    test::writeFileBytes(target, Bytes{'o', 'l', 'd'});
     ui.saveResults = {chosen(at("p"), filter), chosen(at("p"), filter)};
     ui.answers = {Answer::No, Answer::Yes};
     w.suiButton3Click();
@@ -321,9 +321,9 @@ class SaveTest : public QObject {
     test::ScriptedUi ui;
     TIconConverter w(options());
     const Bytes outside = IconFileBytes(test::checkerIcon(8, 8, rgb(7, 7, 7)), 24);
-    test::writeBytes(at("outside.ico"), outside);
+    test::writeFileBytes(at("outside.ico"), outside);
     fs::create_symlink(at("outside.ico"), w.WorkDir + "zqtemp.ico");
-    test::writeBytes(at("t.ico"), IconFileBytes(test::checkerIcon(16, 16, rgb(1, 1, 1)), 24));
+    test::writeFileBytes(at("t.ico"), IconFileBytes(test::checkerIcon(16, 16, rgb(1, 1, 1)), 24));
     ui.saveResults = {chosen(at("t"), 1), chosen(at("t"), 3)};
     ui.answers = {Answer::Yes};
     w.suiButton3Click();
