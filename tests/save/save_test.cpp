@@ -316,6 +316,30 @@ class SaveTest : public QObject {
     QCOMPARE(namesIn(user_), std::vector<std::string>{"dir.ico"});
   }
 
+  // Two running instances saving into the same icon file: each insert keeps what the other
+  // wrote, and neither instance's working icon is touched by the other's split files.
+  void twoInstancesInsertIntoOneFile() {
+    test::ScriptedUi ui;
+    TIconConverter a(options());
+    TIconConverter b(options());
+    QVERIFY(a.WorkDir != b.WorkDir);
+    const Bytes iconA = setWorkingIcon(a, test::checkerIcon(16, 16, rgb(255, 0, 0)), 24);
+    const Bytes iconB = setWorkingIcon(b, test::checkerIcon(24, 24, rgb(0, 255, 0)), 8);
+    ui.saveResults = {chosen(at("shared"), 1), chosen(at("shared"), 1), chosen(at("shared"), 1)};
+    ui.answers = {Answer::Yes, Answer::Yes};
+    a.suiButton3Click();
+    b.suiButton3Click();
+    a.suiButton3Click();
+    const std::vector<Bytes> blocks = test::iconBlocks(test::readBytes(at("shared.ico")));
+    QCOMPARE(blocks.size(), std::size_t(3));
+    QCOMPARE(blocks[0], Bytes(iconA.begin() + 22, iconA.end()));
+    QCOMPARE(blocks[1], Bytes(iconB.begin() + 22, iconB.end()));
+    QCOMPARE(blocks[2], Bytes(iconA.begin() + 22, iconA.end()));
+    QCOMPARE(test::readBytes(a.WorkDir + "zqtemp.ico"), iconA);
+    QCOMPARE(test::readBytes(b.WorkDir + "zqtemp.ico"), iconB);
+    QVERIFY(ui.messages.empty());
+  }
+
   // A symlinked working icon is read, never written through.
   void symlinkedWorkingIconIsNotWrittenThrough() {
     test::ScriptedUi ui;
