@@ -52,6 +52,8 @@ class FailingFolder {
     if (::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=256k,mode=0755") == 0) {
       mounted_ = true;
     } else if (failure == Failure::Full) {
+      // A process-wide injected failure (a file size limit) would also stop the writes into the
+      // working folder that every save makes first, so this case needs a file system of its own.
       why_ = std::string("cannot mount a small file system here: ") + std::strerror(errno);
     } else if (::geteuid() == 0) {
       why_ = "running as root without the right to mount: permission bits do not stop root";
@@ -252,6 +254,16 @@ std::vector<CliForm> cliForms() {
          return QStringList{"extract", q(src + "three.ico"), q(f.dir())};
        },
        "three-0.ico"},
+      {"cli topng", {"i.png"},
+       [q](const std::string& src, const FailingFolder& f) {
+         return QStringList{"topng", q(src + "part0.ico"), q(f.at("i.png"))};
+       },
+       "i.png"},
+      {"cli tobmp", {"i.bmp"},
+       [q](const std::string& src, const FailingFolder& f) {
+         return QStringList{"tobmp", q(src + "part0.ico"), q(f.at("i.bmp"))};
+       },
+       "i.bmp"},
       {"cli join", {"j.ico"},
        [q](const std::string& src, const FailingFolder& f) {
          return QStringList{"join", q(f.at("j.ico")), q(src + "three.ico"), q(src + "three.ico")};
