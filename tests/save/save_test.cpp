@@ -265,6 +265,20 @@ class SaveTest : public QObject {
     QCOMPARE(png->rgba.alpha(0, 0), std::uint8_t(0));  // masked
     for (int x : {0, 1, 15, 31}) QCOMPARE(png->rgba.alpha(x, 7), icon.colour().alpha(x, 7));
     QVERIFY(png->rgba.alpha(0, 7) < 20);
+
+    // Other tools read both pictures the same way.
+    const QString identify = QStandardPaths::findExecutable(QStringLiteral("identify"));
+    if (identify.isEmpty()) return;
+    QProcess p;
+    p.start(identify, {QStringLiteral("-format"), QStringLiteral("%m %w %h %A\n"),
+                       QString::fromStdString(at("soft.png")), QString::fromStdString(at("soft.bmp"))});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("PNG 32 32 True"));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("BMP")) && lines[1].endsWith(QStringLiteral(" 32 32 False")),
+             qPrintable(lines[1]));
   }
 
   void twentyFourBitIconPngAlphaFollowsTheMask() {
