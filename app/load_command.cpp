@@ -5,6 +5,7 @@
 // and executables are split into single-image files, and the user picks one when there are
 // several. Each conversion is a guarded stage: when it fails, the file keeps its name and its
 // extension and falls through to the next stages, ending with the splitter.
+#include <QScreen>
 #include <QToolButton>
 #include <exception>
 #include <filesystem>
@@ -73,6 +74,12 @@ bool TIconConverter::RunEditorOnBitmap() {
   editor.SetSrcFileName(LoadFileName);
   editor.SetActivePage(TIconEditor::TabSheet1);
   editor.InitImagesClick();
+  // While the main window is out of sight (during a capture) the editor would open centred on
+  // it, partly off the screen: it opens in the middle of the screen instead.
+  if (const QScreen* s = screen()) {
+    const QRect area = s->availableGeometry();
+    if (!area.contains(frameGeometry().center())) editor.move(area.center() - editor.rect().center());
+  }
   if (windowServices().runModal(editor) != 1) return false;
   const std::string target = WorkDir + kWorkingIconName;
   if (!WriteIconFile(editor.XorBmp, editor.AndBmp, target)) {

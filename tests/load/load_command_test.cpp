@@ -522,7 +522,7 @@ class LoadCommandTest : public QObject {
     TIconConverter win(options());
     win.move(120, 80);
     const Bytes before = givePreviousIcon(win);
-    bool formChecked = false, editorOutOfSight = false;
+    bool formChecked = false, editorOutOfSight = false, editorOnScreen = false;
     Bitmap handed;
     ui.modalScripts.push_back([&](QDialog& d) {
       auto* f = qobject_cast<TForm2*>(&d);
@@ -541,12 +541,16 @@ class LoadCommandTest : public QObject {
       auto* e = qobject_cast<TIconEditor*>(&d);
       if (!e) return -1;
       editorOutOfSight = win.x() == -1000;
+      // The editor itself opens on the screen, not centred on the hidden main window.
+      const QPoint off = d.geometry().center() - d.screen()->availableGeometry().center();
+      editorOnScreen = off.manhattanLength() <= 2;
       if (auto r = readBmpFile(e->SrcFileName()); r.bitmap) handed = *r.bitmap;
       return 2;
     });
     win.suiButton4Click();
     QVERIFY(formChecked);
     QVERIFY(editorOutOfSight);
+    QVERIFY(editorOnScreen);
     QCOMPARE(handed.width(), 48);
     QCOMPARE(handed.pixel(10, 10), rgb(255, 0, 0));
     QCOMPARE(win.x(), 120);
