@@ -1,5 +1,6 @@
 // The Save command driven through the main window's handlers, with the scripted UI double
 // answering the dialog and the questions, and the written files read back from disk.
+#include <QAction>
 #include <QComboBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -124,22 +125,23 @@ class SaveTest : public QObject {
     if (typed.toStdString() != written.toStdString()) QVERIFY(!fs::exists(at(typed.toStdString())));
   }
 
-  // A menu item presets the type; the type picked in the dialog wins and sticks.
+  // A menu item presets the type; the type picked in the dialog wins and sticks. The items are
+  // triggered as the context menu does.
   void menuPresetOverriddenInTheDialogAndKept() {
     test::ScriptedUi ui;
     TIconConverter w(options());
     setWorkingIcon(w, test::checkerIcon(16, 16, rgb(0, 0, 255)), 24);
     ui.saveResults.push_back(chosen(at("pic"), 3));
-    w.SaveasBMP1Click();
+    w.SaveasBMP1->trigger();
     QCOMPARE(ui.saveRequests.back().filterIndex, 2);
     QVERIFY(decodePngFile(at("pic.png")).has_value());
     QVERIFY(!fs::exists(at("pic.bmp")));
     w.suiButton3Click();  // cancelled, but offered with the last type
     QCOMPARE(ui.saveRequests.back().filterIndex, 3);
     QCOMPARE(ui.saveRequests.back().fileName, at("pic"));
-    w.SaveasICON1Click();
+    w.SaveasICON1->trigger();
     QCOMPARE(ui.saveRequests.back().filterIndex, 1);
-    w.SaveasPNG1Click();
+    w.SaveasPNG1->trigger();
     QCOMPARE(ui.saveRequests.back().filterIndex, 3);
   }
 
