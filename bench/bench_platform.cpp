@@ -1,23 +1,34 @@
 // Timings of the platform's pixel work on icon-sized images. Every benchmark also reports
 // `x_memcpy`: its time per iteration divided by the time of a memcpy of the same number of
-// bytes, measured in the same run, so results compare across machines.
+// bytes, measured in the same run, so results compare across machines. Both are thread CPU
+// times, so the ratios hold on a machine shared with other work.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <random>
+#include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "iconfile/ico_writer.h"
+#include "iconfile/splitter.h"
 #include "platform/bitmap.h"
 #include "platform/draw.h"
+#include "platform/file_io.h"
 #include "platform/icon.h"
 
 namespace {
 
 using namespace quorlen;
-using Clock = std::chrono::steady_clock;
+double cpuSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 Bitmap noise(int w, int h, PixelFormat f, unsigned seed = 1) {
   Bitmap bm(w, h, f);
@@ -32,13 +43,13 @@ double memcpySeconds(std::size_t bytes) {
   double best = 1e9;
   for (int round = 0; round < 5; ++round) {
     const int reps = 200;
-    const auto t0 = Clock::now();
+    const double t0 = cpuSeconds();
     for (int i = 0; i < reps; ++i) {
       std::memcpy(b.data(), a.data(), bytes);
       benchmark::DoNotOptimize(b.data());
       benchmark::ClobberMemory();
     }
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count() / reps);
+    best = std::min(best, (cpuSeconds() - t0) / reps);
   }
   return best;
 }
@@ -48,12 +59,12 @@ template <class Op>
 void runWithRatio(benchmark::State& state, std::size_t bytes, Op&& op) {
   const double copy = memcpySeconds(bytes);
   std::int64_t n = 0;
-  const auto t0 = Clock::now();
+  const double t0 = cpuSeconds();
   for (auto _ : state) {
     op();
     ++n;
   }
-  const double per = std::chrono::duration<double>(Clock::now() - t0).count() / double(std::max<std::int64_t>(n, 1));
+  const double per = (cpuSeconds() - t0) / double(std::max<std::int64_t>(n, 1));
   state.counters["x_memcpy"] = per / copy;
   state.SetBytesProcessed(std::int64_t(bytes) * n);
 }
@@ -116,6 +127,67 @@ void BM_IconFileBytes32(benchmark::State& state) {
   });
 }
 
+// A private folder under /tmp for the benchmarks that write files, removed at exit.
+const std::string& scratchDir() {
+  static const struct Dir {
+    std::string path;
+    Dir() {
+      char tmpl[] = "/tmp/quorlen-bench-XXXXXX";
+      path = std::string(::mkdtemp(tmpl)) + "/";
+    }
+    ~Dir() { std::filesystem::remove_all(path); }
+  } dir;
+  return dir.path;
+}
+
+// WriteIconFile of a 256 x 256 32-bit icon to disk (through a temporary file, flushed, renamed).
+void BM_WriteIconFile32(benchmark::State& state) {
+  Bitmap colour = noise(256, 256, PixelFormat::Pf32);
+  Bitmap mask(256, 256, PixelFormat::Pf8);
+  const std::string path = scratchDir() + "write.ico";
+  const std::size_t bytes = IconFileBytes(*Icon::create(colour, mask), 32).size();
+  runWithRatio(state, bytes, [&] { benchmark::DoNotOptimize(WriteIconFile(colour, mask, path)); });
+}
+
+// ExtractIcons on a 10-image icon file (16 to 256 pixels, 32 bits): one single-image file
+// written per image. The ratio is to copying the icon file's bytes.
+void BM_ExtractIcons10(benchmark::State& state) {
+  const std::string dir = scratchDir();
+  const int sides[10] = {16, 20, 24, 32, 40, 48, 64, 96, 128, 256};
+  std::vector<std::uint8_t> file;
+  {
+    std::vector<std::vector<std::uint8_t>> blocks;
+    for (int k = 0; k < 10; ++k) {
+      Bitmap colour = noise(sides[k], sides[k], PixelFormat::Pf32, unsigned(k + 3));
+      Bitmap mask(sides[k], sides[k], PixelFormat::Pf8);
+      blocks.push_back(IconImageBlock(*Icon::create(colour, mask), 32));
+    }
+    // ICONDIR, ten entries, then the blocks.
+    auto put16 = [&](unsigned v) { file.push_back(std::uint8_t(v)); file.push_back(std::uint8_t(v >> 8)); };
+    auto put32 = [&](std::uint32_t v) { put16(v & 0xFFFF); put16(v >> 16); };
+    put16(0); put16(1); put16(10);
+    std::uint32_t offset = 6 + 16 * 10;
+    for (int k = 0; k < 10; ++k) {
+      file.push_back(std::uint8_t(sides[k] & 0xFF));
+      file.push_back(std::uint8_t(sides[k] & 0xFF));
+      file.push_back(0); file.push_back(0);
+      put16(1); put16(32);
+      put32(std::uint32_t(blocks[std::size_t(k)].size()));
+      put32(offset);
+      offset += std::uint32_t(blocks[std::size_t(k)].size());
+    }
+    for (const auto& b : blocks) file.insert(file.end(), b.begin(), b.end());
+  }
+  const std::string path = dir + "ten.ico", work = dir + "work/";
+  writeFileAtomic(path, file, false);
+  std::filesystem::create_directories(work);
+  runWithRatio(state, file.size(), [&] {
+    std::vector<std::string> files, descs;
+    benchmark::DoNotOptimize(ExtractIcons(path, files, descs, work));
+    for (const auto& f : files) std::filesystem::remove(f);
+  });
+}
+
 BENCHMARK(BM_HalftoneShrink256to48);
 BENCHMARK(BM_HalftoneEnlarge48to256);
 BENCHMARK(BM_DefaultShrink256to48);
@@ -123,6 +195,8 @@ BENCHMARK(BM_DefaultEnlarge48to256);
 BENCHMARK(BM_ConvertTo8Bits);
 BENCHMARK(BM_ConvertTo4Bits);
 BENCHMARK(BM_IconFileBytes32);
+BENCHMARK(BM_WriteIconFile32);
+BENCHMARK(BM_ExtractIcons10);
 
 }  // namespace
 

@@ -3,7 +3,9 @@
 # Builds quorlen-cli in Release (its own build folder), makes the input files, runs every
 # command several times with hyperfine and prints one line per case: both medians and the
 # ratio quorlen / peer (below 1: quorlen is faster). Then runs the in-process check
-# (bench_convert: a whole convert against decoding the same PNG alone).
+# (bench_convert: a whole convert against decoding the same PNG alone), the start-up of the
+# windowed program against a minimal Qt Widgets program, and the peak memory of a whole
+# picture -> wizard -> icon run at 256 x 256 (QUORLEN_COMPARE_GUI=0 skips these two and Qt).
 #
 #   bench/compare.sh              # 10 runs per command
 #   RUNS=30 bench/compare.sh
@@ -21,10 +23,13 @@ for tool in convert icotool wrestool hyperfine x86_64-w64-mingw32-windres x86_64
   command -v "$tool" >/dev/null || { echo "compare: '$tool' is missing (run scripts/setup.sh)" >&2; exit 1; }
 done
 
+gui=${QUORLEN_COMPARE_GUI:-1}
+targets=(quorlen-cli bench_convert)
+if [ "$gui" = 1 ]; then targets+=(startup_probe startup_minimal memory_probe); gui_flag=ON; else gui_flag=OFF; fi
 echo "== building Release in $build"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLEN_GUI=OFF \
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLEN_GUI=$gui_flag \
   -DQUORLEN_TESTS=OFF >/dev/null
-ninja -C "$build" -j2 quorlen-cli bench_convert >/dev/null
+ninja -C "$build" -j2 "${targets[@]}" >/dev/null
 q="$build/cli/quorlen-cli"
 
 echo "== machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(uname -sr)"
@@ -95,3 +100,14 @@ line "list a 20-image icon file" 1 "$(median "$q list twenty.ico")" "$(median "i
 echo
 echo "== in process: whole convert of the 512x512 PNG against decoding it alone (goal <= 1.5)"
 "$build/bench/bench_convert" "$work/photo.png" --benchmark_min_time=0.5 2>/dev/null | grep -E '^BM_|ratio'
+
+[ "$gui" = 1 ] || exit 0
+export QT_QPA_PLATFORM=offscreen
+echo
+line "start-up to the main window shown (vs minimal Qt)" 1.5 \
+  "$(median "$build/bench/startup_probe")" "$(median "$build/bench/startup_minimal")"
+echo "   in process, main() to shown: quorlen $("$build/bench/startup_probe" | awk '{print $4}') ms," \
+  "minimal $("$build/bench/startup_minimal" | awk '{print $4}') ms"
+echo
+echo "== peak memory, picture -> wizard -> 256x256 32-bit icon (goal <= 120 MB)"
+"$build/bench/memory_probe" photo.png wizard.ico

@@ -185,6 +185,49 @@ void Bitmap::setFormat(PixelFormat format) {
 
   Bitmap out(width_, height_, format);
   const auto& pal = out.palette();
+  // 32 <-> 24 bits: the colour bytes copied, alpha dropped or added as 0.
+  if ((bits() == 32 && out.bits() == 24) || (bits() == 24 && out.bits() == 32)) {
+    const bool widen = out.bits() == 32;
+    for (int y = 0; y < height_; ++y) {
+      const std::uint8_t* src = scanLine(y);
+      std::uint8_t* dst = out.scanLine(y);
+      if (widen) {
+        for (int x = 0; x < width_; ++x, src += 3, dst += 4) {
+          dst[0] = src[0]; dst[1] = src[1]; dst[2] = src[2]; dst[3] = 0;
+        }
+      } else {
+        for (int x = 0; x < width_; ++x, src += 4, dst += 3) {
+          dst[0] = src[0]; dst[1] = src[1]; dst[2] = src[2];
+        }
+      }
+    }
+    *this = std::move(out);
+    return;
+  }
+  // 24 and 32 bits to a standard palette: whole rows through the row mapper, then packed.
+  if ((bits() == 24 || bits() == 32) && out.bits() <= 8 && out.standardPalette_) {
+    const int step = bits() / 8;
+    std::vector<std::uint8_t> idx(static_cast<std::size_t>(width_));
+    for (int y = 0; y < height_; ++y) {
+      nearestStandardRow(out.bits(), scanLine(y), step, width_, idx.data());
+      std::uint8_t* dst = out.scanLine(y);
+      if (format == PixelFormat::Pf8) {
+        std::memcpy(dst, idx.data(), idx.size());
+      } else if (format == PixelFormat::Pf4) {
+        int x = 0;
+        for (; x + 1 < width_; x += 2) dst[x >> 1] = std::uint8_t((idx[x] << 4) | idx[x + 1]);
+        if (x < width_) dst[x >> 1] = std::uint8_t(idx[x] << 4);
+      } else {
+        for (int x = 0; x < width_; x += 8) {
+          std::uint8_t byte = 0;
+          for (int k = 0; k < 8 && x + k < width_; ++k) byte |= std::uint8_t(idx[x + k] << (7 - k));
+          dst[x >> 3] = byte;
+        }
+      }
+    }
+    *this = std::move(out);
+    return;
+  }
   for (int y = 0; y < height_; ++y) {
     const std::uint8_t* src = scanLine(y);
     std::uint8_t* dst = out.scanLine(y);

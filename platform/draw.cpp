@@ -163,75 +163,168 @@ AxisMap mapAxis(int s, int d, StretchMode mode) {
   return m;
 }
 
+// (n + d / 2) / d with a multiply and a shift, exact for every n below 255 * d (the sums of
+// an area average): with m = ceil(2^s / d) and 2^s >= 256 * d * d, the error n * (m * d - 2^s)
+// stays under 2^s, so the floor is never off. For divisors up to 22 bits m is below 2^31
+// (m <= 2^(s - bits + 1)), so 32-bit sums need only a 32 x 32 -> 64-bit multiply; larger
+// divisors divide.
+class RoundingDivider {
+ public:
+  explicit RoundingDivider(std::uint64_t d) : d_(d), half_(d / 2) {
+    int bits = 0;
+    while (bits < 64 && (d >> bits) != 0) ++bits;
+    if (bits <= 22) {
+      shift_ = 8 + 2 * bits;
+      m_ = std::uint32_t(((std::uint64_t(1) << shift_) - 1) / d + 1);
+    }
+  }
+  void row(const std::uint32_t* __restrict n, std::uint8_t* __restrict out, std::size_t count) const {
+    if (!shift_) {
+      for (std::size_t k = 0; k < count; ++k) out[k] = std::uint8_t((n[k] + half_) / d_);
+      return;
+    }
+    const std::uint32_t half = std::uint32_t(half_), m = m_;
+    const int s = shift_;
+    for (std::size_t k = 0; k < count; ++k)
+      out[k] = std::uint8_t((std::uint64_t(n[k] + half) * m) >> s);
+  }
+  void row(const std::uint64_t* __restrict n, std::uint8_t* __restrict out, std::size_t count) const {
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::uint64_t v = n[k] + half_;
+      out[k] = std::uint8_t(shift_ ? (v * m_) >> shift_ : v / d_);
+    }
+  }
+
+ private:
+  std::uint64_t d_, half_;
+  std::uint32_t m_ = 0;
+  int shift_ = 0;
+};
+
+// acc[k] = src[k] * w, then acc[k] += src[k] * w: the inner loops of the vertical pass, kept
+// apart so the compiler knows the rows do not overlap and vectorises them.
+template <class In, class Out>
+void mulRow(Out* __restrict acc, const In* __restrict src, Out w, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) acc[k] = Out(Out(src[k]) * w);
+}
+template <class In, class Out>
+void macRow(Out* __restrict acc, const In* __restrict src, Out w, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) acc[k] = Out(acc[k] + Out(src[k]) * w);
+}
+
+// One output row of the vertical pass: acc[k] = sum over the taps of rows[tap][k] * weight
+// over `n` contiguous values.
+template <class In, class Out>
+void verticalRow(const In* base, std::size_t stride, const AxisMap& my, int y, Out* acc, std::size_t n) {
+  const Tap* t = my.taps.data() + my.start[y];
+  const Tap* end = my.taps.data() + my.start[y + 1];
+  mulRow(acc, base + std::size_t(t->src) * stride, Out(t->weight), n);
+  for (++t; t < end; ++t) macRow(acc, base + std::size_t(t->src) * stride, Out(t->weight), n);
+}
+
+// One output row of the horizontal pass: CH values per pixel, dw pixels.
+template <int CH, class In, class Out>
+void horizontalRow(const In* __restrict src, const AxisMap& mx, int dw, Out* __restrict acc) {
+  const Tap* taps = mx.taps.data();
+  for (int x = 0; x < dw; ++x) {
+    Out a[CH] = {};
+    for (std::uint32_t t = mx.start[x]; t < mx.start[x + 1]; ++t) {
+      const In* p = src + std::size_t(taps[t].src) * CH;
+      const Out w = Out(taps[t].weight);
+      for (int c = 0; c < CH; ++c) a[c] = Out(a[c] + Out(p[c]) * w);
+    }
+    for (int c = 0; c < CH; ++c) acc[std::size_t(x) * CH + c] = a[c];
+  }
+}
+
+// Default mode along one axis of a row: AND of the taps (shrink) or the tap itself (enlarge).
+template <int CH>
+void andRowHorizontal(const std::uint8_t* __restrict src, const AxisMap& mx, int dw,
+                      std::uint8_t* __restrict dst) {
+  const Tap* taps = mx.taps.data();
+  for (int x = 0; x < dw; ++x) {
+    std::uint8_t a[CH];
+    for (int c = 0; c < CH; ++c) a[c] = 0xFF;
+    for (std::uint32_t t = mx.start[x]; t < mx.start[x + 1]; ++t) {
+      const std::uint8_t* p = src + std::size_t(taps[t].src) * CH;
+      for (int c = 0; c < CH; ++c) a[c] &= p[c];
+    }
+    for (int c = 0; c < CH; ++c) dst[std::size_t(x) * CH + c] = a[c];
+  }
+}
+
+void andRowVertical(const std::uint8_t* base, std::size_t stride, const AxisMap& my, int y,
+                    std::uint8_t* __restrict dst, std::size_t n) {
+  const Tap* t = my.taps.data() + my.start[y];
+  const Tap* end = my.taps.data() + my.start[y + 1];
+  std::memcpy(dst, base + std::size_t(t->src) * stride, n);
+  for (++t; t < end; ++t) {
+    const std::uint8_t* __restrict src = base + std::size_t(t->src) * stride;
+    for (std::size_t k = 0; k < n; ++k) dst[k] &= src[k];
+  }
+}
+
 // Resamples plane `in` to dw x dh: AND (shrink) / repeat (enlarge) in the default mode, the
-// area-weighted mean rounded to nearest in the halftone mode. Separable in both modes. CH is
-// the number of byte channels per pixel; Acc holds a sum of in.w * in.h weighted bytes.
-template <int CH, class Acc>
+// area-weighted mean rounded to nearest in the halftone mode. Separable in both modes; the
+// pass that gathers pixels by their taps runs on the smaller of the two row counts, the other
+// pass works on whole contiguous rows. CH is the number of byte channels per pixel; Acc holds a
+// sum of in.w * in.h weighted bytes, Mid one axis's sum of 255 * (source side) (the first pass).
+template <int CH, class Acc, class Mid>
 void resampleInto(const Plane& in, Plane& out, const AxisMap& mx, const AxisMap& my, StretchMode mode) {
   const int dw = out.w, dh = out.h;
-  const std::size_t rowVals = std::size_t(dw) * CH;
+  const std::size_t inVals = std::size_t(in.w) * CH, outVals = std::size_t(dw) * CH;
+  const bool verticalFirst = dh <= in.h;
   if (mode == StretchMode::Default) {
-    std::vector<std::uint8_t> tmp(rowVals * std::size_t(in.h));
-    for (int y = 0; y < in.h; ++y) {
-      const std::uint8_t* src = in.v.data() + std::size_t(y) * in.w * CH;
-      std::uint8_t* dst = tmp.data() + std::size_t(y) * rowVals;
-      for (int x = 0; x < dw; ++x) {
-        std::uint8_t acc[CH];
-        for (int c = 0; c < CH; ++c) acc[c] = 0xFF;
-        for (std::uint32_t t = mx.start[x]; t < mx.start[x + 1]; ++t) {
-          const std::uint8_t* p = src + std::size_t(mx.taps[t].src) * CH;
-          for (int c = 0; c < CH; ++c) acc[c] &= p[c];
-        }
-        for (int c = 0; c < CH; ++c) dst[std::size_t(x) * CH + c] = acc[c];
+    if (verticalFirst) {
+      std::vector<std::uint8_t> row(inVals);
+      for (int y = 0; y < dh; ++y) {
+        andRowVertical(in.v.data(), inVals, my, y, row.data(), inVals);
+        andRowHorizontal<CH>(row.data(), mx, dw, out.v.data() + std::size_t(y) * outVals);
       }
-    }
-    for (int y = 0; y < dh; ++y) {
-      std::uint8_t* dst = out.v.data() + std::size_t(y) * rowVals;
-      std::fill(dst, dst + rowVals, std::uint8_t(0xFF));
-      for (std::uint32_t t = my.start[y]; t < my.start[y + 1]; ++t) {
-        const std::uint8_t* src = tmp.data() + std::size_t(my.taps[t].src) * rowVals;
-        for (std::size_t k = 0; k < rowVals; ++k) dst[k] &= src[k];
-      }
+    } else {
+      std::vector<std::uint8_t> tmp(outVals * std::size_t(in.h));
+      for (int y = 0; y < in.h; ++y)
+        andRowHorizontal<CH>(in.v.data() + std::size_t(y) * inVals, mx, dw, tmp.data() + std::size_t(y) * outVals);
+      for (int y = 0; y < dh; ++y)
+        andRowVertical(tmp.data(), outVals, my, y, out.v.data() + std::size_t(y) * outVals, outVals);
     }
     return;
   }
-  // Halftone: horizontal sums (weight total in.w) kept exact, then the vertical pass divides
-  // once by in.w * in.h with rounding.
-  std::vector<Acc> tmp(rowVals * std::size_t(in.h));
-  for (int y = 0; y < in.h; ++y) {
-    const std::uint8_t* src = in.v.data() + std::size_t(y) * in.w * CH;
-    Acc* dst = tmp.data() + std::size_t(y) * rowVals;
-    for (int x = 0; x < dw; ++x) {
-      Acc acc[CH] = {};
-      for (std::uint32_t t = mx.start[x]; t < mx.start[x + 1]; ++t) {
-        const std::uint8_t* p = src + std::size_t(mx.taps[t].src) * CH;
-        const Acc w = mx.taps[t].weight;
-        for (int c = 0; c < CH; ++c) acc[c] += p[c] * w;
-      }
-      for (int c = 0; c < CH; ++c) dst[std::size_t(x) * CH + c] = acc[c];
+  // Halftone: both passes keep exact sums; one rounding division by in.w * in.h at the end.
+  const RoundingDivider divide(std::uint64_t(in.w) * std::uint64_t(in.h));
+  std::vector<Acc> acc(outVals);
+  auto finish = [&](int y) { divide.row(acc.data(), out.v.data() + std::size_t(y) * outVals, outVals); };
+  if (verticalFirst) {
+    std::vector<Mid> row(inVals);
+    for (int y = 0; y < dh; ++y) {
+      verticalRow(in.v.data(), inVals, my, y, row.data(), inVals);
+      horizontalRow<CH>(row.data(), mx, dw, acc.data());
+      finish(y);
     }
-  }
-  const Acc total = Acc(in.w) * Acc(in.h), half = total / 2;
-  std::vector<Acc> acc(rowVals);
-  for (int y = 0; y < dh; ++y) {
-    std::fill(acc.begin(), acc.end(), Acc(0));
-    for (std::uint32_t t = my.start[y]; t < my.start[y + 1]; ++t) {
-      const Acc* src = tmp.data() + std::size_t(my.taps[t].src) * rowVals;
-      const Acc w = my.taps[t].weight;
-      for (std::size_t k = 0; k < rowVals; ++k) acc[k] += src[k] * w;
+  } else {
+    std::vector<Mid> tmp(outVals * std::size_t(in.h));
+    for (int y = 0; y < in.h; ++y)
+      horizontalRow<CH>(in.v.data() + std::size_t(y) * inVals, mx, dw, tmp.data() + std::size_t(y) * outVals);
+    for (int y = 0; y < dh; ++y) {
+      verticalRow(tmp.data(), outVals, my, y, acc.data(), outVals);
+      finish(y);
     }
-    std::uint8_t* dst = out.v.data() + std::size_t(y) * rowVals;
-    for (std::size_t k = 0; k < rowVals; ++k) dst[k] = std::uint8_t((acc[k] + half) / total);
   }
 }
 
 template <int CH>
 void resampleCh(const Plane& in, Plane& out, const AxisMap& mx, const AxisMap& my, StretchMode mode) {
-  // 32-bit sums suffice while 255 * in.w * in.h (the largest sum, plus rounding) fits.
-  if (std::uint64_t(in.w) * std::uint64_t(in.h) * 256 < (std::uint64_t(1) << 32))
-    resampleInto<CH, std::uint32_t>(in, out, mx, my, mode);
-  else
-    resampleInto<CH, std::uint64_t>(in, out, mx, my, mode);
+  // The first pass sums one axis (at most 255 * that side); 16 bits hold it for sides up to
+  // 257. The whole sum, 255 * in.w * in.h plus rounding, needs 32 bits or more.
+  const int firstSide = out.h <= in.h ? in.h : in.w;
+  const bool small = std::uint64_t(in.w) * std::uint64_t(in.h) * 256 < (std::uint64_t(1) << 32);
+  if (firstSide <= 257) {
+    if (small) resampleInto<CH, std::uint32_t, std::uint16_t>(in, out, mx, my, mode);
+    else resampleInto<CH, std::uint64_t, std::uint16_t>(in, out, mx, my, mode);
+  } else {
+    if (small) resampleInto<CH, std::uint32_t, std::uint32_t>(in, out, mx, my, mode);
+    else resampleInto<CH, std::uint64_t, std::uint64_t>(in, out, mx, my, mode);
+  }
 }
 
 Plane resample(const Plane& in, int dw, int dh, StretchMode mode) {

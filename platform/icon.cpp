@@ -61,6 +61,31 @@ void iconColour(const Icon& icon, int sx, int sy, std::uint8_t out[4]) {
   }
 }
 
+// Packs the white pixels of mask rows [0, h) x [0, w) as set bits into `bits` (a Pf1 bitmap at
+// least that large, cleared): an 8-bit mask through a per-index table, others per pixel.
+void packWhiteMask(const Bitmap& mask, int w, int h, Bitmap& bits) {
+  if (mask.format() == PixelFormat::Pf8) {
+    bool white[256];
+    const auto& pal = mask.palette();
+    for (int i = 0; i < 256; ++i)
+      white[i] = i == 255 || (std::size_t(i) < pal.size() && pal[std::size_t(i)].r == 255 &&
+                              pal[std::size_t(i)].g == 255 && pal[std::size_t(i)].b == 255);
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* src = mask.scanLine(y);
+      std::uint8_t* dst = bits.scanLine(y);
+      for (int x = 0; x < w; x += 8) {
+        std::uint8_t byte = 0;
+        const int n = std::min(8, w - x);
+        for (int k = 0; k < n; ++k) byte |= std::uint8_t(white[src[x + k]] << (7 - k));
+        dst[x >> 3] = byte;
+      }
+    }
+    return;
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) setBit(bits, x, y, whiteMaskPixel(mask, x, y));
+}
+
 }  // namespace
 
 std::optional<Icon> Icon::create(const Bitmap& colour, const Bitmap& mask) {
@@ -70,17 +95,14 @@ std::optional<Icon> Icon::create(const Bitmap& colour, const Bitmap& mask) {
     // Monochrome: AND rows on top, XOR rows below, both kept as bits.
     if (mask.height() < 2 || mask.height() % 2 != 0) return std::nullopt;
     icon.mask_ = Bitmap(mask.width(), mask.height(), PixelFormat::Pf1);
-    for (int y = 0; y < mask.height(); ++y)
-      for (int x = 0; x < mask.width(); ++x) setBit(icon.mask_, x, y, whiteMaskPixel(mask, x, y));
+    packWhiteMask(mask, mask.width(), mask.height(), icon.mask_);
     return icon;
   }
   // The icon takes the colour image's size; mask pixels it lacks count as opaque.
   icon.colour_ = colour;
   icon.mask_ = Bitmap(colour.width(), colour.height(), PixelFormat::Pf1);
-  const int w = std::min(colour.width(), mask.width());
-  const int h = std::min(colour.height(), mask.height());
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) setBit(icon.mask_, x, y, whiteMaskPixel(mask, x, y));
+  packWhiteMask(mask, std::min(colour.width(), mask.width()), std::min(colour.height(), mask.height()),
+                icon.mask_);
   return icon;
 }
 
@@ -112,6 +134,31 @@ void drawIconClipped(Bitmap& target, const Icon& icon, int x, int y, int w, int 
   std::vector<int> sxOf(std::size_t(r.width()));
   for (int tx = r.left; tx < r.right; ++tx)
     sxOf[std::size_t(tx - r.left)] = int(std::int64_t(tx - x) * iw / w);
+
+  const Bitmap& colour = icon.colour();
+  const int cb = icon.monochrome() ? 0 : colour.bits();
+  if (direct && (cb == 24 || cb == 32)) {
+    // The common case: 24- or 32-bit colour onto a 24- or 32-bit target, straight from the rows.
+    const std::size_t cbpp = std::size_t(cb / 8);
+    for (int ty = r.top; ty < r.bottom; ++ty) {
+      const int sy = int(std::int64_t(ty - y) * ih / h);
+      const std::uint8_t* crow = colour.scanLine(sy);
+      const std::uint8_t* mrow = icon.mask().scanLine(sy);
+      std::uint8_t* row = target.scanLine(ty) + std::size_t(r.left) * tbpp;
+      for (int i = 0; i < r.width(); ++i, row += tbpp) {
+        const int sx = sxOf[std::size_t(i)];
+        const std::uint8_t* c = crow + std::size_t(sx) * cbpp;
+        if (blend) {
+          const unsigned a = c[3];
+          for (int k = 0; k < 3; ++k) row[k] = std::uint8_t((c[k] * a + row[k] * (255 - a)) / 255);
+        } else {
+          const std::uint8_t m = ((mrow[sx >> 3] >> (7 - (sx & 7))) & 1) ? 0xFF : 0x00;
+          for (int k = 0; k < 3; ++k) row[k] = std::uint8_t((row[k] & m) ^ c[k]);
+        }
+      }
+    }
+    return;
+  }
 
   for (int ty = r.top; ty < r.bottom; ++ty) {
     const int sy = int(std::int64_t(ty - y) * ih / h);

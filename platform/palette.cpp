@@ -163,22 +163,70 @@ const std::vector<PaletteEntry>& monochromePalette() {
   return p;
 }
 
-std::uint8_t nearestHalftone(int r, int g, int b) {
-  // The palette is the union of a separable cube (nearest = per-channel nearest level) and a
-  // grey ramp (nearest = the ramp entry nearest to the mean); the answer is the closer of the
-  // two candidates, ties to the lower index.
-  const auto& lv = cubeLevelOf();
-  int ci = cubeIndex(lv[r], lv[g], lv[b]);
-  int gi = greyIndexOfSum()[r + g + b];
-  const auto& pal = halftonePalette();
-  long dc = dist2(pal[ci], r, g, b), dg = dist2(pal[gi], r, g, b);
+namespace {
+
+// Per-channel tables for the halftone palette: the channel's share of the nearest cube
+// index and its squared distance to that cube level, squares of differences, the grey level
+// of each ramp entry.
+struct HalftoneTables {
+  std::array<std::uint16_t, 256> cubeR{}, cubeG{}, cubeB{};
+  std::array<std::uint16_t, 256> cubeErr{};
+  std::array<std::uint32_t, 511> square{};  // (d - 255)^2
+  std::array<std::uint8_t, 256> greyOf{};    // palette index 215..254 -> its level
+  HalftoneTables() {
+    const auto& lv = cubeLevelOf();
+    for (int v = 0; v < 256; ++v) {
+      cubeR[v] = std::uint16_t(lv[v] * 36);
+      cubeG[v] = std::uint16_t(lv[v] * 6);
+      cubeB[v] = std::uint16_t(lv[v]);
+      const int d = v - kCubeLevels[lv[v]];
+      cubeErr[v] = std::uint16_t(d * d);
+    }
+    for (int d = 0; d < 511; ++d) square[d] = std::uint32_t((d - 255) * (d - 255));
+    for (int k = 0; k < kGreyCount; ++k) greyOf[215 + k] = std::uint8_t(greyLevel(k));
+  }
+};
+
+const HalftoneTables& halftoneTables() {
+  static const HalftoneTables t;
+  return t;
+}
+
+// The closer of the nearest cube colour and the nearest ramp grey, ties to the lower index.
+// The ramp is looked at only when it can be as close: every grey lies at least
+// (max - min)^2 / 2 away from a colour whose channels spread from min to max.
+inline std::uint8_t halftoneIndex(const HalftoneTables& t, const std::array<std::uint8_t, 766>& greyIdx,
+                                  int r, int g, int b) {
+  int ci = t.cubeR[r] + t.cubeG[g] + t.cubeB[b];
+  if (ci == 215) ci = 255;  // white sits at the end of the palette; black is 0 either way
+  const std::uint32_t dc = std::uint32_t(t.cubeErr[r]) + t.cubeErr[g] + t.cubeErr[b];
+  const int hi = std::max(r, std::max(g, b)), lo = std::min(r, std::min(g, b));
+  if (std::uint32_t((hi - lo) * (hi - lo)) > 2 * dc) return std::uint8_t(ci);
+  const int gi = greyIdx[r + g + b];
+  const int gv = t.greyOf[gi];
+  const std::uint32_t dg = t.square[r - gv + 255] + t.square[g - gv + 255] + t.square[b - gv + 255];
   if (dg < dc || (dg == dc && gi < ci)) return std::uint8_t(gi);
   return std::uint8_t(ci);
 }
 
-std::uint8_t nearestStandard16(int r, int g, int b) {
+}  // namespace
+
+std::uint8_t nearestHalftone(int r, int g, int b) {
+  // The palette is the union of a separable cube (nearest = per-channel nearest level) and a
+  // grey ramp (nearest = the ramp entry nearest to the mean); the answer is the closer of the
+  // two candidates, ties to the lower index.
+  return halftoneIndex(halftoneTables(), greyIndexOfSum(), r, g, b);
+}
+
+namespace {
+const NearestLookup& standard16Lookup() {
   static const NearestLookup lookup(standard16Palette());
-  return lookup(r, g, b);
+  return lookup;
+}
+}  // namespace
+
+std::uint8_t nearestStandard16(int r, int g, int b) {
+  return standard16Lookup()(r, g, b);
 }
 
 std::uint8_t nearestMonochrome(int r, int g, int b) {
@@ -195,6 +243,21 @@ std::uint8_t nearestInPalette(const std::vector<PaletteEntry>& pal, int r, int g
     if (bestD < 0 || d < bestD) { bestD = d; best = int(i); }
   }
   return std::uint8_t(best);
+}
+
+void nearestStandardRow(int bits, const std::uint8_t* bgr, int step, int count, std::uint8_t* out) {
+  if (bits == 8) {
+    const HalftoneTables& t = halftoneTables();
+    const auto& greyIdx = greyIndexOfSum();
+    for (int x = 0; x < count; ++x, bgr += step) out[x] = halftoneIndex(t, greyIdx, bgr[2], bgr[1], bgr[0]);
+  } else if (bits == 4) {
+    const NearestLookup& lookup = standard16Lookup();
+    for (int x = 0; x < count; ++x, bgr += step) out[x] = lookup(bgr[2], bgr[1], bgr[0]);
+  } else {
+    // Nearer to white than to black: the sum of (255 - c)^2 - c^2 = 255 * (255 - 2c) below 0.
+    for (int x = 0; x < count; ++x, bgr += step)
+      out[x] = std::uint8_t(3 * 255 < 2 * (bgr[0] + bgr[1] + bgr[2]));
+  }
 }
 
 }  // namespace quorlen
