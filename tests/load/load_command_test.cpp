@@ -31,6 +31,7 @@
 #include "platform/bmp_codec.h"
 #include "platform/byte_reader.h"
 #include "platform/file_io.h"
+#include "platform/icon_loader.h"
 #include "tests/decoders/fixtures.h"
 #include "tests/support/scripted_ui.h"
 
@@ -651,7 +652,8 @@ Bytes pngIhdr(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::uint8_t
 void LoadCommandTest::craftedFiles_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<Bytes>("bytes");
-  // The last message shown; "editor" when the damage still leaves a picture for the editor.
+  // The last message shown; "editor" when the damage still leaves a picture for the editor,
+  // "list" when it leaves several icon images, "icon" when it leaves exactly one.
   QTest::addColumn<QString>("expected");
 
   const QString noIcon = "No icon exists in this file!";
@@ -670,6 +672,11 @@ void LoadCommandTest::craftedFiles_data() {
   row("cur huge dimensions", "a.cur", iconWithBlock(2, 60000, 120000, 32, 104), badIcon);
   row("exe signature pointer outside", "a.exe", exeWith(0x10000000, 0, 64), noIcon);
   row("exe 65535 sections cut short", "a.dll", exeWith(64, 0xFFFF, 200), noIcon);
+  const Bytes dll = readBytes(QUORLEN_TEST_DATA "/iconfile/icons32.dll");
+  // A cut module still gives the images it holds whole: one becomes the working icon, several
+  // open the list (cancelled here).
+  row("dll cut to a quarter", "a.dll", Bytes(dll.begin(), dll.begin() + long(dll.size() / 4)), "icon");
+  row("dll cut in half", "a.dll", Bytes(dll.begin(), dll.begin() + long(dll.size() / 2)), "list");
   row("bmp 30000x30000 in 70 bytes", "a.bmp", bmpHeader(30000, 30000, 24), tooLarge);
   row("bmp 8000x8000 one bit", "a.bmp", bmpHeader(8000, 8000, 1, 0, 8000 * 1000 + 62), tooLarge);
   Bytes shortBmp = bmpHeader(4, 4, 24);
@@ -729,9 +736,18 @@ void LoadCommandTest::craftedFiles() {
   win.LoadGivenFile(path);
   const QString last = ui.messages.empty() ? QString() : QString::fromStdString(ui.messages.back());
   QCOMPARE(readBytes(path), bytes);
+  if (expected == "icon") {
+    QVERIFY(ui.messages.empty());
+    QVERIFY(loadIconFile(win.WorkDir + "zqtemp.ico"));
+    return;
+  }
   QCOMPARE(readBytes(win.WorkDir + "zqtemp.ico"), before);
   if (expected == "editor") {
     QVERIFY(editor);
+  } else if (expected == "list") {
+    QCOMPARE(ui.modalWindows.size(), std::size_t(1));
+    QVERIFY(!editor);
+    QVERIFY(ui.messages.empty());
   } else {
     QCOMPARE(last, QString(expected).replace("%1", QString::fromStdString(path)));
   }
