@@ -203,7 +203,8 @@ int runConvert(const std::vector<std::string>& args) {
       plan.sizes.push_back(s);
     } else if (arg == "--preset") {
       std::vector<int> sides;
-      if (a.value(value) && value == "windows") sides = {256, 48, 32, 24, 16};
+      if (!a.value(value)) value.clear();
+      if (value == "windows") sides = {256, 48, 32, 24, 16};
       else if (value == "favicon") sides = {48, 32, 16};
       else return usageError(kName, "--preset takes windows or favicon");
       for (int n : sides) plan.sizes.push_back({n, n});
@@ -242,7 +243,7 @@ int runConvert(const std::vector<std::string>& args) {
       if (!a.value(value) || !(k = parseInt(value)) || *k < 0)
         return usageError(kName, "--frame takes a frame number from 0");
       plan.frame = *k;
-    } else if (arg == "-o" || arg == "--output-dir") {
+    } else if (arg == "-o") {
       if (!a.value(value) || value.empty()) return usageError(kName, arg + " takes a folder");
       outDir = value;
     } else {
