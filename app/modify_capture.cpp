@@ -90,7 +90,8 @@ void TIconConverter::suiButton2Click() {
       // The writer leaves the previous working icon as it was.
       ui().showMessage("Can not write file " + workingIcon);
     }
-  } else if (!icon || icon->empty()) {
+  } else if (info) {
+    // The description could be read but not the image (ReadIconInfo reports its own failure).
     ui().showMessage("Can not open file " + workingIcon);
   }
   removeFile(undoPrefix);
