@@ -1,8 +1,10 @@
 // Timings of the editor's per-event pixel work, each with its ratio to copying the same number
 // of bytes with memcpy in the same run ("ratio_to_memcpy": how many copies of the data one
-// operation costs).
+// operation costs; the fastest operation against the fastest copy, so other work on a shared
+// machine bends it as little as possible; "mean_us" is the mean time).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <cmath>
 #include <cstring>
@@ -48,10 +50,10 @@ double MemcpyNs(std::size_t bytes) {
 }
 
 // Times `op` per iteration in CPU time (only the op, not `reset`), and reports the ratio of
-// its mean to memcpy.
+// its fastest run to memcpy.
 template <class Op, class Reset>
 void Measure(benchmark::State& state, std::size_t bytes, Op&& op, Reset&& reset) {
-  double total = 0;
+  double total = 0, best = 1e300;
   std::int64_t n = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -59,24 +61,30 @@ void Measure(benchmark::State& state, std::size_t bytes, Op&& op, Reset&& reset)
     state.ResumeTiming();
     const auto t0 = Clock::Now();
     op();
-    total += Clock::Now() - t0;
+    const double t = Clock::Now() - t0;
+    total += t;
+    best = std::min(best, t);
     ++n;
   }
   state.SetBytesProcessed(state.iterations() * std::int64_t(bytes));
-  state.counters["ratio_to_memcpy"] = (total / double(std::max<std::int64_t>(n, 1))) / MemcpyNs(bytes);
+  state.counters["ratio_to_memcpy"] = best / MemcpyNs(bytes);
+  state.counters["mean_us"] = total / double(std::max<std::int64_t>(n, 1)) / 1e3;
 }
 template <class Op>
 void Measure(benchmark::State& state, std::size_t bytes, Op&& op) {
-  double total = 0;
+  double total = 0, best = 1e300;
   std::int64_t n = 0;
   for (auto _ : state) {
     const auto t0 = Clock::Now();
     op();
-    total += Clock::Now() - t0;
+    const double t = Clock::Now() - t0;
+    total += t;
+    best = std::min(best, t);
     ++n;
   }
   state.SetBytesProcessed(state.iterations() * std::int64_t(bytes));
-  state.counters["ratio_to_memcpy"] = (total / double(std::max<std::int64_t>(n, 1))) / MemcpyNs(bytes);
+  state.counters["ratio_to_memcpy"] = best / MemcpyNs(bytes);
+  state.counters["mean_us"] = total / double(std::max<std::int64_t>(n, 1)) / 1e3;
 }
 
 // A 256 x 256 32-bit picture of noise around a few colours, with some pure white.

@@ -54,18 +54,24 @@ double memcpySeconds(std::size_t bytes) {
   return best;
 }
 
-// Runs `op` in the benchmark loop and sets the ratio counter against memcpy of `bytes`.
+// Runs `op` in the benchmark loop and sets the ratio counter against memcpy of `bytes`: the
+// fastest iteration against the fastest copy, so work of other processes on a shared machine
+// (which only ever adds time) bends the ratio as little as possible. `mean_us` is the mean.
 template <class Op>
 void runWithRatio(benchmark::State& state, std::size_t bytes, Op&& op) {
   const double copy = memcpySeconds(bytes);
   std::int64_t n = 0;
-  const double t0 = cpuSeconds();
+  double best = 1e9, total = 0;
   for (auto _ : state) {
+    const double t0 = cpuSeconds();
     op();
+    const double t = cpuSeconds() - t0;
+    best = std::min(best, t);
+    total += t;
     ++n;
   }
-  const double per = (cpuSeconds() - t0) / double(std::max<std::int64_t>(n, 1));
-  state.counters["x_memcpy"] = per / copy;
+  state.counters["x_memcpy"] = best / copy;
+  state.counters["mean_us"] = total / double(std::max<std::int64_t>(n, 1)) * 1e6;
   state.SetBytesProcessed(std::int64_t(bytes) * n);
 }
 

@@ -242,6 +242,19 @@ template <int CH>
 void andRowHorizontal(const std::uint8_t* __restrict src, const AxisMap& mx, int dw,
                       std::uint8_t* __restrict dst) {
   const Tap* taps = mx.taps.data();
+  if constexpr (CH == 4) {
+    // Four channels at once as one 32-bit word.
+    for (int x = 0; x < dw; ++x) {
+      std::uint32_t a = 0xFFFFFFFFu;
+      for (std::uint32_t t = mx.start[x]; t < mx.start[x + 1]; ++t) {
+        std::uint32_t v;
+        std::memcpy(&v, src + std::size_t(taps[t].src) * 4, 4);
+        a &= v;
+      }
+      std::memcpy(dst + std::size_t(x) * 4, &a, 4);
+    }
+    return;
+  }
   for (int x = 0; x < dw; ++x) {
     std::uint8_t a[CH];
     for (int c = 0; c < CH; ++c) a[c] = 0xFF;
@@ -306,6 +319,15 @@ void resampleInto(const Plane& in, Plane& out, const AxisMap& mx, const AxisMap&
     for (int y = 0; y < in.h; ++y)
       horizontalRow<CH>(in.v.data() + std::size_t(y) * inVals, mx, dw, tmp.data() + std::size_t(y) * outVals);
     for (int y = 0; y < dh; ++y) {
+      // An enlarged row lying inside one source row repeats the row above when that one lay
+      // inside the same source row.
+      const std::uint32_t t = my.start[std::size_t(y)];
+      if (y > 0 && my.start[std::size_t(y) + 1] == t + 1 && t == my.start[std::size_t(y) - 1] + 1 &&
+          my.taps[t].src == my.taps[t - 1].src) {
+        std::uint8_t* dst = out.v.data() + std::size_t(y) * outVals;
+        std::memcpy(dst, dst - outVals, outVals);
+        continue;
+      }
       verticalRow(tmp.data(), outVals, my, y, acc.data(), outVals);
       finish(y);
     }
