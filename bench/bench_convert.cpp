@@ -63,18 +63,16 @@ std::vector<std::uint8_t> wholeConvert(int side) {
   return IconFileBytes(*icon, iconDepthOf(r.xorBmp));
 }
 
-// Mean CPU time per iteration of `op`.
+// The fastest iteration of `op` in CPU time (other work on a shared machine only adds time).
 template <class Op>
 double timeOp(benchmark::State& state, Op&& op) {
-  double total = 0;
-  std::int64_t n = 0;
+  double best = 1e300;
   for (auto _ : state) {
     const double t0 = cpuNs();
     op();
-    total += cpuNs() - t0;
-    ++n;
+    best = std::min(best, cpuNs() - t0);
   }
-  return total / double(std::max<std::int64_t>(n, 1));
+  return best;
 }
 
 // Decoding alone: the file read and the PNG decode.
@@ -90,6 +88,7 @@ double decodeOnceNs() {
   return best;
 }
 
+// `ms`: the fastest run.
 void BM_DecodePng(benchmark::State& state) {
   const double ns = timeOp(state, [] {
     auto bytes = readWholeFile(g_pngPath);
@@ -100,7 +99,7 @@ void BM_DecodePng(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodePng)->Unit(benchmark::kMillisecond);
 
-// ratio_to_decode: the whole convert's mean CPU time over the best decode time in this run.
+// ratio_to_decode: the whole convert's best CPU time over the best decode time in this run.
 void BM_WholeConvert(benchmark::State& state) {
   const int side = int(state.range(0));
   const double ns = timeOp(state, [side] {

@@ -448,6 +448,19 @@ void stretchPart(const Bitmap& src, Rect srcRect, Bitmap& target, Rect dst, Stre
                   row + std::size_t(srcInside.left) * in.ch, std::size_t(srcInside.width()) * in.ch);
       continue;
     }
+    if (!raw && src.bits() == 32) {
+      std::memcpy(in.at(srcInside.left - srcRect.left, y - srcRect.top), row + std::size_t(srcInside.left) * 4,
+                  std::size_t(srcInside.width()) * 4);
+      continue;
+    }
+    if (!raw && src.bits() == 24) {
+      const std::uint8_t* s = row + std::size_t(srcInside.left) * 3;
+      std::uint8_t* p = in.at(srcInside.left - srcRect.left, y - srcRect.top);
+      for (int x = srcInside.left; x < srcInside.right; ++x, s += 3, p += 4) {
+        p[0] = s[0]; p[1] = s[1]; p[2] = s[2]; p[3] = 0;
+      }
+      continue;
+    }
     for (int x = srcInside.left; x < srcInside.right; ++x) {
       std::uint8_t* p = in.at(x - srcRect.left, y - srcRect.top);
       if (!raw) readBgra(src, x, y, p);
@@ -465,6 +478,18 @@ void stretchPart(const Bitmap& src, Rect srcRect, Bitmap& target, Rect dst, Stre
     if (rawBytes && !invert) {
       std::memcpy(row + std::size_t(visible.left) * out.ch, out.at(visible.left - dst.left, y - dst.top),
                   std::size_t(visible.width()) * out.ch);
+      continue;
+    }
+    if (!raw && !invert && (target.bits() == 32 || target.bits() == 24)) {
+      const std::uint8_t* p = out.at(visible.left - dst.left, y - dst.top);
+      if (target.bits() == 32) {
+        std::memcpy(row + std::size_t(visible.left) * 4, p, std::size_t(visible.width()) * 4);
+      } else {
+        std::uint8_t* t = row + std::size_t(visible.left) * 3;
+        for (int x = visible.left; x < visible.right; ++x, p += 4, t += 3) {
+          t[0] = p[0]; t[1] = p[1]; t[2] = p[2];
+        }
+      }
       continue;
     }
     for (int x = visible.left; x < visible.right; ++x) {

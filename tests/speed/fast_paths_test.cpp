@@ -89,6 +89,25 @@ TEST(FastStretch, DefaultModeAndsShrunkPixelsAndRepeatsEnlargedOnes) {
   }
 }
 
+TEST(FastStretch, BetweenTwentyFourAndThirtyTwoBitsLikeWithinOneFormat) {
+  // 24 -> 32 reads the source as 32-bit pixels with alpha 0; 32 -> 24 drops the alpha.
+  for (StretchMode mode : {StretchMode::Halftone, StretchMode::Default}) {
+    const Bitmap src24 = noise(30, 22, PixelFormat::Pf24, 40), src32 = noise(30, 22, PixelFormat::Pf32, 41);
+    Bitmap widened = src24;
+    widened.setFormat(PixelFormat::Pf32);
+    Bitmap got32(17, 40, PixelFormat::Pf32), want32(17, 40, PixelFormat::Pf32);
+    stretch(src24, got32, {0, 0, 17, 40}, mode);
+    stretch(widened, want32, {0, 0, 17, 40}, mode);
+    EXPECT_TRUE(got32 == want32);
+
+    Bitmap got24(17, 40, PixelFormat::Pf24), full(17, 40, PixelFormat::Pf32);
+    stretch(src32, got24, {0, 0, 17, 40}, mode);
+    stretch(src32, full, {0, 0, 17, 40}, mode);
+    full.setFormat(PixelFormat::Pf24);
+    EXPECT_TRUE(got24 == full);
+  }
+}
+
 // Index of the nearest palette entry by squared distance, the first on ties.
 unsigned searchNearest(const std::vector<PaletteEntry>& pal, int r, int g, int b) {
   unsigned best = 0;
