@@ -128,9 +128,6 @@ class LoadCommandTest : public QObject {
     return readBytes(path);
   }
 
-  // Loads `path` as a given file; the editor script sees the working bitmap it was handed.
-  void loadGiven(TIconConverter& w, const std::string& path) { w.LoadGivenFile(path); }
-
   // A multi-image icon file of 32-bit images of the given sizes.
   void writeMultiIcon(const std::string& target, const std::vector<int>& sizes) {
     std::vector<std::string> parts;
