@@ -221,6 +221,8 @@ class LoadCommandTest : public QObject {
     frame.pixels = {0, 1, 0, 1, 0, 1};
     test::writeBytes(gif, test::makeGif(3, 2, {0xFF0000, 0x0000FF}, {frame}));
 
+    const std::string big = user("big.bmp");
+    QVERIFY(writeBmpFile(pattern32(300, 256, [](int, int) { return 255; }), big));
     const std::string wmf = user("box.wmf");
     test::writeBytes(wmf, test::makeWmf(40, 30, 96, 10, 10, 30, 20));
 
@@ -242,6 +244,7 @@ class LoadCommandTest : public QObject {
            QCOMPARE(int(b.alpha(1, 0)), 99);
          }},
         {gif, 3, 2, [](const Bitmap& b) { QCOMPARE(b.pixel(1, 0), rgb(0, 0, 255)); }},
+        {big, 256, 256, [](const Bitmap& b) { QCOMPARE(int(b.alpha(100, 100)), 255); }},
         {wmf, 40, 30,
          [](const Bitmap& b) {
            QCOMPARE(b.pixel(2, 2), rgb(255, 255, 255));
