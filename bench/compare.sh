@@ -13,7 +13,7 @@
 # Needs: cmake, ninja, imagemagick (convert), icoutils (icotool, wrestool), hyperfine and
 # binutils-mingw-w64-x86-64 (windres and ld make the test DLL) - all installed by scripts/setup.sh.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=${QUORLEN_SOURCE:-$(cd "$(dirname "$0")/.." && pwd)}
 build=${QUORLEN_COMPARE_BUILD:-$here/build-compare}
 runs=${RUNS:-10}
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorlen-compare.XXXXXX")
@@ -57,24 +57,27 @@ dll_images=$(wrestool -l --type=3 many.dll | wc -l)
 q_dll_images=$("$q" list many.dll | wc -l)
 mkdir -p xq xw
 
-# median SECONDS of a command (hyperfine, no shell in between)
+# "MEDIAN_WALL MEAN_CPU" seconds of a command (hyperfine, no shell in between); CPU is user +
+# system time, which other work on a shared machine disturbs less than the wall clock.
 median() {
   hyperfine -N --runs "$runs" --warmup 2 --style none --export-json m.json "$@" >/dev/null 2>&1 ||
     hyperfine --runs "$runs" --warmup 2 --style none --export-json m.json "$@" >/dev/null
-  python3 -c 'import json;print(json.load(open("m.json"))["results"][0]["median"])'
+  python3 -c 'import json;r=json.load(open("m.json"))["results"][0];print(r["median"],r["user"]+r["system"])'
 }
-# line CASE GOAL QUORLEN_SECONDS PEER_SECONDS [QUORLEN_DIVISOR PEER_DIVISOR]
+# line CASE GOAL "QUORLEN_WALL QUORLEN_CPU" "PEER_WALL PEER_CPU" [QUORLEN_DIVISOR PEER_DIVISOR]
 line() {
   python3 - "$@" <<'EOF'
 import sys
-case, goal, qs, ps = sys.argv[1], sys.argv[2], float(sys.argv[3]), float(sys.argv[4])
+case, goal = sys.argv[1], float(sys.argv[2])
+qw, qc = map(float, sys.argv[3].split())
+pw, pc = map(float, sys.argv[4].split())
 qd = float(sys.argv[5]) if len(sys.argv) > 5 else 1.0
 pd = float(sys.argv[6]) if len(sys.argv) > 6 else 1.0
-q, p = qs / qd, ps / pd
 unit = "per image" if len(sys.argv) > 5 else "whole run"
-r = q / p
-ok = "met" if r <= float(goal) else "NOT met"
-print(f"{case:<44} quorlen {q*1e3:9.3f} ms  peer {p*1e3:9.3f} ms  ratio {r:6.2f}  goal <= {goal} {ok} ({unit})")
+r, rc = (qw / qd) / (pw / pd), (qc / qd) / (pc / pd)
+ok = "met" if r <= goal else "NOT met"
+print(f"{case:<46} quorlen {qw/qd*1e3:9.3f} ms  peer {pw/pd*1e3:9.3f} ms  ratio {r:6.2f}"
+      f"  (cpu {qc/qd*1e3:8.3f} / {pc/pd*1e3:8.3f} ms = {rc:5.2f})  goal <= {sys.argv[2]} {ok}, {unit}")
 EOF
 }
 
@@ -102,12 +105,15 @@ echo "== in process: whole convert of the 512x512 PNG against decoding it alone 
 "$build/bench/bench_convert" "$work/photo.png" --benchmark_min_time=0.5 2>/dev/null | grep -E '^BM_|ratio'
 
 [ "$gui" = 1 ] || exit 0
-export QT_QPA_PLATFORM=offscreen
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/xdg"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+# median of five in-process start-up times (main() to the window shown) of a probe
+inproc() { for i in 1 2 3 4 5; do "$1" | awk '{print $4}'; done | sort -n | sed -n 3p; }
 echo
 line "start-up to the main window shown (vs minimal Qt)" 1.5 \
   "$(median "$build/bench/startup_probe")" "$(median "$build/bench/startup_minimal")"
-echo "   in process, main() to shown: quorlen $("$build/bench/startup_probe" | awk '{print $4}') ms," \
-  "minimal $("$build/bench/startup_minimal" | awk '{print $4}') ms"
+echo "   in process, main() to shown (median of 5): quorlen $(inproc "$build/bench/startup_probe") ms," \
+  "minimal $(inproc "$build/bench/startup_minimal") ms"
 echo
 echo "== peak memory, picture -> wizard -> 256x256 32-bit icon (goal <= 120 MB)"
-"$build/bench/memory_probe" photo.png wizard.ico
+"$build/bench/memory_probe" photo.png wizard.ico 2>/dev/null

@@ -117,11 +117,23 @@ void writeBgra(Bitmap& target, const IndexMapper* mapper, std::uint8_t* row, int
   }
 }
 
-// A block of pixels as `ch` byte channels per pixel.
+// A block of pixels as `ch` byte channels per pixel, held in `v`. A source plane may instead
+// borrow a bitmap's rows: `px` and `stride` are what the resampler reads.
 struct Plane {
   int w = 0, h = 0, ch = 0;
   std::vector<std::uint8_t> v;
+  const std::uint8_t* px = nullptr;
+  std::size_t stride = 0;
   std::uint8_t* at(int x, int y) { return v.data() + (std::size_t(y) * w + x) * ch; }
+  void own() { px = v.data(); stride = std::size_t(w) * std::size_t(ch); }
+};
+
+// Where resampled rows go: w x h pixels, rows `stride` bytes apart.
+struct OutRows {
+  int w = 0, h = 0;
+  std::uint8_t* px = nullptr;
+  std::size_t stride = 0;
+  std::uint8_t* row(int y) const { return px + std::size_t(y) * stride; }
 };
 
 // One source sample feeding a destination pixel along one axis.
@@ -283,7 +295,7 @@ void andRowVertical(const std::uint8_t* base, std::size_t stride, const AxisMap&
 // pass works on whole contiguous rows. CH is the number of byte channels per pixel; Acc holds a
 // sum of in.w * in.h weighted bytes, Mid one axis's sum of 255 * (source side) (the first pass).
 template <int CH, class Acc, class Mid>
-void resampleInto(const Plane& in, Plane& out, const AxisMap& mx, const AxisMap& my, StretchMode mode) {
+void resampleInto(const Plane& in, const OutRows& out, const AxisMap& mx, const AxisMap& my, StretchMode mode) {
   const int dw = out.w, dh = out.h;
   const std::size_t inVals = std::size_t(in.w) * CH, outVals = std::size_t(dw) * CH;
   const bool verticalFirst = dh <= in.h;
@@ -291,41 +303,40 @@ void resampleInto(const Plane& in, Plane& out, const AxisMap& mx, const AxisMap&
     if (verticalFirst) {
       std::vector<std::uint8_t> row(inVals);
       for (int y = 0; y < dh; ++y) {
-        andRowVertical(in.v.data(), inVals, my, y, row.data(), inVals);
-        andRowHorizontal<CH>(row.data(), mx, dw, out.v.data() + std::size_t(y) * outVals);
+        andRowVertical(in.px, in.stride, my, y, row.data(), inVals);
+        andRowHorizontal<CH>(row.data(), mx, dw, out.row(y));
       }
     } else {
       std::vector<std::uint8_t> tmp(outVals * std::size_t(in.h));
       for (int y = 0; y < in.h; ++y)
-        andRowHorizontal<CH>(in.v.data() + std::size_t(y) * inVals, mx, dw, tmp.data() + std::size_t(y) * outVals);
+        andRowHorizontal<CH>(in.px + std::size_t(y) * in.stride, mx, dw, tmp.data() + std::size_t(y) * outVals);
       for (int y = 0; y < dh; ++y)
-        andRowVertical(tmp.data(), outVals, my, y, out.v.data() + std::size_t(y) * outVals, outVals);
+        andRowVertical(tmp.data(), outVals, my, y, out.row(y), outVals);
     }
     return;
   }
   // Halftone: both passes keep exact sums; one rounding division by in.w * in.h at the end.
   const RoundingDivider divide(std::uint64_t(in.w) * std::uint64_t(in.h));
   std::vector<Acc> acc(outVals);
-  auto finish = [&](int y) { divide.row(acc.data(), out.v.data() + std::size_t(y) * outVals, outVals); };
+  auto finish = [&](int y) { divide.row(acc.data(), out.row(y), outVals); };
   if (verticalFirst) {
     std::vector<Mid> row(inVals);
     for (int y = 0; y < dh; ++y) {
-      verticalRow(in.v.data(), inVals, my, y, row.data(), inVals);
+      verticalRow(in.px, in.stride, my, y, row.data(), inVals);
       horizontalRow<CH>(row.data(), mx, dw, acc.data());
       finish(y);
     }
   } else {
     std::vector<Mid> tmp(outVals * std::size_t(in.h));
     for (int y = 0; y < in.h; ++y)
-      horizontalRow<CH>(in.v.data() + std::size_t(y) * inVals, mx, dw, tmp.data() + std::size_t(y) * outVals);
+      horizontalRow<CH>(in.px + std::size_t(y) * in.stride, mx, dw, tmp.data() + std::size_t(y) * outVals);
     for (int y = 0; y < dh; ++y) {
       // An enlarged row lying inside one source row repeats the row above when that one lay
       // inside the same source row.
       const std::uint32_t t = my.start[std::size_t(y)];
       if (y > 0 && my.start[std::size_t(y) + 1] == t + 1 && t == my.start[std::size_t(y) - 1] + 1 &&
           my.taps[t].src == my.taps[t - 1].src) {
-        std::uint8_t* dst = out.v.data() + std::size_t(y) * outVals;
-        std::memcpy(dst, dst - outVals, outVals);
+        std::memcpy(out.row(y), out.row(y - 1), outVals);
         continue;
       }
       verticalRow(tmp.data(), outVals, my, y, acc.data(), outVals);
@@ -335,7 +346,7 @@ void resampleInto(const Plane& in, Plane& out, const AxisMap& mx, const AxisMap&
 }
 
 template <int CH>
-void resampleCh(const Plane& in, Plane& out, const AxisMap& mx, const AxisMap& my, StretchMode mode) {
+void resampleCh(const Plane& in, const OutRows& out, const AxisMap& mx, const AxisMap& my, StretchMode mode) {
   // The first pass sums one axis (at most 255 * that side); 16 bits hold it for sides up to
   // 257. The whole sum, 255 * in.w * in.h plus rounding, needs 32 bits or more.
   const int firstSide = out.h <= in.h ? in.h : in.w;
@@ -349,16 +360,20 @@ void resampleCh(const Plane& in, Plane& out, const AxisMap& mx, const AxisMap& m
   }
 }
 
-Plane resample(const Plane& in, int dw, int dh, StretchMode mode) {
-  const AxisMap mx = mapAxis(in.w, dw, mode), my = mapAxis(in.h, dh, mode);
-  Plane out;
-  out.w = dw; out.h = dh; out.ch = in.ch;
-  out.v.assign(std::size_t(dw) * dh * in.ch, 0);
+void resampleTo(const Plane& in, const OutRows& out, StretchMode mode) {
+  const AxisMap mx = mapAxis(in.w, out.w, mode), my = mapAxis(in.h, out.h, mode);
   switch (in.ch) {
     case 1: resampleCh<1>(in, out, mx, my, mode); break;
     case 3: resampleCh<3>(in, out, mx, my, mode); break;
     default: resampleCh<4>(in, out, mx, my, mode); break;
   }
+}
+
+Plane resample(const Plane& in, int dw, int dh, StretchMode mode) {
+  Plane out;
+  out.w = dw; out.h = dh; out.ch = in.ch;
+  out.v.resize(std::size_t(dw) * dh * in.ch);
+  resampleTo(in, OutRows{dw, dh, out.v.data(), std::size_t(dw) * std::size_t(in.ch)}, mode);
   return out;
 }
 
@@ -437,11 +452,21 @@ void stretchPart(const Bitmap& src, Rect srcRect, Bitmap& target, Rect dst, Stre
   Plane in;
   in.w = sw; in.h = sh;
   in.ch = raw ? std::max(1, src.bytesPerPixel()) : 4;
-  in.v.assign(std::size_t(sw) * sh * in.ch, 0);
   // Source pixels outside the source bitmap read as 0.
   const Rect srcInside = intersect(srcRect, boundsOf(src));
   const bool rawBytes = raw && !indexed(sf);
-  for (int y = srcInside.top; y < srcInside.bottom; ++y) {
+  const bool resampled = sw != dw || sh != dh;
+  // A whole source whose stored pixels are the plane's channels is read where it lies.
+  const bool borrow = resampled && srcInside == srcRect && srcRect == boundsOf(src) &&
+                      (rawBytes || (!raw && src.bits() == 32));
+  if (borrow) {
+    in.px = src.scanLine(0);
+    in.stride = src.stride();
+  } else {
+    in.v.assign(std::size_t(sw) * sh * in.ch, 0);
+    in.own();
+  }
+  for (int y = srcInside.top; y < srcInside.bottom && !borrow; ++y) {
     const std::uint8_t* row = src.scanLine(y);
     if (rawBytes) {
       std::memcpy(in.at(srcInside.left - srcRect.left, y - srcRect.top),
@@ -469,7 +494,14 @@ void stretchPart(const Bitmap& src, Rect srcRect, Bitmap& target, Rect dst, Stre
     }
   }
 
-  Plane out = (sw == dw && sh == dh) ? std::move(in) : resample(in, dw, dh, mode);
+  if (resampled && rawBytes && !invert && visible == dst && &src != &target) {
+    // The whole destination lies in the target, in the same byte layout, and the target is
+    // not the source: resample straight into it.
+    resampleTo(in, OutRows{dw, dh, target.scanLine(dst.top) + std::size_t(dst.left) * std::size_t(in.ch),
+                           target.stride()}, mode);
+    return;
+  }
+  Plane out = resampled ? resample(in, dw, dh, mode) : std::move(in);
 
   IndexMapper mapper(target);
   const unsigned indexAll = indexed(tf) ? (1u << target.bits()) - 1 : 0xFF;

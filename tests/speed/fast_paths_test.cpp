@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 
 #include "platform/bitmap.h"
@@ -106,6 +107,29 @@ TEST(FastStretch, BetweenTwentyFourAndThirtyTwoBitsLikeWithinOneFormat) {
     full.setFormat(PixelFormat::Pf24);
     EXPECT_TRUE(got24 == full);
   }
+}
+
+TEST(FastStretch, IntoPartOfTheTargetAndOntoItself) {
+  // Into an inner rectangle (the rest untouched), past the target's edge (clipped), and a
+  // bitmap stretched onto itself (the source is read whole before it is written).
+  const Bitmap src = noise(40, 30, PixelFormat::Pf32, 50);
+  Bitmap alone(25, 18, PixelFormat::Pf32);
+  stretch(src, alone, {0, 0, 25, 18}, StretchMode::Halftone);
+  for (const Rect at : {Rect{3, 4, 28, 22}, Rect{-5, 10, 20, 28}}) {
+    Bitmap target = noise(30, 24, PixelFormat::Pf32, 51);
+    const Bitmap before = target;
+    stretch(src, target, at, StretchMode::Halftone);
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 30; ++x) {
+        const bool inside = x >= at.left && x < at.right && y >= at.top && y < at.bottom;
+        const std::uint8_t* want = inside ? alone.scanLine(y - at.top) + (x - at.left) * 4
+                                          : before.scanLine(y) + x * 4;
+        ASSERT_EQ(0, std::memcmp(target.scanLine(y) + x * 4, want, 4)) << x << "," << y;
+      }
+  }
+  Bitmap self = src;
+  stretch(self, self, {0, 0, 25, 18}, StretchMode::Halftone);
+  for (int y = 0; y < 18; ++y) ASSERT_EQ(0, std::memcmp(self.scanLine(y), alone.scanLine(y), 25 * 4)) << y;
 }
 
 // Index of the nearest palette entry by squared distance, the first on ties.
