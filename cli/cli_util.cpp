@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iostream>
+#include <utility>
 
 #include "platform/byte_reader.h"
 #include "platform/file_io.h"
@@ -66,6 +67,18 @@ namespace {
 constexpr auto kProgressDelay = std::chrono::milliseconds(500);
 Progress* activeProgress = nullptr;
 }  // namespace
+
+namespace {
+MessageSubject* activeSubject = nullptr;
+}  // namespace
+
+MessageSubject::MessageSubject(std::string file) : outer_(activeSubject), file_(std::move(file)) {
+  activeSubject = this;
+}
+
+MessageSubject::~MessageSubject() { activeSubject = outer_; }
+
+const std::string* MessageSubject::current() { return activeSubject ? &activeSubject->file_ : nullptr; }
 
 void clearProgressLine() {
   if (activeProgress) activeProgress->clear();

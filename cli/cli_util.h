@@ -41,6 +41,22 @@ class ArgScanner {
 // next starts on a line of its own.
 void clearProgressLine();
 
+// While one exists, messages of the shared code (shown through the UI services) are printed as
+// "quorlen-cli: 'FILE': message", so a run over several files tells which one a message is about.
+class MessageSubject {
+ public:
+  explicit MessageSubject(std::string file);
+  ~MessageSubject();
+  MessageSubject(const MessageSubject&) = delete;
+  MessageSubject& operator=(const MessageSubject&) = delete;
+  // The file of the innermost subject, or nullptr.
+  static const std::string* current();
+
+ private:
+  MessageSubject* outer_;
+  std::string file_;
+};
+
 // A whole decimal number, nothing else.
 std::optional<int> parseInt(std::string_view s);
 // RRGGBB (an optional leading '#') as a colour value 0x00BBGGRR.

@@ -26,12 +26,16 @@ void printUsage(std::ostream& out) {
          "usage error.\n";
 }
 
-// Messages of the shared code start on a line of their own, below any progress line.
+// Messages of the shared code start on a line of their own, below any progress line, and name
+// the file being worked on when there is one.
 class CliUiServices : public quorlen::ConsoleUiServices {
  public:
   void showMessage(const std::string& text) override {
     quorlen::cli::clearProgressLine();
-    ConsoleUiServices::showMessage(text);
+    if (const std::string* file = quorlen::cli::MessageSubject::current())
+      std::cerr << "quorlen-cli: '" << *file << "': " << text << '\n';
+    else
+      ConsoleUiServices::showMessage(text);
   }
 };
 

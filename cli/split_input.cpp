@@ -63,6 +63,7 @@ SplitInput splitInput(const std::string& path, const TempDir& dir) {
     out.status = 1;
     return out;
   }
+  MessageSubject subject(path);
   std::string ext = toLowerAscii(extensionOf(path));
   int n = (ext == ".ico" || ext == ".cur") ? ExtractIconFileImages(path, out.files, out.descs, dir.path())
                                            : ExtractExecutableIcons(path, out.files, out.descs, dir.path());
