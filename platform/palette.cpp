@@ -165,22 +165,20 @@ const std::vector<PaletteEntry>& monochromePalette() {
 
 namespace {
 
-// Per-channel tables for the halftone palette: the channel's share of the nearest cube
-// index and its squared distance to that cube level, squares of differences, the grey level
-// of each ramp entry.
+// Per-channel tables for the halftone palette. cube[c][v] packs channel c's share of the
+// nearest cube index (low 16 bits) with its squared distance to that cube level (high 16
+// bits), so one sum of three entries gives both the index and the distance. Also squares of
+// differences and the grey level of each ramp entry.
 struct HalftoneTables {
-  std::array<std::uint16_t, 256> cubeR{}, cubeG{}, cubeB{};
-  std::array<std::uint16_t, 256> cubeErr{};
-  std::array<std::uint32_t, 511> square{};  // (d - 255)^2
-  std::array<std::uint8_t, 256> greyOf{};    // palette index 215..254 -> its level
+  std::array<std::array<std::uint32_t, 256>, 3> cube{};  // [0] red, [1] green, [2] blue
+  std::array<std::uint32_t, 511> square{};               // (d - 255)^2
+  std::array<std::uint8_t, 256> greyOf{};                 // palette index 215..254 -> its level
   HalftoneTables() {
     const auto& lv = cubeLevelOf();
+    const int share[3] = {36, 6, 1};
     for (int v = 0; v < 256; ++v) {
-      cubeR[v] = std::uint16_t(lv[v] * 36);
-      cubeG[v] = std::uint16_t(lv[v] * 6);
-      cubeB[v] = std::uint16_t(lv[v]);
       const int d = v - kCubeLevels[lv[v]];
-      cubeErr[v] = std::uint16_t(d * d);
+      for (int c = 0; c < 3; ++c) cube[c][v] = std::uint32_t(lv[v] * share[c]) | (std::uint32_t(d * d) << 16);
     }
     for (int d = 0; d < 511; ++d) square[d] = std::uint32_t((d - 255) * (d - 255));
     for (int k = 0; k < kGreyCount; ++k) greyOf[215 + k] = std::uint8_t(greyLevel(k));
@@ -197,9 +195,10 @@ const HalftoneTables& halftoneTables() {
 // (max - min)^2 / 2 away from a colour whose channels spread from min to max.
 inline std::uint8_t halftoneIndex(const HalftoneTables& t, const std::array<std::uint8_t, 766>& greyIdx,
                                   int r, int g, int b) {
-  int ci = t.cubeR[r] + t.cubeG[g] + t.cubeB[b];
+  const std::uint32_t packed = t.cube[0][r] + t.cube[1][g] + t.cube[2][b];
+  int ci = int(packed & 0xFFFF);
   if (ci == 215) ci = 255;  // white sits at the end of the palette; black is 0 either way
-  const std::uint32_t dc = std::uint32_t(t.cubeErr[r]) + t.cubeErr[g] + t.cubeErr[b];
+  const std::uint32_t dc = packed >> 16;
   const int hi = std::max(r, std::max(g, b)), lo = std::min(r, std::min(g, b));
   if (std::uint32_t((hi - lo) * (hi - lo)) > 2 * dc) return std::uint8_t(ci);
   const int gi = greyIdx[r + g + b];
