@@ -208,6 +208,47 @@ inline std::uint8_t halftoneIndex(const HalftoneTables& t, const std::array<std:
   return std::uint8_t(ci);
 }
 
+// Nearest halftone indices of a row in three passes over chunks: the channels split into
+// arrays, the cube candidate and the spread test for every pixel in a loop without lookups or
+// branches (the compiler vectorises it; the cube level of v is (v + 25) / 51, and
+// (x * 1286) >> 16 equals x / 51 for every x up to 280), then the grey ramp checked only for
+// the pixels near enough to the grey axis.
+void halftoneRow(const std::uint8_t* bgr, int step, int count, std::uint8_t* out) {
+  const HalftoneTables& t = halftoneTables();
+  const auto& greyIdx = greyIndexOfSum();
+  constexpr int kChunk = 256;
+  std::uint32_t R[kChunk], G[kChunk], B[kChunk], ci[kChunk], dc[kChunk], nearGrey[kChunk];
+  for (int x0 = 0; x0 < count; x0 += kChunk) {
+    const int n = std::min(kChunk, count - x0);
+    const std::uint8_t* p = bgr + std::size_t(x0) * std::size_t(step);
+    for (int i = 0; i < n; ++i, p += step) {
+      B[i] = p[0]; G[i] = p[1]; R[i] = p[2];
+    }
+    for (int i = 0; i < n; ++i) {
+      const std::uint32_t r = R[i], g = G[i], b = B[i];
+      const std::uint32_t lr = ((r + 25) * 1286) >> 16, lg = ((g + 25) * 1286) >> 16, lb = ((b + 25) * 1286) >> 16;
+      const std::int32_t er = std::int32_t(r - 51 * lr), eg = std::int32_t(g - 51 * lg), eb = std::int32_t(b - 51 * lb);
+      ci[i] = lr * 36 + lg * 6 + lb;
+      dc[i] = std::uint32_t(er * er + eg * eg + eb * eb);
+      const std::uint32_t hi = std::max(r, std::max(g, b)), lo = std::min(r, std::min(g, b));
+      nearGrey[i] = (hi - lo) * (hi - lo) <= 2 * dc[i];
+    }
+    for (int i = 0; i < n; ++i) {
+      int c = int(ci[i]);
+      if (c == 215) c = 255;  // white sits at the end of the palette; black is 0 either way
+      if (nearGrey[i]) {
+        const int r = int(R[i]), g = int(G[i]), b = int(B[i]);
+        const int gi = greyIdx[std::size_t(r + g + b)];
+        const int gv = t.greyOf[std::size_t(gi)];
+        const std::uint32_t dg = t.square[std::size_t(r - gv + 255)] + t.square[std::size_t(g - gv + 255)] +
+                                 t.square[std::size_t(b - gv + 255)];
+        if (dg < dc[i] || (dg == dc[i] && gi < c)) c = gi;
+      }
+      out[x0 + i] = std::uint8_t(c);
+    }
+  }
+}
+
 }  // namespace
 
 std::uint8_t nearestHalftone(int r, int g, int b) {
@@ -246,9 +287,7 @@ std::uint8_t nearestInPalette(const std::vector<PaletteEntry>& pal, int r, int g
 
 void nearestStandardRow(int bits, const std::uint8_t* bgr, int step, int count, std::uint8_t* out) {
   if (bits == 8) {
-    const HalftoneTables& t = halftoneTables();
-    const auto& greyIdx = greyIndexOfSum();
-    for (int x = 0; x < count; ++x, bgr += step) out[x] = halftoneIndex(t, greyIdx, bgr[2], bgr[1], bgr[0]);
+    halftoneRow(bgr, step, count, out);
   } else if (bits == 4) {
     const NearestLookup& lookup = standard16Lookup();
     for (int x = 0; x < count; ++x, bgr += step) out[x] = lookup(bgr[2], bgr[1], bgr[0]);

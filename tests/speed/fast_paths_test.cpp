@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <random>
 
 #include "platform/bitmap.h"
@@ -165,6 +167,34 @@ TEST(FastConversion, PaletteFormatsTakeTheNearestColour) {
           ASSERT_EQ(idx, searchNearest(pal, redOf(c), greenOf(c), blueOf(c)))
               << "bits " << bits << " at " << x << "," << y;
         }
+    }
+  }
+}
+
+TEST(FastConversion, RowMapperAgreesWithTheSearchOnALatticeAndNearTheGreys) {
+  // A lattice through the colour cube plus every grey and its near neighbours, where the cube
+  // and the grey ramp of the halftone palette take turns being nearest.
+  std::vector<std::uint8_t> bgr;
+  auto add = [&](int r, int g, int b) {
+    bgr.push_back(std::uint8_t(b)); bgr.push_back(std::uint8_t(g)); bgr.push_back(std::uint8_t(r));
+  };
+  for (int r = 0; r < 256; r += 7)
+    for (int g = 1; g < 256; g += 7)
+      for (int b = 2; b < 256; b += 7) add(r, g, b);
+  for (int v = 0; v < 256; ++v)
+    for (int d = -3; d <= 3; ++d) {
+      const int w = std::clamp(v + d, 0, 255);
+      add(v, v, w); add(v, w, v); add(w, v, v); add(v, w, std::clamp(v - d, 0, 255));
+    }
+  const int count = int(bgr.size() / 3);
+  std::vector<std::uint8_t> idx(bgr.size() / 3);
+  const struct { int bits; const std::vector<PaletteEntry>& pal; } palettes[] = {
+      {8, halftonePalette()}, {4, standard16Palette()}, {1, monochromePalette()}};
+  for (const auto& p : palettes) {
+    nearestStandardRow(p.bits, bgr.data(), 3, count, idx.data());
+    for (int i = 0; i < count; ++i) {
+      const int b = bgr[3 * std::size_t(i)], g = bgr[3 * std::size_t(i) + 1], r = bgr[3 * std::size_t(i) + 2];
+      ASSERT_EQ(idx[std::size_t(i)], searchNearest(p.pal, r, g, b)) << p.bits << " bits: " << r << "," << g << "," << b;
     }
   }
 }
