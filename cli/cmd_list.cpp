@@ -1,5 +1,7 @@
 // quorlen-cli list FILE
+#include <cstdint>
 #include <iostream>
+#include <span>
 
 #include "cli/command.h"
 #include "cli/split_input.h"
@@ -9,17 +11,16 @@ namespace {
 
 int runList(const std::vector<std::string>& args) {
   if (args.size() != 1) return usageError("list", "expects exactly one FILE");
-  TempDir dir;
-  SplitInput split = splitInput(args[0], dir);
+  // The images are looked at where they lie: a file whose entries all claim one large block
+  // would otherwise be written out once per entry only to be read back.
+  SplitBlocks split = findSplitBlocks(args[0]);
   if (split.status != 0) return split.status;
-  for (std::size_t i = 0; i < split.files.size(); ++i) {
-    auto s = summarizeSingleIconFile(split.files[i]);
-    if (!s) {
-      std::cerr << "quorlen-cli: cannot read back image " << i << " of '" << args[0] << "'\n";
-      return kExitFailure;
-    }
-    std::cout << i << '\t' << s->width << '\t' << s->height << '\t' << s->bits << '\t' << s->bytes
-              << '\t' << (s->png ? "png" : "bmp") << '\n';
+  const std::span<const std::uint8_t> file(split.bytes);
+  for (std::size_t i = 0; i < split.blocks.size(); ++i) {
+    const BlockRef& b = split.blocks[i];
+    const ImageSummary s = summarizeBlock(file.subspan(std::size_t(b.offset), std::size_t(b.size)));
+    std::cout << i << '\t' << s.width << '\t' << s.height << '\t' << s.bits << '\t' << s.bytes
+              << '\t' << (s.png ? "png" : "bmp") << '\n';
   }
   return kExitOk;
 }

@@ -4,16 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 #include "cli/cli_util.h"
+#include "iconfile/pe_resources.h"
 #include "iconfile/splitter.h"
 #include "platform/byte_reader.h"
 #include "platform/file_io.h"
+#include "platform/ui_services.h"
 
 namespace quorlen::cli {
 
@@ -71,6 +75,38 @@ SplitInput splitInput(const std::string& path, const TempDir& dir) {
   return out;
 }
 
+SplitBlocks findSplitBlocks(const std::string& path) {
+  SplitBlocks out;
+  if (std::string reason = unreadableReason(path); !reason.empty()) {
+    clearProgressLine();
+    std::cerr << "quorlen-cli: cannot read '" << path << "': " << reason << "\n";
+    out.status = 1;
+    return out;
+  }
+  auto bytes = readWholeFile(path);
+  if (!bytes) {
+    clearProgressLine();
+    std::cerr << "quorlen-cli: cannot read '" << path << "'\n";
+    out.status = 1;
+    return out;
+  }
+  out.bytes = std::move(*bytes);
+  MessageSubject subject(path);
+  std::string ext = toLowerAscii(extensionOf(path));
+  if (ext == ".ico" || ext == ".cur") {
+    for (const IconImageRef& ref : ScanIconDirectory(out.bytes)) out.blocks.push_back({ref.offset, ref.size});
+    return out;
+  }
+  ScanStatus status = ScanStatus::Ok;
+  std::vector<ExecutableIcon> icons = FindExecutableIcons(out.bytes, &status);
+  if (status == ScanStatus::NoSignature) ui().showMessage("There is no icon in this file!");
+  for (const ExecutableIcon& icon : icons) {
+    if (icon.offset > out.bytes.size()) continue;
+    out.blocks.push_back({icon.offset, std::min<std::uint64_t>(icon.size, out.bytes.size() - icon.offset)});
+  }
+  return out;
+}
+
 std::optional<ImageSummary> summarizeSingleIconFile(const std::string& path) {
   auto bytes = readWholeFile(path);
   if (!bytes) return std::nullopt;
@@ -79,15 +115,19 @@ std::optional<ImageSummary> summarizeSingleIconFile(const std::string& path) {
   if (!size || !offset) return std::nullopt;
   auto block = r.slice(*offset, *size);
   if (!block) return std::nullopt;
+  return summarizeBlock(*block);
+}
+
+ImageSummary summarizeBlock(std::span<const std::uint8_t> block) {
   ImageSummary s;
-  s.bytes = block->size();
-  if (auto png = ReadPngBlockInfo(*block)) {
+  s.bytes = block.size();
+  if (auto png = ReadPngBlockInfo(block)) {
     s.png = true;
     s.width = png->width;
     s.height = png->height;
     s.bits = png->bitCount;
   } else {
-    ByteReader h(*block);
+    ByteReader h(block);
     s.width = h.i32(4).value_or(0);
     s.height = h.i32(8).value_or(0) / 2;  // colour and mask rows
     s.bits = h.u16(14).value_or(0);

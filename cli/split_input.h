@@ -2,6 +2,7 @@
 // Shared by `list` and `extract`: splitting an input file into a private temporary folder.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,19 @@ struct SplitInput {
 // and ".cur" (any letter case) as icon files, anything else as an executable module.
 SplitInput splitInput(const std::string& path, const TempDir& dir);
 
+// Where the images that splitInput would write lie in the file, found without writing anything:
+// the same images in the same order, so listing a file costs no more than reading it however
+// often its entries repeat one large block. Status and messages as splitInput.
+struct BlockRef {
+  std::uint64_t offset = 0, size = 0;  // inside `bytes`
+};
+struct SplitBlocks {
+  int status = 0;
+  std::vector<std::uint8_t> bytes;  // the whole file
+  std::vector<BlockRef> blocks;
+};
+SplitBlocks findSplitBlocks(const std::string& path);
+
 // What a single-image icon file holds: real pixel sizes (256, not 0), the bit count, the image
 // block's size and its form.
 struct ImageSummary {
@@ -41,5 +55,7 @@ struct ImageSummary {
   bool png = false;
 };
 std::optional<ImageSummary> summarizeSingleIconFile(const std::string& path);
+// The same for an image block as it stands.
+ImageSummary summarizeBlock(std::span<const std::uint8_t> block);
 
 }  // namespace quorlen::cli

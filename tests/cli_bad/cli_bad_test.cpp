@@ -235,21 +235,24 @@ struct Case {
   // Expected status of list and extract (icons and modules), and of topng / tobmp (icons) or
   // convert (pictures); -1 where the command is not run.
   int split = -1, picture = -1;
+  int images = -1;  // images that list shows; -1 where not checked
+  // False where extract would rightly write gigabytes (every entry claiming one large block).
+  bool extract = true;
 };
 
 std::vector<Case> cases() {
   std::vector<Case> c;
-  auto row = [&](const char* tag, const char* name, Bytes b, int split, int picture) {
-    c.push_back({tag, name, std::move(b), split, picture});
+  auto row = [&](const char* tag, const char* name, Bytes b, int split, int picture, int images = -1) {
+    c.push_back({tag, name, std::move(b), split, picture, images});
   };
   // Icon and cursor files: list and extract, topng and tobmp.
-  row("ico valid", "a.ico", readBytes(QUORLEN_TEST_DATA "/multi.ico"), 0, 0);
+  row("ico valid", "a.ico", readBytes(QUORLEN_TEST_DATA "/multi.ico"), 0, 0, 5);
   row("ico empty file", "a.ico", Bytes{}, 0, 1);
   row("ico truncated header", "a.ico", Bytes{0, 0, 1}, 0, 1);
-  row("ico count 65535 without entries", "a.ico", iconHeader(1, 0xFFFF), 0, 1);
+  row("ico count 65535 without entries", "a.ico", iconHeader(1, 0xFFFF), 0, 1, 0);
   row("ico block offset beyond the file", "a.ico", iconWithBlock(1, 16, 32, 32, 100, 0xFFFFFF00), 0, 1);
   row("ico block size 0xFFFFFFFF", "a.ico", iconWithBlock(1, 16, 32, 32, 0xFFFFFFFF), 0, 1);
-  row("ico huge dimensions", "a.ico", iconWithBlock(1, 0x7FFFFFFF, 0x7FFFFFFE, 32, 104), 0, 1);
+  row("ico huge dimensions", "a.ico", iconWithBlock(1, 0x7FFFFFFF, 0x7FFFFFFE, 32, 104), 0, 1, 1);
   row("ico negative dimensions", "a.ico", iconWithBlock(1, 0x80000000u, 0x80000000u, 32, 104), 0, 1);
   row("ico bit count 0xFFFF", "a.ico", iconWithBlock(1, 16, 32, 0xFFFF, 104), 0, 1);
   row("ico png block 100000x100000", "a.ico",
@@ -273,29 +276,41 @@ std::vector<Case> cases() {
         b.insert(b.end(), one.begin() + 22, one.end());
         return b;
       }(),
-      0, 1);
+      0, 1, 1000);
+  {
+    // 1000 entries claiming one 16 MiB block: listing must not copy the block once per entry.
+    Bytes b = iconHeader(1, 1000);
+    for (std::uint32_t i = 0; i < 1000; ++i) {
+      put32(b, 6 + 16 * i + 8, 0xFFFFFFFF);
+      put32(b, 6 + 16 * i + 12, 6 + 16 * 1000);
+    }
+    const Bytes one = iconWithBlock(1, 16, 32, 32, 104);
+    b.insert(b.end(), one.begin() + 22, one.end());
+    b.resize(b.size() + (16u << 20), 0);
+    c.push_back({"ico 1000 entries on one 16 MiB block", "a.ico", std::move(b), 0, 1, 1000, false});
+  }
   row("cur truncated header", "a.cur", Bytes{0, 0, 2, 0}, 0, 1);
   row("cur huge dimensions", "a.cur", iconWithBlock(2, 60000, 120000, 32, 104), 0, 1);
   // Executable modules: list and extract.
-  row("exe valid module", "a.exe", Module().b, 0, -1);
+  row("exe valid module", "a.exe", Module().b, 0, -1, 1);
   row("exe not a module", "a.exe", Bytes(300, 'x'), 0, -1);
   row("exe signature pointer outside", "a.exe", exeWith(0x10000000, 0, 64), 0, -1);
   row("exe 65535 sections cut short", "a.dll", exeWith(64, 0xFFFF, 200), 0, -1);
-  row("exe 65535 sections declared", "a.dll", module([](Module& m) { put16(m.b, Module::kPe + 6, 0xFFFF); }), 0, -1);
+  row("exe 65535 sections declared", "a.dll", module([](Module& m) { put16(m.b, Module::kPe + 6, 0xFFFF); }), 0, -1, 1);
   row("exe optional header size 0xFFFF", "a.dll", module([](Module& m) { put16(m.b, Module::kPe + 20, 0xFFFF); }), 0, -1);
   row("exe resource root points at itself", "a.dll",
-      module([](Module& m) { m.directory(Module::kRoot, 3, 0x80000000u); }), 0, -1);
+      module([](Module& m) { m.directory(Module::kRoot, 3, 0x80000000u); }), 0, -1, 0);
   row("exe language entry points at its own directory", "a.dll",
       module([](Module& m) { m.directory(Module::kLangs, 0x409, 0x80000000u | (Module::kLangs - Module::kRsrc)); }), 0, -1);
   row("exe image entry points at data", "a.dll",
       module([](Module& m) { m.directory(Module::kTypes, 1, Module::kData - Module::kRsrc); }), 0, -1);
   row("exe 65535 entries per directory", "a.dll",
-      module([](Module& m) { put16(m.b, Module::kTypes + 12, 0xFFFF); put16(m.b, Module::kTypes + 14, 0xFFFF); }), 0, -1);
+      module([](Module& m) { put16(m.b, Module::kTypes + 12, 0xFFFF); put16(m.b, Module::kTypes + 14, 0xFFFF); }), 0, -1, 1);
   row("exe directory offsets beyond the file", "a.dll",
       module([](Module& m) { m.directory(Module::kRoot, 3, 0xFFFFFFFFu); }), 0, -1);
-  row("exe data address outside every section", "a.dll", module([](Module& m) { put32(m.b, Module::kData, 0x00900000); }), 0, -1);
+  row("exe data address outside every section", "a.dll", module([](Module& m) { put32(m.b, Module::kData, 0x00900000); }), 0, -1, 0);
   row("exe data address below the section", "a.dll", module([](Module& m) { put32(m.b, Module::kData, 0x10); }), 0, -1);
-  row("exe data size 0xFFFFFFFF", "a.dll", module([](Module& m) { put32(m.b, Module::kData + 4, 0xFFFFFFFF); }), 0, -1);
+  row("exe data size 0xFFFFFFFF", "a.dll", module([](Module& m) { put32(m.b, Module::kData + 4, 0xFFFFFFFF); }), 0, -1, 0);
   row("exe section sizes 0xFFFFFFFF", "a.dll",
       module([](Module& m) { put32(m.b, Module::kSection + 8, 0xFFFFFFFF); put32(m.b, Module::kSection + 16, 0xFFFFFFFF); }), 0, -1);
   row("exe resource section beyond the file", "a.dll", module([](Module& m) { put32(m.b, Module::kSection + 20, 0xFFFFFF00); }), 0, -1);
@@ -313,6 +328,19 @@ std::vector<Case> cases() {
   row("bmp width INT_MIN", "a.bmp", bmpHeader(std::int32_t(0x80000000u), 4, 24), -1, 1);
   row("bmp pixel offset beyond the file", "a.bmp",
       [] { Bytes b = bmpHeader(4, 4, 24, 0, 54 + 48); put32(b, 10, 0xFFFFFFF0); return b; }(), -1, 1);
+  // RLE8: runs and moves that leave a 4 x 4 picture are clipped; an absolute run that passes
+  // the end of the data is refused.
+  auto rle8 = [](Bytes data) {
+    Bytes b = bmpHeader(4, 4, 8, 0, 54 + 1024);
+    put32(b, 10, 54 + 1024);
+    put32(b, 30, 1);
+    b.insert(b.end(), data.begin(), data.end());
+    put32(b, 2, std::uint32_t(b.size()));
+    return b;
+  };
+  row("bmp RLE8 runs and moves beyond the picture", "a.bmp",
+      rle8({255, 7, 0, 2, 200, 200, 0, 3, 1, 2, 3, 0, 0, 0, 255, 9, 0, 1}), -1, 0);
+  row("bmp RLE8 absolute run past the data", "a.bmp", rle8({0, 200, 1, 2}), -1, 1);
   row("png IHDR 100000x100000", "a.png", pngIhdr(100000, 100000, 8, 6), -1, 1);
   row("png header only", "a.png", pngIhdr(4, 4, 8, 6), -1, 1);
   row("png truncated signature", "a.png", Bytes{0x89, 'P', 'N', 'G'}, -1, 1);
@@ -334,6 +362,9 @@ std::vector<Case> cases() {
   f.pixels = {0, 1, 200, 255};
   row("gif indices beyond the colour table", "a.gif", fx::craftGif(2, 2, {0xFF0000, 0x00FF00}, {f}), -1, 0);
   row("gif without colour map", "a.gif", fx::craftGif(2, 2, {}, {f}), -1, 0);
+  fx::GifFrameSpec outside = f;
+  outside.left = outside.top = 65000;
+  row("gif frame outside the screen", "a.gif", fx::craftGif(2, 2, {0xFF0000, 0x00FF00}, {outside}), -1, 0);
   row("gif without frames", "a.gif", fx::craftGif(4, 4, {0xFF0000}, {}), -1, 1);
   row("gif screen 65535x65535", "a.gif", fx::craftGif(65535, 65535, {0xFF0000}, {}), -1, 1);
   fx::GifFrameSpec dot;
@@ -402,12 +433,17 @@ TEST_P(CliBadFile, EndsCleanly) {
       std::size_t images = 0;
       for (std::string line; std::getline(lines, line); ++images)
         EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 5) << line;
-      const std::string out = at("user/out");
-      fs::create_directories(out);
-      const Outcome ex = check({"extract", "--quiet", input, out}, c.split, input, c.bytes, out + "/a-0.ico");
-      // extract writes what list shows.
-      if (ex.status == 0 && list.status == 0) {
-        EXPECT_EQ(std::count(ex.out.begin(), ex.out.end(), '\n'), std::ptrdiff_t(images));
+      if (c.images >= 0) {
+        EXPECT_EQ(images, std::size_t(c.images)) << list.out;
+      }
+      if (c.extract) {
+        const std::string out = at("user/out");
+        fs::create_directories(out);
+        const Outcome ex = check({"extract", "--quiet", input, out}, c.split, input, c.bytes, out + "/a-0.ico");
+        // extract writes what list shows.
+        if (ex.status == 0 && list.status == 0) {
+          EXPECT_EQ(std::count(ex.out.begin(), ex.out.end(), '\n'), std::ptrdiff_t(images));
+        }
       }
       if (kindOf(c.name) == Kind::Icon) {
         check({"topng", "--force", input, at("user/a.png")}, c.picture, input, c.bytes, at("user/a.png"));
