@@ -61,8 +61,16 @@ Outcome runCli(const std::vector<std::string>& args, const std::string& tmp, con
   argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
+#ifdef __SANITIZE_ADDRESS__
+    // The address sanitizer reserves terabytes of address space up front: bound the resident
+    // memory through its own limit instead.
+    std::string asan = "hard_rss_limit_mb=" + std::to_string(kMemoryLimit >> 20);
+    if (const char* given = std::getenv("ASAN_OPTIONS"); given && *given) asan = std::string(given) + ":" + asan;
+    ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
+#else
     rlimit lim{kMemoryLimit, kMemoryLimit};
     ::setrlimit(RLIMIT_AS, &lim);
+#endif
     rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     if (!std::freopen(outPath.c_str(), "wb", stdout) || !std::freopen(errPath.c_str(), "wb", stderr))
@@ -255,6 +263,18 @@ std::vector<Case> cases() {
   row("ico huge dimensions", "a.ico", iconWithBlock(1, 0x7FFFFFFF, 0x7FFFFFFE, 32, 104), 0, 1, 1);
   row("ico negative dimensions", "a.ico", iconWithBlock(1, 0x80000000u, 0x80000000u, 32, 104), 0, 1);
   row("ico bit count 0xFFFF", "a.ico", iconWithBlock(1, 16, 32, 0xFFFF, 104), 0, 1);
+  row("ico colour count 2^31", "a.ico",
+      [] { Bytes b = iconWithBlock(1, 16, 32, 8, 0xFFFFFFFF); put32(b, 22 + 32, 0x80000000); return b; }(), 0, 1, 1);
+  row("ico png block without pixel data", "a.ico",
+      [] {
+        Bytes b = iconHeader(1, 1);
+        const Bytes png = pngIhdr(16, 16, 8, 6);
+        put32(b, 6 + 8, std::uint32_t(png.size()));
+        put32(b, 6 + 12, 22);
+        b.insert(b.end(), png.begin(), png.end());
+        return b;
+      }(),
+      0, 1, 1);
   row("ico png block 100000x100000", "a.ico",
       [] {
         Bytes b = iconHeader(1, 1);
