@@ -1,25 +1,32 @@
 // quorlen-cli extract FILE... DIR
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 
 #include "cli/cli_util.h"
 #include "cli/command.h"
 #include "cli/split_input.h"
+#include "iconfile/splitter.h"
 #include "platform/file_io.h"
 
 namespace quorlen::cli {
 namespace {
 
-// Splits one file into DIR; false after a message naming the file.
+// Splits one file into DIR; false after a message naming the file. The images are written
+// from the file's bytes straight into DIR (each replaced atomically, no flush per file);
+// runExtract flushes DIR's file system once at the end.
 bool ExtractOne(const std::string& input, const std::filesystem::path& outDir, Progress& progress) {
-  TempDir dir;
-  SplitInput split = splitInput(input, dir);  // names the file itself on failure
+  SplitBlocks split = findSplitBlocks(input);  // names the file itself on failure
   if (split.status != 0) return false;
   std::string base = std::filesystem::path(input).filename().string();
   base = base.substr(0, base.size() - extensionOf(base).size());
-  for (std::size_t i = 0; i < split.files.size(); ++i) {
+  const std::span<const std::uint8_t> bytes(split.bytes);
+  for (std::size_t i = 0; i < split.blocks.size(); ++i) {
+    const BlockRef& block = split.blocks[i];
     std::string target = (outDir / (base + "-" + std::to_string(i) + ".ico")).string();
-    if (!copyFileAtomic(split.files[i], target)) {
+    if (!writeFileAtomic(target, SingleIconFileBytes(bytes.subspan(block.offset, block.size)), false)) {
       progress.message("cannot write '" + target + "'");
       return false;
     }
@@ -27,6 +34,15 @@ bool ExtractOne(const std::string& input, const std::filesystem::path& outDir, P
     std::cout << target << '\n';
   }
   return true;
+}
+
+// Puts everything written into DIR on disk: one flush of its file system instead of one per file.
+bool FlushFolder(const std::filesystem::path& outDir) {
+  const int fd = ::open(outDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::syncfs(fd) == 0;
+  ::close(fd);
+  return ok;
 }
 
 int runExtract(const std::vector<std::string>& args) {
@@ -53,6 +69,11 @@ int runExtract(const std::vector<std::string>& args) {
   for (std::size_t k = 0; k < files.size(); ++k) {
     progress.step(k, files.size(), std::filesystem::path(files[k]).filename().string());
     if (!ExtractOne(files[k], outDir, progress)) failed = true;
+  }
+  std::cout.flush();
+  if (!FlushFolder(outDir)) {
+    progress.message("cannot write to '" + outDir.string() + "'");
+    failed = true;
   }
   return failed ? kExitFailure : kExitOk;
 }
