@@ -7,12 +7,15 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -63,10 +66,13 @@ Outcome runCli(const std::vector<std::string>& args, const std::string& tmp, con
   if (pid == 0) {
 #ifdef __SANITIZE_ADDRESS__
     // The address sanitizer reserves terabytes of address space up front: bound the resident
-    // memory through its own limit instead.
-    std::string asan = "hard_rss_limit_mb=" + std::to_string(kMemoryLimit >> 20);
-    if (const char* given = std::getenv("ASAN_OPTIONS"); given && *given) asan = std::string(given) + ":" + asan;
-    ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    // memory through its own limit instead. Its findings abort, so they cannot pass for status 1.
+    for (const char* var : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+      std::string options = "abort_on_error=1";
+      if (var[0] == 'A') options += ":hard_rss_limit_mb=" + std::to_string(kMemoryLimit >> 20);
+      if (const char* given = std::getenv(var); given && *given) options = std::string(given) + ":" + options;
+      ::setenv(var, options.c_str(), 1);
+    }
 #else
     rlimit lim{kMemoryLimit, kMemoryLimit};
     ::setrlimit(RLIMIT_AS, &lim);
