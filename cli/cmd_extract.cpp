@@ -1,7 +1,9 @@
 // quorlen-cli extract FILE... DIR
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 
@@ -14,8 +16,35 @@
 namespace quorlen::cli {
 namespace {
 
+// Writes `bytes` as `target`, replacing a file of that name, never leaving a partly written
+// file under the name: the bytes go to a new file beside it, the old file is unlinked and the new
+// one renamed into the free name. Renaming onto an existing file would make the file system
+// write the new file out at once (its guard for replace-by-rename), which costs far more than the
+// write; the single flush at the end of the run puts everything on disk.
+bool WriteReplacing(const std::string& target, std::span<const std::uint8_t> bytes) {
+  const std::string tmp = target + ".part" + std::to_string(::getpid());
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return false;
+  // Keep the permissions of a file that is replaced.
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+  std::size_t done = 0;
+  bool ok = true;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) { ok = false; break; }
+    done += std::size_t(n);
+  }
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::unlink(target.c_str()) != 0 && errno != ENOENT) ok = false;
+  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
 // Splits one file into DIR; false after a message naming the file. The images are written
-// from the file's bytes straight into DIR (each replaced atomically, no flush per file);
+// from the file's bytes straight into DIR (no work folder, no flush per file);
 // runExtract flushes DIR's file system once at the end.
 bool ExtractOne(const std::string& input, const std::filesystem::path& outDir, Progress& progress) {
   SplitBlocks split = findSplitBlocks(input);  // names the file itself on failure
@@ -26,7 +55,7 @@ bool ExtractOne(const std::string& input, const std::filesystem::path& outDir, P
   for (std::size_t i = 0; i < split.blocks.size(); ++i) {
     const BlockRef& block = split.blocks[i];
     std::string target = (outDir / (base + "-" + std::to_string(i) + ".ico")).string();
-    if (!writeFileAtomic(target, SingleIconFileBytes(bytes.subspan(block.offset, block.size)), false)) {
+    if (!WriteReplacing(target, SingleIconFileBytes(bytes.subspan(block.offset, block.size)))) {
       progress.message("cannot write '" + target + "'");
       return false;
     }
