@@ -110,7 +110,8 @@ SplitEntry EntryFromImageBlock(std::span<const std::uint8_t> block) {
 
 std::vector<std::uint8_t> SingleIconFileBytes(std::span<const std::uint8_t> block) {
   SplitEntry e = EntryFromImageBlock(block);
-  std::vector<std::uint8_t> out(kIconHeaderBytes + kIconEntryBytes);
+  // Sized once for header, entry and block, then filled in place.
+  std::vector<std::uint8_t> out(kIconHeaderBytes + kIconEntryBytes + block.size());
   putU16(&out[0], 0);
   putU16(&out[2], 1);
   putU16(&out[4], 1);
@@ -123,7 +124,7 @@ std::vector<std::uint8_t> SingleIconFileBytes(std::span<const std::uint8_t> bloc
   putU16(p + 6, e.bitCount);
   putU32(p + 8, e.size);
   putU32(p + 12, std::uint32_t(kIconHeaderBytes + kIconEntryBytes));
-  out.insert(out.end(), block.begin(), block.end());
+  std::copy(block.begin(), block.end(), out.begin() + kIconHeaderBytes + kIconEntryBytes);
   return out;
 }
 

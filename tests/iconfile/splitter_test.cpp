@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/iconfile/ico_bytes.h"
 #include "tests/iconfile/recording_ui.h"
 
@@ -232,8 +234,8 @@ TEST(Splitter, UnwritableWorkingFolderGivesNoItems) {
 TEST(Splitter, WrapIconImageFromAFile) {
   test::TempFolder dir;
   Bytes block = bmpBlock(32, 32, 8);
-  Bytes source(100, 0xEE);
-  source.insert(source.end(), block.begin(), block.end());
+  Bytes source(100 + block.size(), 0xEE);
+  std::copy(block.begin(), block.end(), source.begin() + 100);
   writeBytes(dir / "src.bin", source);
   writeBytes(dir / "out.ico", Bytes(5000, 1));  // replaced completely
 
