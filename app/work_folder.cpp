@@ -206,7 +206,7 @@ WorkFolder WorkFolder::open(const WorkFolderOptions& options) {
     removeDeadInstances(b);
     for (int n = 1; n <= kMaxInstanceNames; ++n) {
       const std::string name =
-          std::string(kInstancePrefix) + pid + (n == 1 ? std::string() : "-" + std::to_string(n));
+          std::string(kInstancePrefix) + pid + (n == 1 ? std::string() : std::string("-").append(std::to_string(n)));
       const std::string lockPath = b + name + std::string(kLockSuffix);
       int fd = acquireLock(lockPath);
       if (fd < 0) continue;

@@ -265,9 +265,10 @@ void TListIcons::Image1MouseDown(Qt::MouseButton, int X, int Y) {
     const std::string desc = std::size_t(SelectedIcon) < IconDescs.size()
                                  ? IconDescs[std::size_t(SelectedIcon)]
                                  : std::string();
-    StatusBar1->showMessage(QString::fromStdString(
-        "(" + std::to_string(SelectedIcon + 1) + "/" + std::to_string(count) + ")    " + desc +
-        "     Right click to save the icon."));
+    std::string status = "(";
+    status.append(std::to_string(SelectedIcon + 1)).append("/").append(std::to_string(count));
+    status.append(")    ").append(desc).append("     Right click to save the icon.");
+    StatusBar1->showMessage(QString::fromStdString(status));
     // Inverting the old frame again removes it; then the new one is inverted in.
     Image1->invertFrame(SelFrame, kSelectionPen);
     const int x = icongrid::cellLeft(SelectedIcon, GridCols);
