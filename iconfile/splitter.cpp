@@ -159,6 +159,18 @@ std::string NextSingleIconName(const std::string& workDir, std::size_t n) {
   }
 }
 
+namespace {
+// Bytes one split may copy out of a file of `fileSize` bytes. Real containers hold each image
+// once, so their images together never exceed the file; a crafted directory whose entries all
+// claim the same large block would otherwise make the splitter write that block a thousand times.
+std::uint64_t splitByteBudget(std::uint64_t fileSize) { return 4 * fileSize + (1u << 20); }
+
+// The bytes of the block at `offset` that the file holds (what WrapIconImage copies).
+std::uint64_t heldBytes(std::uint64_t fileSize, std::uint64_t offset, std::uint64_t size) {
+  return offset > fileSize ? 0 : std::min<std::uint64_t>(size, fileSize - offset);
+}
+}  // namespace
+
 int ExtractIconFileImages(const std::string& path, std::vector<std::string>& files,
                           std::vector<std::string>& descs, const std::string& workDir) {
   auto bytes = readWholeFile(path);
@@ -166,7 +178,11 @@ int ExtractIconFileImages(const std::string& path, std::vector<std::string>& fil
     ui().showMessage("Can not open " + path + "!");
     return -1;
   }
+  std::uint64_t budget = splitByteBudget(bytes->size());
   for (const IconImageRef& ref : ScanIconDirectory(*bytes)) {
+    std::uint64_t held = heldBytes(bytes->size(), ref.offset, ref.size);
+    if (held > budget) continue;
+    budget -= held;
     std::string name = NextSingleIconName(workDir, ref.index);
     // A file that cannot be written (the working folder is gone) gives no list item.
     auto image = WrapIconImage(*bytes, ref.offset, ref.size, name);
@@ -187,7 +203,11 @@ int ExtractExecutableIcons(const std::string& path, std::vector<std::string>& fi
   ScanStatus status = ScanStatus::Ok;
   std::vector<ExecutableIcon> icons = FindExecutableIcons(*bytes, &status);
   if (status == ScanStatus::NoSignature) ui().showMessage("There is no icon in this file!");
+  std::uint64_t budget = splitByteBudget(bytes->size());
   for (const ExecutableIcon& icon : icons) {
+    std::uint64_t held = heldBytes(bytes->size(), icon.offset, icon.size);
+    if (held > budget) continue;
+    budget -= held;
     std::string name = NextSingleIconName(workDir, files.size());
     auto image = WrapIconImage(*bytes, icon.offset, icon.size, name);
     if (!image) continue;

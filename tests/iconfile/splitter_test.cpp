@@ -223,6 +223,30 @@ TEST(Splitter, DirectoryTableHoldsAtMost1000Entries) {
   EXPECT_EQ(ScanIconDirectory(icoFile(blocks)).size(), 1000u);
 }
 
+// A directory whose entries all claim one large block: the split copies the block only as often
+// as a few times the file's size allows, instead of once per entry.
+TEST(Splitter, EntriesSharingOneBlockCopyABoundedAmount) {
+  test::TempFolder dir;
+  const std::uint32_t blockSize = 2u << 20;
+  Bytes f(6 + 16 * 1000 + blockSize, 0x5A);
+  putU16(&f[0], 0);
+  putU16(&f[2], 1);
+  putU16(&f[4], 1000);
+  for (std::size_t i = 0; i < 1000; ++i) {
+    std::uint8_t* e = &f[6 + 16 * i];
+    std::fill(e, e + 8, std::uint8_t(0));
+    putU32(e + 8, blockSize);
+    putU32(e + 12, 6 + 16 * 1000);
+  }
+  writeBytes(dir / "shared.ico", f);
+  Split s = split(dir / "shared.ico", dir.path());
+  std::uint64_t written = 0;
+  for (const auto& file : s.files) written += std::filesystem::file_size(file);
+  EXPECT_GT(s.files.size(), 0u);
+  EXPECT_LE(written, 4 * f.size() + (1u << 20) + 22 * s.files.size());
+  EXPECT_LT(s.files.size(), 10u);
+}
+
 TEST(Splitter, UnwritableWorkingFolderGivesNoItems) {
   test::TempFolder dir;
   writeBytes(dir / "one.ico", icoFile({bmpBlock(16, 16, 4)}));
