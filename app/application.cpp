@@ -10,6 +10,8 @@ namespace quorlen {
 QuorlenApplication::QuorlenApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Quorlen"));
   setApplicationDisplayName(QStringLiteral("Quorlen"));
+  // Lets the desktop match the windows to the menu entry and its icon.
+  setDesktopFileName(QStringLiteral("org.quorlen.Quorlen"));
 }
 
 void showEscapedException(const char* text) {
