@@ -83,22 +83,20 @@ long dist2(const PaletteEntry& e, int r, int g, int b) {
 // Exact nearest-entry lookup for a small palette. The colour space is cut into 8x8x8 cells;
 // for each cell the entries that can be nearest to some colour in it are found once (an entry
 // whose least distance to the cell exceeds another entry's greatest distance never is). Most
-// cells have a single candidate, the rest a short list searched in index order.
+// cells have a single candidate, the rest a short list searched in index order. The cells with
+// a list are cut again into 4x4x4 cells over the list's entries, where most have a single one:
+// a byte per fine cell answers directly, and only the rest search their coarse cell's list.
 class NearestLookup {
  public:
-  explicit NearestLookup(const std::vector<PaletteEntry>& pal) : pal_(pal), cell_(32 * 32 * 32) {
+  explicit NearestLookup(const std::vector<PaletteEntry>& pal)
+      : pal_(pal), cell_(32 * 32 * 32), fine_(64 * 64 * 64, kNoSingle) {
+    std::vector<std::uint8_t> all(pal_.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = std::uint8_t(i);
     for (int cr = 0; cr < 32; ++cr)
       for (int cg = 0; cg < 32; ++cg)
         for (int cb = 0; cb < 32; ++cb) {
           const int lo[3] = {cr * 8, cg * 8, cb * 8};
-          long bestMax = -1;
-          for (const auto& e : pal_) {
-            const long m = farthest(e, lo);
-            if (bestMax < 0 || m < bestMax) bestMax = m;
-          }
-          std::vector<std::uint8_t> cand;
-          for (std::size_t i = 0; i < pal_.size(); ++i)
-            if (nearestIn(pal_[i], lo) <= bestMax) cand.push_back(std::uint8_t(i));
+          const std::vector<std::uint8_t> cand = candidates(all.data(), all.size(), lo, 7);
           std::uint32_t& c = cell_[std::size_t((cr << 10) | (cg << 5) | cb)];
           if (cand.size() == 1) {
             c = 0x80000000u | cand[0];
@@ -107,10 +105,48 @@ class NearestLookup {
             list_.push_back(std::uint8_t(cand.size()));
             list_.insert(list_.end(), cand.begin(), cand.end());
           }
+          for (int k = 0; k < 8; ++k) {
+            const int fr = cr * 2 + (k >> 2), fg = cg * 2 + ((k >> 1) & 1), fb = cb * 2 + (k & 1);
+            const int flo[3] = {fr * 4, fg * 4, fb * 4};
+            const std::vector<std::uint8_t> fc =
+                cand.size() == 1 ? cand : candidates(cand.data(), cand.size(), flo, 3);
+            if (fc.size() == 1) fine_[std::size_t((fr << 12) | (fg << 6) | fb)] = fc[0];
+          }
         }
   }
 
+  // Nearest indices of a row of B, G, R bytes `step` apart.
+  void row(const std::uint8_t* bgr, int step, int count, std::uint8_t* out) const {
+    for (int x = 0; x < count; ++x, bgr += step) {
+      const int b = bgr[0], g = bgr[1], r = bgr[2];
+      const std::uint8_t f = fine_[std::size_t(((r >> 2) << 12) | ((g >> 2) << 6) | (b >> 2))];
+      out[x] = f != kNoSingle ? f : search(r, g, b);
+    }
+  }
+
   std::uint8_t operator()(int r, int g, int b) const {
+    const std::uint8_t f = fine_[std::size_t(((r >> 2) << 12) | ((g >> 2) << 6) | (b >> 2))];
+    return f != kNoSingle ? f : search(r, g, b);
+  }
+
+ private:
+  static constexpr std::uint8_t kNoSingle = 0xFF;  // palettes here have fewer than 255 entries
+
+  // The entries of `from` that can be nearest to a colour of the cell whose low corner is `lo`
+  // and whose side is span + 1.
+  std::vector<std::uint8_t> candidates(const std::uint8_t* from, std::size_t n, const int lo[3], int span) const {
+    long bestMax = -1;
+    for (std::size_t i = 0; i < n; ++i) {
+      const long m = farthest(pal_[from[i]], lo, span);
+      if (bestMax < 0 || m < bestMax) bestMax = m;
+    }
+    std::vector<std::uint8_t> cand;
+    for (std::size_t i = 0; i < n; ++i)
+      if (nearestIn(pal_[from[i]], lo, span) <= bestMax) cand.push_back(from[i]);
+    return cand;
+  }
+
+  std::uint8_t search(int r, int g, int b) const {
     const std::uint32_t c = cell_[std::size_t(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3))];
     if (c & 0x80000000u) return std::uint8_t(c & 0xFF);
     const std::uint8_t* p = list_.data() + c;
@@ -123,21 +159,23 @@ class NearestLookup {
     return best;
   }
 
- private:
-  static long axisNear(int v, int lo) { return v < lo ? lo - v : v > lo + 7 ? v - lo - 7 : 0; }
-  static long axisFar(int v, int lo) { return std::max(std::abs(v - lo), std::abs(v - lo - 7)); }
-  static long nearestIn(const PaletteEntry& e, const int lo[3]) {
-    const long a = axisNear(e.r, lo[0]), b = axisNear(e.g, lo[1]), c = axisNear(e.b, lo[2]);
+  static long axisNear(int v, int lo, int span) {
+    return v < lo ? lo - v : v > lo + span ? v - lo - span : 0;
+  }
+  static long axisFar(int v, int lo, int span) { return std::max(std::abs(v - lo), std::abs(v - lo - span)); }
+  static long nearestIn(const PaletteEntry& e, const int lo[3], int span) {
+    const long a = axisNear(e.r, lo[0], span), b = axisNear(e.g, lo[1], span), c = axisNear(e.b, lo[2], span);
     return a * a + b * b + c * c;
   }
-  static long farthest(const PaletteEntry& e, const int lo[3]) {
-    const long a = axisFar(e.r, lo[0]), b = axisFar(e.g, lo[1]), c = axisFar(e.b, lo[2]);
+  static long farthest(const PaletteEntry& e, const int lo[3], int span) {
+    const long a = axisFar(e.r, lo[0], span), b = axisFar(e.g, lo[1], span), c = axisFar(e.b, lo[2], span);
     return a * a + b * b + c * c;
   }
 
   std::vector<PaletteEntry> pal_;
   std::vector<std::uint32_t> cell_;
   std::vector<std::uint8_t> list_;
+  std::vector<std::uint8_t> fine_;
 };
 
 }  // namespace
@@ -328,8 +366,7 @@ void nearestStandardRow(int bits, const std::uint8_t* bgr, int step, int count, 
   if (bits == 8) {
     halftoneRow(bgr, step, count, out);
   } else if (bits == 4) {
-    const NearestLookup& lookup = standard16Lookup();
-    for (int x = 0; x < count; ++x, bgr += step) out[x] = lookup(bgr[2], bgr[1], bgr[0]);
+    standard16Lookup().row(bgr, step, count, out);
   } else {
     // Nearer to white than to black: the sum of (255 - c)^2 - c^2 = 255 * (255 - 2c) below 0.
     for (int x = 0; x < count; ++x, bgr += step)
