@@ -1,5 +1,6 @@
 #include "editor/alpha_adjust.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -7,6 +8,7 @@ namespace quorlen {
 
 void AdjustAlpha(Bitmap& colour, const Bitmap& mask, const Bitmap& region, Color a, Color b, int T) {
   if (colour.bits() != 32) return;
+  if (T <= 0) return;  // an empty window: no pixel can be inside it
   const int aK[3] = {blueOf(a), greenOf(a), redOf(a)};
   const int bK[3] = {blueOf(b), greenOf(b), redOf(b)};
   for (int k = 0; k < 3; ++k)
@@ -22,15 +24,16 @@ void AdjustAlpha(Bitmap& colour, const Bitmap& mask, const Bitmap& region, Color
     std::uint8_t* row = colour.scanLine(y);
     const std::uint8_t* m = maskOk ? mask.scanLine(y) : nullptr;
     const std::uint8_t* r = regionOk ? region.scanLine(y) : nullptr;
+    // Branch-free: on noisy pictures the tests go either way at random.
     for (int x = 0; x < W; ++x) {
-      if ((m && m[x] != 0) || (r && r[x] != 0)) continue;
       std::uint8_t* p = row + std::size_t(x) * 4;
       const int dB = table[0][p[0]], dG = table[1][p[1]], dR = table[2][p[2]];
-      int g = (dB + dG + dR) / 3;
-      if (g < 0) g = 0;
-      if (g > 255) g = 255;
-      if (dB > g - T && dB < g + T && dG > g - T && dG < g + T && dR > g - T && dR < g + T)
-        p[3] = std::uint8_t(g);
+      const int g = std::clamp((dB + dG + dR) / 3, 0, 255);
+      // g - T < d < g + T for each channel's d, as -T < d - g < T.
+      const int eB = dB - g, eG = dG - g, eR = dR - g;
+      const bool inWindow = (eB > -T) & (eB < T) & (eG > -T) & (eG < T) & (eR > -T) & (eR < T);
+      const bool free = ((m ? m[x] : 0) | (r ? r[x] : 0)) == 0;
+      p[3] = (inWindow & free) ? std::uint8_t(g) : p[3];
     }
   }
 }
