@@ -28,7 +28,7 @@ inline unsigned Div255(unsigned x) { return (x * 32897u) >> 23; }
 // One run of view columns showing the same icon pixel.
 struct Span {
   int x0, x1;
-  enum Kind : std::uint8_t { Replace, Xor, Blend } kind;
+  enum Kind : std::uint8_t { Replace = 0, Xor = 1, Blend = 2 } kind;
   std::uint8_t c[3];
   std::uint8_t a;
 };
@@ -57,6 +57,7 @@ void DrawIconRuns(Bitmap& vp, const Bitmap& colour, const Bitmap& mask, int x, i
     else runs.push_back(Run{tx, tx + 1, sx});
   }
 
+  const bool oneColumnRuns = runs.size() == std::size_t(r.width());
   std::vector<Span> spans(runs.size());
   int spanRow = -1;
   bool rowOpaque = false;
@@ -68,9 +69,40 @@ void DrawIconRuns(Bitmap& vp, const Bitmap& colour, const Bitmap& mask, int x, i
                   std::size_t(r.width()) * tb);
       continue;
     }
+    if (oneColumnRuns) {
+      // One view column per icon pixel: the kinds alternate at random on noisy icons, so every
+      // pixel takes one branch-free rule, read straight from the icon row. With blending,
+      // t = (c a + t (255 - a)) / 255 gives c for an opaque pixel and t for a transparent black
+      // one, like the span cases below; without, t = (t & keep) ^ c with keep all ones for a
+      // masked pixel (xor) and zero for an opaque one (replace).
+      spanRow = sy;
+      const std::uint8_t* crow = colour.scanLine(sy);
+      const std::uint8_t* mrow = mask.scanLine(sy);
+      unsigned notReplace = 0;
+      for (const Run& run : runs) {
+        const std::uint8_t* c = crow + std::size_t(run.sx) * cb;
+        std::uint8_t* t = row + std::size_t(run.x0) * tb;
+        if (blend) {
+          const unsigned a = cb == 4 ? c[3] : 255u, na = 255u - a;
+          t[0] = std::uint8_t(Div255(c[0] * a + t[0] * na));
+          t[1] = std::uint8_t(Div255(c[1] * a + t[1] * na));
+          t[2] = std::uint8_t(Div255(c[2] * a + t[2] * na));
+          notReplace |= unsigned(a != 255);
+        } else {
+          const unsigned masked = unsigned(mrow[run.sx] == 255);
+          const std::uint8_t keep = std::uint8_t(0u - masked);
+          t[0] = std::uint8_t((t[0] & keep) ^ c[0]);
+          t[1] = std::uint8_t((t[1] & keep) ^ c[1]);
+          t[2] = std::uint8_t((t[2] & keep) ^ c[2]);
+          notReplace |= masked;
+        }
+      }
+      rowOpaque = notReplace == 0;
+      continue;
+    }
     if (sy != spanRow) {
       spanRow = sy;
-      rowOpaque = true;
+      unsigned notReplace = 0;
       const std::uint8_t* crow = colour.scanLine(sy);
       const std::uint8_t* mrow = mask.scanLine(sy);
       for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -80,10 +112,12 @@ void DrawIconRuns(Bitmap& vp, const Bitmap& colour, const Bitmap& mask, int x, i
         sp.x1 = runs[i].x1;
         sp.c[0] = c[0]; sp.c[1] = c[1]; sp.c[2] = c[2];
         sp.a = cb == 4 ? c[3] : 255;
-        if (blend) sp.kind = sp.a == 255 ? Span::Replace : Span::Blend;
-        else sp.kind = mrow[runs[i].sx] == 255 ? Span::Xor : Span::Replace;
-        if (sp.kind != Span::Replace) rowOpaque = false;
+        // Computed without branches (Replace 0, Xor 1, Blend 2): noisy icons mix the kinds.
+        const unsigned kind = blend ? 2u * unsigned(sp.a != 255) : unsigned(mrow[runs[i].sx] == 255);
+        sp.kind = Span::Kind(kind);
+        notReplace |= kind;
       }
+      rowOpaque = notReplace == 0;
     }
     for (const Span& sp : spans) {
       std::uint8_t* t = row + std::size_t(sp.x0) * tb;

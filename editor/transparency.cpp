@@ -21,23 +21,34 @@ void ApplyTransparency(const Bitmap& viewCopy, const Bitmap& region,
   const int T = choice.similarity;
   const bool useRegion = region.width() == W && region.height() == H && region.bits() == 8;
   const int vb = viewCopy.bits();
+  // A pixel is made transparent when the key test passes: |channel - key| < T for each channel.
+  auto keyed = [&](int B, int G, int R) {
+    return (std::abs(B - keyB) < T) & (std::abs(G - keyG) < T) & (std::abs(R - keyR) < T);
+  };
   for (int y = 0; y < H; ++y) {
     const std::uint8_t* in = vb >= 24 ? viewCopy.scanLine(y) : nullptr;
     const std::uint8_t* reg = useRegion ? region.scanLine(y) : nullptr;
     std::uint8_t* out = xorBmp.scanLine(y);
     std::uint8_t* m = andBmp.scanLine(y);
-    for (int x = 0; x < W; ++x) {
-      int B, G, R;
-      if (in) {
-        const std::uint8_t* p = in + std::size_t(x) * std::size_t(vb / 8);
-        B = p[0]; G = p[1]; R = p[2];
-      } else {
-        const Color c = viewCopy.pixel(x, y);
-        B = blueOf(c); G = greenOf(c); R = redOf(c);
+    if (in) {
+      // Branch-free: keep is 0xFF for a pixel that stays and 0 for one made transparent, so the
+      // colour is masked to black, the mask byte is its complement and the alpha equals keep.
+      const std::size_t step = std::size_t(vb / 8);
+      for (int x = 0; x < W; ++x) {
+        const std::uint8_t* p = in + std::size_t(x) * step;
+        const bool transparent = choice.enabled & (!reg || reg[x] == 0) & keyed(p[0], p[1], p[2]);
+        const std::uint8_t keep = std::uint8_t(transparent ? 0x00 : 0xFF);
+        std::uint8_t* o = out + std::size_t(x) * b;
+        m[x] = std::uint8_t(~keep);
+        o[0] = p[0] & keep; o[1] = p[1] & keep; o[2] = p[2] & keep;
+        if (b == 4) o[3] = keep;
       }
-      const bool transparent = choice.enabled && (!reg || reg[x] == 0) &&
-                               std::abs(B - keyB) < T && std::abs(G - keyG) < T &&
-                               std::abs(R - keyR) < T;
+      continue;
+    }
+    for (int x = 0; x < W; ++x) {
+      const Color c = viewCopy.pixel(x, y);
+      const int B = blueOf(c), G = greenOf(c), R = redOf(c);
+      const bool transparent = choice.enabled && (!reg || reg[x] == 0) && keyed(B, G, R);
       std::uint8_t* o = out + std::size_t(x) * b;
       if (transparent) {
         m[x] = 255;
