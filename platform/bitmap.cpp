@@ -209,11 +209,13 @@ void Bitmap::setFormat(PixelFormat format) {
     const int step = bits() / 8;
     std::vector<std::uint8_t> idx(static_cast<std::size_t>(width_));
     for (int y = 0; y < height_; ++y) {
-      nearestStandardRow(out.bits(), scanLine(y), step, width_, idx.data());
       std::uint8_t* dst = out.scanLine(y);
-      if (format == PixelFormat::Pf8) {
-        std::memcpy(dst, idx.data(), idx.size());
-      } else if (format == PixelFormat::Pf4) {
+      if (format == PixelFormat::Pf8) {  // one index a byte: mapped straight into the row
+        nearestStandardRow(8, scanLine(y), step, width_, dst);
+        continue;
+      }
+      nearestStandardRow(out.bits(), scanLine(y), step, width_, idx.data());
+      if (format == PixelFormat::Pf4) {
         int x = 0;
         for (; x + 1 < width_; x += 2) dst[x >> 1] = std::uint8_t((idx[x] << 4) | idx[x + 1]);
         if (x < width_) dst[x >> 1] = std::uint8_t(idx[x] << 4);
