@@ -61,13 +61,41 @@ void DrawIconRuns(Bitmap& vp, const Bitmap& colour, const Bitmap& mask, int x, i
   std::vector<Span> spans(runs.size());
   int spanRow = -1;
   bool rowOpaque = false;
+  // A drawn row depends only on the icon row it shows and on what the target row held before
+  // (the background). Several view rows show the same icon row when it is enlarged, and a tiled
+  // background repeats its rows, so the target bytes of the first few drawn rows of each icon row
+  // are kept: a later row with the same icon row and the same bytes before drawing gets a copy of
+  // that drawn row instead of being drawn again.
+  constexpr int kKeptRows = 4;
+  const std::size_t rowBytes = std::size_t(r.width()) * tb;
+  const std::size_t rowStart = std::size_t(r.left) * tb;
+  std::vector<std::uint8_t> keptBefore(rowBytes * kKeptRows);
+  int keptRow[kKeptRows] = {};
+  int keptCount = 0, keptSy = -1;
   for (int ty = r.top; ty < r.bottom; ++ty) {
     const int sy = int(std::int64_t(ty - y) * ih / h);
     std::uint8_t* row = vp.scanLine(ty);
     if (sy == spanRow && rowOpaque && ty > r.top) {
-      std::memcpy(row + std::size_t(r.left) * tb, vp.scanLine(ty - 1) + std::size_t(r.left) * tb,
-                  std::size_t(r.width()) * tb);
+      std::memcpy(row + rowStart, vp.scanLine(ty - 1) + rowStart, rowBytes);
       continue;
+    }
+    if (sy != keptSy) {
+      keptSy = sy;
+      keptCount = 0;
+    }
+    bool copied = false;
+    for (int k = 0; k < keptCount && !copied; ++k) {
+      if (std::memcmp(keptBefore.data() + std::size_t(k) * rowBytes, row + rowStart, rowBytes) != 0)
+        continue;
+      std::memcpy(row + rowStart, vp.scanLine(keptRow[k]) + rowStart, rowBytes);
+      copied = true;
+    }
+    if (copied) continue;
+    const bool nextSameRow =
+        ty + 1 < r.bottom && int(std::int64_t(ty + 1 - y) * ih / h) == sy;
+    if (nextSameRow && keptCount < kKeptRows) {
+      std::memcpy(keptBefore.data() + std::size_t(keptCount) * rowBytes, row + rowStart, rowBytes);
+      keptRow[keptCount++] = ty;
     }
     if (oneColumnRuns) {
       // One view column per icon pixel: the kinds alternate at random on noisy icons, so every
@@ -135,10 +163,19 @@ void DrawIconRuns(Bitmap& vp, const Bitmap& colour, const Bitmap& mask, int x, i
           const unsigned na = 255u - sp.a;
           const unsigned k0 = sp.c[0] * unsigned(sp.a), k1 = sp.c[1] * unsigned(sp.a),
                          k2 = sp.c[2] * unsigned(sp.a);
+          // Backgrounds come in runs of one colour: a pixel equal to the one before it gets
+          // the same result.
+          std::uint8_t b0 = 0, b1 = 0, b2 = 0, o0 = 0, o1 = 0, o2 = 0;
+          bool have = false;
           for (int i = 0; i < n; ++i, t += tb) {
-            t[0] = std::uint8_t(Div255(k0 + t[0] * na));
-            t[1] = std::uint8_t(Div255(k1 + t[1] * na));
-            t[2] = std::uint8_t(Div255(k2 + t[2] * na));
+            if (!have || t[0] != b0 || t[1] != b1 || t[2] != b2) {
+              b0 = t[0]; b1 = t[1]; b2 = t[2];
+              o0 = std::uint8_t(Div255(k0 + b0 * na));
+              o1 = std::uint8_t(Div255(k1 + b1 * na));
+              o2 = std::uint8_t(Div255(k2 + b2 * na));
+              have = true;
+            }
+            t[0] = o0; t[1] = o1; t[2] = o2;
           }
           break;
         }
@@ -161,19 +198,36 @@ void TileBackgroundPart(Bitmap& target, const Bitmap& tile, Rect view) {
   const int bpp = target.bits() / 8;
   // Fast path: same byte layout, rows copied in runs of the tile's row.
   if ((bpp == 3 || bpp == 4) && tile.bits() == target.bits()) {
+    if (w <= 0) return;
+    const std::size_t rowBytes = std::size_t(w) * std::size_t(bpp);
+    const std::size_t period = std::size_t(tw) * std::size_t(bpp);
     for (int y = 0; y < h; ++y) {
+      std::uint8_t* row = target.scanLine(y);
+      // Every th-th row shows the same tile row from the same column: copy it whole.
+      if (y >= th) {
+        std::memcpy(row, target.scanLine(y - th), rowBytes);
+        continue;
+      }
       const int vy = view.top + y;
       const int ty = ((vy % th) + th) % th;
       const std::uint8_t* trow = tile.scanLine(ty);
-      std::uint8_t* row = target.scanLine(y);
-      int x = 0;
-      while (x < w) {
-        const int vx = view.left + x;
-        const int tx = ((vx % tw) + tw) % tw;
-        const int run = std::min(tw - tx, w - x);
-        std::memcpy(row + std::size_t(x) * bpp, trow + std::size_t(tx) * bpp,
-                    std::size_t(run) * bpp);
-        x += run;
+      // One period of the tile from the first column, then the row repeats what it already holds
+      // in doubling copies.
+      const int tx = ((view.left % tw) + tw) % tw;
+      const std::size_t first = std::min(std::size_t(tw - tx) * bpp, rowBytes);
+      std::memcpy(row, trow + std::size_t(tx) * bpp, first);
+      std::size_t done = first;
+      if (done < rowBytes) {
+        const std::size_t rest = std::min(std::size_t(tx) * bpp, rowBytes - done);
+        std::memcpy(row + done, trow, rest);
+        done += rest;
+      }
+      std::size_t chunk = period;
+      while (done < rowBytes) {
+        const std::size_t n = std::min(chunk, rowBytes - done);
+        std::memcpy(row + done, row + done - chunk, n);
+        done += n;
+        chunk = done - done % period;
       }
     }
     return;

@@ -1,6 +1,7 @@
 // Paint page: zoom proposal, the pen, the zoomed view drawn only where visible, the swatch.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 
 #include "editor/paint.h"
@@ -119,6 +120,74 @@ TEST(DrawZoomedIcon, VisiblePartEqualsTheSameAreaOfTheWholeView) {
         for (int x = 0; x < vp.width(); ++x)
           diffs += vp.pixel(x, y) != full.pixel(x + visible.left, y + visible.top);
       EXPECT_EQ(diffs, 0) << "variant " << v << " zoom " << zoom;
+    }
+  }
+}
+
+// The background tiled pixel by pixel: target (x, y) shows tile pixel of view (left + x, top + y).
+void TileByPixel(Bitmap& target, const Bitmap& tile, int left, int top) {
+  const int tw = tile.width(), th = tile.height();
+  for (int y = 0; y < target.height(); ++y)
+    for (int x = 0; x < target.width(); ++x)
+      target.setPixel(x, y, tile.pixel(((left + x) % tw + tw) % tw, ((top + y) % th + th) % th));
+}
+
+// A tile of distinct pixels whose rows 0 and 3 are equal, so some rows of an enlarged icon pixel
+// share their background and others do not.
+Bitmap IrregularTile(PixelFormat f) {
+  Bitmap tile(5, 7, f);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 5; ++x) {
+      const int r = y == 3 ? 0 : y;
+      tile.setPixel(x, y, rgb(40 * x + 7 * r, 255 - 30 * r, 13 * (x + r)));
+    }
+  return tile;
+}
+
+TEST(TileBackgroundPart, EveryPixelFromTheTileAtItsViewPosition) {
+  struct Case { PixelFormat f; int w, h; Rect view; } cases[] = {
+      {PixelFormat::Pf24, 37, 20, Rect{3, 5, 40, 25}},    // wider than the tile, phase 3
+      {PixelFormat::Pf32, 64, 9, Rect{-8, -3, 56, 6}},    // negative view position
+      {PixelFormat::Pf24, 2, 30, Rect{4, 0, 6, 30}},      // narrower than the tile's rest
+      {PixelFormat::Pf24, 300, 16, Rect{1, 2, 301, 18}},  // many doubling copies
+  };
+  for (const auto& c : cases) {
+    const Bitmap tile = IrregularTile(c.f);
+    Bitmap fast(c.w, c.h, c.f), slow(c.w, c.h, c.f);
+    TileBackgroundPart(fast, tile, c.view);
+    TileByPixel(slow, tile, c.view.left, c.view.top);
+    EXPECT_TRUE(fast == slow) << c.w << "x" << c.h << " at " << c.view.left << "," << c.view.top;
+  }
+}
+
+TEST(DrawZoomedIcon, LargeZoomOverAnIrregularTileEqualsThePlatformDrawing) {
+  const Bitmap tile = IrregularTile(PixelFormat::Pf24);
+  Bitmap colour, mask;
+  MakeIcon(colour, mask);
+  // A 20 x 20 corner of the test icon: opaque, transparent and blended pixels.
+  Bitmap c20(20, 20, PixelFormat::Pf32), m20 = MakeMask(20, 20, 0);
+  for (int y = 0; y < 20; ++y) {
+    std::memcpy(c20.scanLine(y), colour.scanLine(y + 100), 20 * 4);
+    std::memcpy(m20.scanLine(y), mask.scanLine(y + 100), 20);
+  }
+  for (bool alpha : {true, false}) {
+    if (!alpha) c20.setFormat(PixelFormat::Pf24);
+    for (double zoom : {15.0, 7.0}) {
+      const int side = ZoomedSide(20, zoom);
+      Bitmap full(side, side, PixelFormat::Pf24);
+      TileByPixel(full, tile, 0, 0);
+      drawIcon(full, *Icon::create(c20, m20), 0, 0, side, side);
+      const HoverFootprint hover = FootprintFor(6, 9, 2, BrushShape::Square, zoom);
+      InvertBrushShape(full, hover.x, hover.y, hover.half, hover.shape);
+      for (Rect visible : {Rect{0, 0, side, side}, Rect{8, 11, side - 3, side - 1}}) {
+        Bitmap vp;
+        DrawZoomedIcon(c20, m20, tile, zoom, visible, &hover, vp);
+        int diffs = 0;
+        for (int y = 0; y < vp.height(); ++y)
+          for (int x = 0; x < vp.width(); ++x)
+            diffs += vp.pixel(x, y) != full.pixel(x + visible.left, y + visible.top);
+        EXPECT_EQ(diffs, 0) << "alpha " << alpha << " zoom " << zoom << " left " << visible.left;
+      }
     }
   }
 }
