@@ -165,15 +165,17 @@ void DrawIconRuns(Bitmap& vp, const Bitmap& colour, const Bitmap& mask, int x, i
                          k2 = sp.c[2] * unsigned(sp.a);
           // Backgrounds come in runs of one colour: a pixel equal to the one before it gets
           // the same result.
-          std::uint8_t b0 = 0, b1 = 0, b2 = 0, o0 = 0, o1 = 0, o2 = 0;
-          bool have = false;
+          // (A key above 24 bits never equals a pixel: the first one is always computed.)
+          std::uint32_t key = ~0u;
+          std::uint8_t o0 = 0, o1 = 0, o2 = 0;
           for (int i = 0; i < n; ++i, t += tb) {
-            if (!have || t[0] != b0 || t[1] != b1 || t[2] != b2) {
-              b0 = t[0]; b1 = t[1]; b2 = t[2];
+            const std::uint32_t b0 = t[0], b1 = t[1], b2 = t[2];
+            const std::uint32_t k = b0 | (b1 << 8) | (b2 << 16);
+            if (k != key) {
+              key = k;
               o0 = std::uint8_t(Div255(k0 + b0 * na));
               o1 = std::uint8_t(Div255(k1 + b1 * na));
               o2 = std::uint8_t(Div255(k2 + b2 * na));
-              have = true;
             }
             t[0] = o0; t[1] = o1; t[2] = o2;
           }
