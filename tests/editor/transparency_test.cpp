@@ -1,6 +1,9 @@
 // Key-colour transparency with similarity and regions, brush blocks, and the magnifier.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "editor/size_page.h"
 #include "editor/transparency.h"
 #include "helpers.h"
@@ -54,6 +57,41 @@ TEST(ApplyTransparency, RegionsAndTheCheckBoxDecideWhereTheKeyColourApplies) {
 
   ApplyTransparency(view, region, {false, 0x000000, 255}, xorBmp, andBmp);
   EXPECT_EQ(test::CountMask(andBmp, 0), 16);
+}
+
+TEST(ApplyTransparency, EveryPixelOfAWideImageFollowsTheKeyTest) {
+  // 37 columns (groups of pixels and a remainder), channels within a few steps of the key so every
+  // similarity bound is crossed, random alpha bytes (ignored) and a random region.
+  Bitmap view(37, 6, PixelFormat::Pf32);
+  Bitmap region = MakeMask(37, 6, 0);
+  unsigned seed = 12345;
+  auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 16; };
+  const int key[3] = {200, 3, 128};  // B, G, R of rgb(128, 3, 200)
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 37; ++x) {
+      std::uint8_t* p = view.scanLine(y) + x * 4;
+      for (int k = 0; k < 3; ++k) p[k] = std::uint8_t(std::clamp(key[k] + int(next() % 9) - 4, 0, 255));
+      p[3] = std::uint8_t(next());
+      region.scanLine(y)[x] = next() % 4 == 0 ? 255 : 0;
+    }
+  struct Case { bool enabled; int T; } cases[] = {{true, 0}, {true, 1}, {true, 3}, {true, 5},
+                                                  {true, 300}, {false, 255}};
+  for (const auto& c : cases) {
+    Bitmap xorBmp(0, 0, PixelFormat::Pf32), andBmp;
+    ApplyTransparency(view, region, {c.enabled, rgb(128, 3, 200), c.T}, xorBmp, andBmp);
+    int wrong = 0;
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 37; ++x) {
+        const std::uint8_t* p = view.scanLine(y) + x * 4;
+        bool t = c.enabled && region.scanLine(y)[x] == 0;
+        for (int k = 0; k < 3; ++k) t = t && std::abs(p[k] - key[k]) < c.T;
+        const std::uint8_t* o = xorBmp.scanLine(y) + x * 4;
+        const bool ok = MaskAt(andBmp, x, y) == (t ? 255 : 0) && o[3] == (t ? 0 : 255) &&
+                        o[0] == (t ? 0 : p[0]) && o[1] == (t ? 0 : p[1]) && o[2] == (t ? 0 : p[2]);
+        wrong += !ok;
+      }
+    EXPECT_EQ(wrong, 0) << "enabled " << c.enabled << " T " << c.T;
+  }
 }
 
 TEST(BrushShape, CoversTheStatedPixels) {
