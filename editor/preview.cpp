@@ -33,6 +33,34 @@ struct Span {
   std::uint8_t a;
 };
 
+// One icon row drawn 1:1 onto n target pixels by the branch-free rules of the one-column case
+// below, with the byte steps known at compile time. Returns non-zero when a pixel was not a
+// plain replacement.
+template <int CB, int TB>
+unsigned DrawRowOneToOne(std::uint8_t* t, const std::uint8_t* c, const std::uint8_t* m, int n,
+                         bool blend) {
+  unsigned notReplace = 0;
+  if (blend) {
+    for (int i = 0; i < n; ++i, t += TB, c += CB) {
+      const unsigned a = CB == 4 ? c[3] : 255u, na = 255u - a;
+      t[0] = std::uint8_t(Div255(c[0] * a + t[0] * na));
+      t[1] = std::uint8_t(Div255(c[1] * a + t[1] * na));
+      t[2] = std::uint8_t(Div255(c[2] * a + t[2] * na));
+      notReplace |= unsigned(a != 255);
+    }
+  } else {
+    for (int i = 0; i < n; ++i, t += TB, c += CB) {
+      const unsigned masked = unsigned(m[i] == 255);
+      const std::uint8_t keep = std::uint8_t(0u - masked);
+      t[0] = std::uint8_t((t[0] & keep) ^ c[0]);
+      t[1] = std::uint8_t((t[1] & keep) ^ c[1]);
+      t[2] = std::uint8_t((t[2] & keep) ^ c[2]);
+      notReplace |= masked;
+    }
+  }
+  return notReplace;
+}
+
 // The icon drawing rule on a 24/32-bit target for a 24/32-bit colour image and an 8-bit mask: the
 // same pixels the platform's icon drawing gives (a 32-bit target keeps its alpha bytes). Each icon row is turned once into runs of view
 // columns (one per icon pixel); an opaque run is a plain fill, a transparent black run leaves the
@@ -106,6 +134,20 @@ void DrawIconRuns(Bitmap& vp, const Bitmap& colour, const Bitmap& mask, int x, i
       spanRow = sy;
       const std::uint8_t* crow = colour.scanLine(sy);
       const std::uint8_t* mrow = mask.scanLine(sy);
+      if (w == iw) {
+        // 1:1: view column tx shows icon column tx - x.
+        const int n = r.width(), sx0 = r.left - x;
+        std::uint8_t* t = row + rowStart;
+        const std::uint8_t* c = crow + std::size_t(sx0) * cb;
+        const std::uint8_t* mm = mrow + sx0;
+        unsigned nr;
+        if (cb == 4) nr = tb == 3 ? DrawRowOneToOne<4, 3>(t, c, mm, n, blend)
+                                  : DrawRowOneToOne<4, 4>(t, c, mm, n, blend);
+        else nr = tb == 3 ? DrawRowOneToOne<3, 3>(t, c, mm, n, blend)
+                          : DrawRowOneToOne<3, 4>(t, c, mm, n, blend);
+        rowOpaque = nr == 0;
+        continue;
+      }
       unsigned notReplace = 0;
       for (const Run& run : runs) {
         const std::uint8_t* c = crow + std::size_t(run.sx) * cb;

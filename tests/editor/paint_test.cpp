@@ -198,6 +198,7 @@ TEST(DrawPreviewIcon, SameAsThePlatformIconDrawingAtAnyScaleAndTarget) {
   struct Case { PixelFormat target; int x, y, w, h; } cases[] = {
       {PixelFormat::Pf24, 0, 0, 256, 256}, {PixelFormat::Pf32, 3, -5, 256, 256},
       {PixelFormat::Pf24, 7, 9, 100, 37},  {PixelFormat::Pf32, -20, 11, 513, 300},
+      {PixelFormat::Pf24, -7, 4, 256, 256}, {PixelFormat::Pf32, 60, 30, 256, 256},  // 1:1, cut off
   };
   for (bool alpha : {true, false}) {
     if (!alpha) colour.setFormat(PixelFormat::Pf24);
