@@ -1,6 +1,8 @@
 // Alpha adjustment: the per-pixel rule with its defaults, tolerance, mask and region; the lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "editor/alpha_adjust.h"
 #include "editor/size_page.h"
 #include "helpers.h"
@@ -59,6 +61,45 @@ TEST(AdjustAlpha, MaskRegionAndEqualChannelsLeavePixelsAlone) {
   const Bitmap before = c24;
   AdjustAlpha(c24, MakeMask(1, 1, 0), Bitmap(), 0xFFFFFF, 0x7F7F7F, 5);
   EXPECT_EQ(c24, before);
+}
+
+TEST(AdjustAlpha, EveryPixelOfAWideNoisyImageFollowsTheRule) {
+  // 23 x 9 pixels of noise (groups of pixels and a remainder), a random mask and region, colour
+  // pairs with negative and small denominators, so d, g and its clamping take every sign.
+  const int W = 23, H = 9;
+  unsigned seed = 99;
+  auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 16; };
+  Bitmap base(W, H, PixelFormat::Pf32);
+  Bitmap mask = MakeMask(W, H, 0), region = MakeMask(W, H, 0);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      for (int k = 0; k < 4; ++k) base.scanLine(y)[x * 4 + k] = std::uint8_t(next());
+      mask.scanLine(y)[x] = next() % 7 == 0 ? 255 : 0;
+      region.scanLine(y)[x] = next() % 7 == 0 ? 255 : 0;
+    }
+  struct Case { Color a, b; int T; } cases[] = {
+      {0xFFFFFF, 0x7F7F7F, 5}, {0xFFFFFF, 0x7F7F7F, 200}, {0x000000, 0x010203, 40000},
+      {0x102030, 0x302A10, 90}, {0x808080, 0x7F7F81, 3000},
+  };
+  for (const auto& c : cases) {
+    Bitmap colour = base;
+    AdjustAlpha(colour, mask, region, c.a, c.b, c.T);
+    const int aK[3] = {blueOf(c.a), greenOf(c.a), redOf(c.a)};
+    const int bK[3] = {blueOf(c.b), greenOf(c.b), redOf(c.b)};
+    int wrong = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const std::uint8_t* p = base.scanLine(y) + x * 4;
+        int d[3];
+        for (int k = 0; k < 3; ++k) d[k] = ((p[k] - aK[k]) * 255) / (bK[k] - aK[k]);
+        const int g = std::clamp((d[0] + d[1] + d[2]) / 3, 0, 255);
+        bool in = mask.scanLine(y)[x] == 0 && region.scanLine(y)[x] == 0;
+        for (int k = 0; k < 3; ++k) in = in && d[k] > g - c.T && d[k] < g + c.T;
+        const std::uint8_t* q = colour.scanLine(y) + x * 4;
+        wrong += q[3] != (in ? g : p[3]) || q[0] != p[0] || q[1] != p[1] || q[2] != p[2];
+      }
+    EXPECT_EQ(wrong, 0) << "a " << c.a << " b " << c.b << " T " << c.T;
+  }
 }
 
 TEST(ColorList, DefaultsCandidatesAndEqualColours) {
