@@ -97,7 +97,8 @@ void DrawIconRuns(Bitmap& vp, const Bitmap& colour, const Bitmap& mask, int x, i
   constexpr int kKeptRows = 4;
   const std::size_t rowBytes = std::size_t(r.width()) * tb;
   const std::size_t rowStart = std::size_t(r.left) * tb;
-  std::vector<std::uint8_t> keptBefore(rowBytes * kKeptRows);
+  // (Only an enlarged icon shows one icon row on several view rows.)
+  std::vector<std::uint8_t> keptBefore(h > ih ? rowBytes * kKeptRows : 0);
   int keptRow[kKeptRows] = {};
   int keptCount = 0, keptSy = -1;
   for (int ty = r.top; ty < r.bottom; ++ty) {
