@@ -33,27 +33,6 @@ struct Span {
   std::uint8_t a;
 };
 
-// floor(i * num / den) for i = first, first + 1, ... (i, num >= 0, den > 0), stepping by the
-// quotient and remainder of num / den instead of dividing at every step.
-class ScaledIndex {
- public:
-  ScaledIndex(std::int64_t first, std::int64_t num, std::int64_t den)
-      : q_(first * num / den), rem_(first * num % den), dq_(num / den), drem_(num % den),
-        den_(den) {}
-  int value() const { return int(q_); }
-  void next() {
-    q_ += dq_;
-    rem_ += drem_;
-    if (rem_ >= den_) {
-      rem_ -= den_;
-      ++q_;
-    }
-  }
-
- private:
-  std::int64_t q_, rem_, dq_, drem_, den_;
-};
-
 // One icon row drawn 1:1 onto n target pixels by the branch-free rules of the one-column case
 // below, with the byte steps known at compile time. Returns non-zero when a pixel was not a
 // plain replacement.
@@ -100,9 +79,8 @@ void DrawIconRuns(Bitmap& vp, const Bitmap& colour, const Bitmap& mask, int x, i
   // Column runs: view columns [x0, x1) sample icon column sx.
   struct Run { int x0, x1, sx; };
   std::vector<Run> runs;
-  ScaledIndex column(r.left - x, iw, w);
-  for (int tx = r.left; tx < r.right; ++tx, column.next()) {
-    const int sx = column.value();
+  for (int tx = r.left; tx < r.right; ++tx) {
+    const int sx = int(std::int64_t(tx - x) * iw / w);
     if (!runs.empty() && runs.back().sx == sx) runs.back().x1 = tx + 1;
     else runs.push_back(Run{tx, tx + 1, sx});
   }
@@ -123,10 +101,8 @@ void DrawIconRuns(Bitmap& vp, const Bitmap& colour, const Bitmap& mask, int x, i
   std::vector<std::uint8_t> keptBefore(h > ih ? rowBytes * kKeptRows : 0);
   int keptRow[kKeptRows] = {};
   int keptCount = 0, keptSy = -1;
-  ScaledIndex rowIndex(r.top - y, ih, h);
   for (int ty = r.top; ty < r.bottom; ++ty) {
-    const int sy = rowIndex.value();
-    rowIndex.next();  // now the icon row of view row ty + 1
+    const int sy = int(std::int64_t(ty - y) * ih / h);
     std::uint8_t* row = vp.scanLine(ty);
     if (sy == spanRow && rowOpaque && ty > r.top) {
       std::memcpy(row + rowStart, vp.scanLine(ty - 1) + rowStart, rowBytes);
@@ -145,7 +121,7 @@ void DrawIconRuns(Bitmap& vp, const Bitmap& colour, const Bitmap& mask, int x, i
     }
     if (copied) continue;
     const bool nextSameRow =
-        ty + 1 < r.bottom && rowIndex.value() == sy;
+        ty + 1 < r.bottom && int(std::int64_t(ty + 1 - y) * ih / h) == sy;
     if (nextSameRow && keptCount < kKeptRows) {
       std::memcpy(keptBefore.data() + std::size_t(keptCount) * rowBytes, row + rowStart, rowBytes);
       keptRow[keptCount++] = ty;
