@@ -131,42 +131,6 @@ void setTag(QObject* control, int tag) {
   if (control) control->setProperty("Tag", tag);
 }
 
-std::optional<IconInfo> readIconInfoBytes(const std::uint8_t* data, std::size_t size) {
-  const ByteReader r({data, size});
-  const auto count = r.u16(4);
-  if (!count) return std::nullopt;
-  std::optional<IconInfo> result;
-  for (std::uint64_t i = 0; i < *count; ++i) {
-    const std::uint64_t entry = 6 + 16 * i;
-    const auto bytes = r.u32(entry + 8);
-    const auto offset = r.u32(entry + 12);
-    if (!bytes || !offset) break;  // the directory ends inside the file: no further entries
-    // Only the part of the image block that really is in the file.
-    const std::uint64_t available = *offset < size ? size - *offset : 0;
-    const auto block = r.slice(*offset, std::min<std::uint64_t>(*bytes, available));
-    if (!block) continue;
-    IconInfo info;
-    info.byteCount = *bytes;
-    if (isPngSignature(*block)) {
-      const auto png = readPngHeader(*block);
-      if (!png) continue;
-      info.width = png->width;
-      info.height = png->height;
-      info.bitCount = png->bitDepth * png->channels;
-    } else {
-      const ByteReader h(*block);
-      const auto w = h.i32(4), ht = h.i32(8);
-      const auto bits = h.u16(14);
-      if (!w || !ht || !bits) continue;
-      info.width = *w;
-      info.height = *ht / 2;  // truncates toward zero
-      info.bitCount = *bits;
-    }
-    result = info;
-  }
-  return result;
-}
-
 TIconConverter::TIconConverter(QWidget* parent)
     : TIconConverter(WorkFolderOptions::fromEnvironment(), parent) {}
 
@@ -338,7 +302,7 @@ std::optional<IconInfo> TIconConverter::ReadIconInfo(const std::string& path) {
     ui().showMessage("Can not open file " + path);
     return std::nullopt;
   }
-  return readIconInfoBytes(bytes->data(), bytes->size());
+  return readIconInfoBytes(*bytes);
 }
 
 void TIconConverter::ShowWorkingIcon() {

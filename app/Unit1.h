@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/work_folder.h"
+#include "iconfile/icon_info.h"
 #include "platform/color.h"
 #include "platform/qt/window_services.h"
 
@@ -40,20 +41,6 @@ inline constexpr const char kMakerShort[] = "qlab.example";
 // A control's Tag: a small integer kept as the dynamic property "Tag" (0 when never set).
 int tagOf(const QObject* control);
 void setTag(QObject* control, int tag);
-
-// What ReadIconInfo finds in an icon file (values of its last readable directory entry).
-struct IconInfo {
-  int width = 0;
-  int height = 0;
-  int bitCount = 0;
-  std::uint32_t byteCount = 0;  // the entry's image byte count
-};
-
-// Reads the description of an icon file from its bytes. Every number is untrusted: offsets and
-// sizes are checked in 64 bits against the real size, nothing is read beyond it. A PNG-form
-// image block reports width, height and bits per pixel from its PNG header. Empty when no
-// directory entry could be read.
-std::optional<IconInfo> readIconInfoBytes(const std::uint8_t* data, std::size_t size);
 
 class TIconConverter : public QWidget {
   Q_OBJECT

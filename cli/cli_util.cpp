@@ -117,41 +117,6 @@ void Progress::message(const std::string& text) {
   std::cerr << "quorlen-cli: " << text << "\n";
 }
 
-std::optional<IconFileInfo> readIconFileInfo(std::span<const std::uint8_t> bytes) {
-  const ByteReader r(bytes);
-  const auto count = r.u16(4);
-  if (!count) return std::nullopt;
-  std::optional<IconFileInfo> result;
-  for (std::uint64_t i = 0; i < *count; ++i) {
-    const std::uint64_t entry = 6 + 16 * i;
-    const auto size = r.u32(entry + 8);
-    const auto offset = r.u32(entry + 12);
-    if (!size || !offset) break;  // the directory ends inside the file
-    // Only the part of the block that really is in the file.
-    const std::uint64_t available = *offset < bytes.size() ? bytes.size() - *offset : 0;
-    const auto block = r.slice(*offset, std::min<std::uint64_t>(*size, available));
-    if (!block) continue;
-    IconFileInfo info;
-    if (isPngSignature(*block)) {
-      const auto png = readPngHeader(*block);
-      if (!png) continue;
-      info.width = png->width;
-      info.height = png->height;
-      info.bitCount = png->bitDepth * png->channels;
-    } else {
-      const ByteReader h(*block);
-      const auto w = h.i32(4), ht = h.i32(8);
-      const auto bits = h.u16(14);
-      if (!w || !ht || !bits) continue;
-      info.width = *w;
-      info.height = *ht / 2;
-      info.bitCount = *bits;
-    }
-    result = info;
-  }
-  return result;
-}
-
 bool mayWrite(const std::string& path, bool force, Progress* progress) {
   if (force || !fileExists(path)) return true;
   const std::string text = "'" + path + "' exists; use --force to replace it";

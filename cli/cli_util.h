@@ -86,14 +86,6 @@ class Progress {
   std::chrono::steady_clock::time_point start_;
 };
 
-// The description the main window shows for an icon file, taken from its last directory entry
-// whose block can be read: a bitmap block's header values, or a PNG block's IHDR (bit count =
-// bit depth x channels). Empty when no entry can be read.
-struct IconFileInfo {
-  int width = 0, height = 0, bitCount = 0;
-};
-std::optional<IconFileInfo> readIconFileInfo(std::span<const std::uint8_t> bytes);
-
 // "quorlen-cli: 'OUT' exists; use --force to replace it" when `path` exists and `force` is not
 // set; true when writing may go ahead.
 bool mayWrite(const std::string& path, bool force, Progress* progress = nullptr);

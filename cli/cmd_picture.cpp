@@ -5,6 +5,7 @@
 #include "cli/cli_util.h"
 #include "cli/command.h"
 #include "iconfile/icon_export.h"
+#include "iconfile/icon_info.h"
 #include "platform/file_io.h"
 #include "platform/icon_loader.h"
 
@@ -44,7 +45,7 @@ int run(Kind kind, const std::vector<std::string>& args) {
     std::cerr << "quorlen-cli: cannot read '" << in << "'\n";
     return kExitFailure;
   }
-  const std::optional<IconFileInfo> info = readIconFileInfo(*bytes);
+  const std::optional<IconInfo> info = readIconInfoBytes(*bytes);
   const std::optional<Icon> icon = loadIconBytes(*bytes);
   if (!info || !icon || icon->empty()) {
     std::cerr << "quorlen-cli: cannot read '" << in << "': not a readable icon file\n";

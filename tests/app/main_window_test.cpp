@@ -307,7 +307,7 @@ class MainWindowTest : public QObject {
       putEntry(two, 1, b2, 38 + b1);
       two.insert(two.end(), f.begin() + 22, f.end());
       two.insert(two.end(), second.begin() + 22, second.end());
-      auto info = readIconInfoBytes(two.data(), two.size());
+      auto info = readIconInfoBytes(two);
       QVERIFY(info);
       QCOMPARE(info->width, 16);
       QCOMPARE(info->height, 16);
@@ -320,7 +320,7 @@ class MainWindowTest : public QObject {
       const auto png = pngHeader(256, 256, 8, 6);
       putEntry(f, 0, std::uint32_t(png.size()), 22);
       f.insert(f.end(), png.begin(), png.end());
-      auto info = readIconInfoBytes(f.data(), f.size());
+      auto info = readIconInfoBytes(f);
       QVERIFY(info);
       QCOMPARE(info->width, 256);
       QCOMPARE(info->height, 256);
@@ -331,26 +331,26 @@ class MainWindowTest : public QObject {
     {
       auto f = icon32(8, 8, 0);
       putU16(&f[4], 5000);
-      auto info = readIconInfoBytes(f.data(), f.size());
+      auto info = readIconInfoBytes(f);
       QVERIFY(info);
       QCOMPARE(info->width, 8);
       putU32(&f[6 + 8], 0xFFFFFFFFu);
-      info = readIconInfoBytes(f.data(), f.size());
+      info = readIconInfoBytes(f);
       QVERIFY(info);
       QCOMPARE(info->byteCount, 0xFFFFFFFFu);
       QCOMPARE(info->width, 8);
       putU32(&f[6 + 12], 0xFFFFFFF0u);
-      QVERIFY(!readIconInfoBytes(f.data(), f.size()));
+      QVERIFY(!readIconInfoBytes(f));
     }
     // A negative height halves toward zero; a file too short for any entry gives nothing.
     {
       auto f = icon32(4, 4, 0);
       putU32(&f[22 + 8], std::uint32_t(-9));
-      auto info = readIconInfoBytes(f.data(), f.size());
+      auto info = readIconInfoBytes(f);
       QVERIFY(info);
       QCOMPARE(info->height, -4);
-      QVERIFY(!readIconInfoBytes(f.data(), 6));
-      QVERIFY(!readIconInfoBytes(f.data(), 3));
+      QVERIFY(!readIconInfoBytes({f.data(), 6}));
+      QVERIFY(!readIconInfoBytes({f.data(), 3}));
     }
   }
 
