@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/palette.h"
+#include "platform/palette_index.h"
 
 namespace quorlen {
 
@@ -77,10 +78,7 @@ inline void readPixel(const Bitmap& bm, const std::uint8_t* row, int x, std::uin
     case PixelFormat::Pf8:
     case PixelFormat::Pf4:
     case PixelFormat::Pf1: {
-      unsigned idx;
-      if (bm.format() == PixelFormat::Pf8) idx = row[x];
-      else if (bm.format() == PixelFormat::Pf4) idx = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
-      else idx = (row[x >> 3] >> (7 - (x & 7))) & 1;
+      const unsigned idx = readPaletteIndex(bm.format(), row, x);
       const auto& pal = bm.palette();
       if (idx < pal.size()) { b = pal[idx].b; g = pal[idx].g; r = pal[idx].r; }
       else { b = g = r = 0; }
@@ -89,20 +87,6 @@ inline void readPixel(const Bitmap& bm, const std::uint8_t* row, int x, std::uin
     case PixelFormat::None: break;
   }
   b = g = r = 0;
-}
-
-inline void writeIndex(PixelFormat f, std::uint8_t* row, int x, unsigned idx) {
-  if (f == PixelFormat::Pf8) {
-    row[x] = std::uint8_t(idx);
-  } else if (f == PixelFormat::Pf4) {
-    std::uint8_t& byte = row[x >> 1];
-    if (x & 1) byte = std::uint8_t((byte & 0xF0) | (idx & 0xF));
-    else byte = std::uint8_t((byte & 0x0F) | ((idx & 0xF) << 4));
-  } else {
-    std::uint8_t& byte = row[x >> 3];
-    std::uint8_t bit = std::uint8_t(0x80 >> (x & 7));
-    if (idx & 1) byte |= bit; else byte &= std::uint8_t(~bit);
-  }
 }
 
 unsigned nearestIndex(PixelFormat f, bool standard, const std::vector<PaletteEntry>& pal, int r,
@@ -257,7 +241,7 @@ void Bitmap::setFormat(PixelFormat format) {
         case PixelFormat::Pf8:
         case PixelFormat::Pf4:
         case PixelFormat::Pf1:
-          writeIndex(format, dst, x, nearestIndex(format, out.standardPalette_, pal, r, g, b));
+          writePaletteIndex(format, dst, x, nearestIndex(format, out.standardPalette_, pal, r, g, b));
           break;
         case PixelFormat::None: break;
       }
@@ -298,7 +282,7 @@ void Bitmap::setPixel(int x, int y, Color c) {
     case PixelFormat::Pf8:
     case PixelFormat::Pf4:
     case PixelFormat::Pf1:
-      writeIndex(format_, row, x, nearestIndex(format_, standardPalette_, palette_, r, g, b));
+      writePaletteIndex(format_, row, x, nearestIndex(format_, standardPalette_, palette_, r, g, b));
       break;
     case PixelFormat::None: break;
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/palette.h"
+#include "platform/palette_index.h"
 
 namespace quorlen {
 namespace {
@@ -13,27 +14,6 @@ bool is32(PixelFormat f) { return f == PixelFormat::Pf32 || f == PixelFormat::De
 bool sameFormat(PixelFormat a, PixelFormat b) { return a == b || (is32(a) && is32(b)); }
 bool indexed(PixelFormat f) {
   return f == PixelFormat::Pf1 || f == PixelFormat::Pf4 || f == PixelFormat::Pf8;
-}
-
-unsigned readIndex(PixelFormat f, const std::uint8_t* row, int x) {
-  if (f == PixelFormat::Pf8) return row[x];
-  if (f == PixelFormat::Pf4) return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
-  return (row[x >> 3] >> (7 - (x & 7))) & 1;
-}
-
-void writeIndex(PixelFormat f, std::uint8_t* row, int x, unsigned idx) {
-  if (f == PixelFormat::Pf8) {
-    row[x] = std::uint8_t(idx);
-  } else if (f == PixelFormat::Pf4) {
-    std::uint8_t& byte = row[x >> 1];
-    if (x & 1) byte = std::uint8_t((byte & 0xF0) | (idx & 0xF));
-    else byte = std::uint8_t((byte & 0x0F) | ((idx & 0xF) << 4));
-  } else {
-    std::uint8_t& byte = row[x >> 3];
-    std::uint8_t bit = std::uint8_t(0x80 >> (x & 7));
-    if (idx & 1) byte |= bit;
-    else byte &= std::uint8_t(~bit);
-  }
 }
 
 // B, G, R, A of a pixel of any format; A is the alpha byte of a 32-bit pixel, else 0 (the
@@ -111,7 +91,7 @@ void writeBgra(Bitmap& target, const IndexMapper* mapper, std::uint8_t* row, int
     case PixelFormat::Pf8:
     case PixelFormat::Pf4:
     case PixelFormat::Pf1:
-      writeIndex(target.format(), row, x, (*mapper)(v[2], v[1], v[0]));
+      writePaletteIndex(target.format(), row, x, (*mapper)(v[2], v[1], v[0]));
       return;
     case PixelFormat::None: return;
   }
@@ -418,7 +398,7 @@ void invertPixel(Bitmap& target, std::uint8_t* row, int x) {
     case PixelFormat::Pf4:
     case PixelFormat::Pf1: {
       unsigned all = (1u << target.bits()) - 1;
-      writeIndex(target.format(), row, x, readIndex(target.format(), row, x) ^ all);
+      writePaletteIndex(target.format(), row, x, readPaletteIndex(target.format(), row, x) ^ all);
       return;
     }
     case PixelFormat::None: return;
@@ -489,7 +469,7 @@ void stretchPart(const Bitmap& src, Rect srcRect, Bitmap& target, Rect dst, Stre
     for (int x = srcInside.left; x < srcInside.right; ++x) {
       std::uint8_t* p = in.at(x - srcRect.left, y - srcRect.top);
       if (!raw) readBgra(src, x, y, p);
-      else if (indexed(sf)) p[0] = std::uint8_t(readIndex(sf, row, x));
+      else if (indexed(sf)) p[0] = std::uint8_t(readPaletteIndex(sf, row, x));
       else std::memcpy(p, row + std::size_t(x) * in.ch, std::size_t(in.ch));
     }
   }
@@ -529,7 +509,7 @@ void stretchPart(const Bitmap& src, Rect srcRect, Bitmap& target, Rect dst, Stre
       if (invert)
         for (int c = 0; c < out.ch; ++c) p[c] = std::uint8_t(~p[c]);
       if (!raw) writeBgra(target, &mapper, row, x, p, true);
-      else if (indexed(tf)) writeIndex(tf, row, x, p[0] & indexAll);
+      else if (indexed(tf)) writePaletteIndex(tf, row, x, p[0] & indexAll);
       else std::memcpy(row + std::size_t(x) * out.ch, p, std::size_t(out.ch));
     }
   }
@@ -555,7 +535,7 @@ void blockCopy(const Bitmap& src, Bitmap& target, int x, int y) {
     for (int ty = r.top; ty < r.bottom; ++ty) {
       const std::uint8_t* s = src.scanLine(ty - y);
       std::uint8_t* d = target.scanLine(ty);
-      for (int tx = r.left; tx < r.right; ++tx) writeIndex(tf, d, tx, readIndex(sf, s, tx - x));
+      for (int tx = r.left; tx < r.right; ++tx) writePaletteIndex(tf, d, tx, readPaletteIndex(sf, s, tx - x));
     }
     return;
   }
@@ -586,7 +566,7 @@ void blockAnd(const Bitmap& src, Bitmap& target, int x, int y) {
         for (std::size_t k = 0; k < std::size_t(r.width()) * bpp; ++k) dp[k] &= sp[k];
       } else {
         for (int tx = r.left; tx < r.right; ++tx)
-          writeIndex(tf, d, tx, readIndex(tf, d, tx) & readIndex(sf, s, tx - x));
+          writePaletteIndex(tf, d, tx, readPaletteIndex(tf, d, tx) & readPaletteIndex(sf, s, tx - x));
       }
     }
     return;
@@ -617,7 +597,7 @@ void fillRect(Bitmap& target, Rect r, Color c, int alpha) {
   const bool withAlpha = alpha >= 0;
   if (indexed(target.format())) {
     const unsigned idx = mapper(v[2], v[1], v[0]);
-    forEachPixel(target, r, [&](std::uint8_t* row, int x, int) { writeIndex(target.format(), row, x, idx); });
+    forEachPixel(target, r, [&](std::uint8_t* row, int x, int) { writePaletteIndex(target.format(), row, x, idx); });
     return;
   }
   forEachPixel(target, r, [&](std::uint8_t* row, int x, int) {
