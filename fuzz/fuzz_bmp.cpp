@@ -8,10 +8,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quorlen;
-  BmpResult r = readBmp(std::span<const std::uint8_t>(data, size));
+  // A run-length file of a few bytes may declare a picture of tens of megabytes; the lower limit
+  // keeps each run short, and the header checks and the decoding are the same.
+  constexpr std::int64_t kFuzzMaxPixels = 1024 * 1024;
+  BmpResult r = readBmp(std::span<const std::uint8_t>(data, size), kFuzzMaxPixels);
   if (!r.bitmap) return 0;
   const Bitmap& bm = *r.bitmap;
-  if (bm.empty() || std::int64_t(bm.width()) * bm.height() > kMaxBitmapPixels) __builtin_trap();
+  if (bm.empty() || std::int64_t(bm.width()) * bm.height() > kFuzzMaxPixels) __builtin_trap();
   std::vector<std::uint8_t> again = encodeBmp(bm);
   BmpResult back = readBmp(again);
   if (!back.bitmap || back.bitmap->width() != bm.width() || back.bitmap->height() != bm.height() ||

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_map>
+#include <utility>
 
 #include "iconfile/splitter.h"
 #include "platform/byte_reader.h"
@@ -80,25 +80,34 @@ struct DirEntry {
   std::uint32_t nameOrId = 0, offset = 0;
 };
 
+// The number of entries the directory at `pos` declares, cut to those the file holds in full.
+std::uint32_t directoryEntryCount(const ByteReader& r, std::uint64_t pos) {
+  auto named = r.u16(pos + 12), ids = r.u16(pos + 14);
+  if (!named || !ids || !r.has(pos, kDirectoryBytes)) return 0;
+  const std::uint64_t room = (r.size() - pos - kDirectoryBytes) / kDirectoryEntryBytes;
+  return std::uint32_t(std::min<std::uint64_t>(std::uint64_t(*named) + *ids, room));
+}
+
+DirEntry directoryEntry(const ByteReader& r, std::uint64_t pos, std::uint32_t m) {
+  const std::uint64_t at = pos + kDirectoryBytes + kDirectoryEntryBytes * std::uint64_t(m);
+  return {*r.u32(at), *r.u32(at + 4)};
+}
+
 // The entries of the resource directory at `pos` that the file holds (at most named + id entries).
 std::vector<DirEntry> readDirectory(const ByteReader& r, std::uint64_t pos) {
+  const std::uint32_t n = directoryEntryCount(r, pos);
   std::vector<DirEntry> entries;
-  auto named = r.u16(pos + 12), ids = r.u16(pos + 14);
-  if (!named || !ids) return entries;
-  std::uint32_t n = std::uint32_t(*named) + *ids;
-  for (std::uint32_t m = 0; m < n; ++m) {
-    std::uint64_t at = pos + kDirectoryBytes + kDirectoryEntryBytes * m;
-    auto name = r.u32(at), offset = r.u32(at + 4);
-    if (!name || !offset) break;
-    entries.push_back({*name, *offset});
-  }
+  entries.reserve(n);
+  for (std::uint32_t m = 0; m < n; ++m) entries.push_back(directoryEntry(r, pos, m));
   return entries;
 }
 
 // The icon directory's entries (the type-3 branch of the root), or nothing.
 std::vector<DirEntry> iconDirectory(const ByteReader& r, const Section& rsrc) {
-  std::uint64_t root = rsrc.rawPointer;
-  for (const DirEntry& type : readDirectory(r, root)) {
+  const std::uint64_t root = rsrc.rawPointer;
+  const std::uint32_t n = directoryEntryCount(r, root);
+  for (std::uint32_t m = 0; m < n; ++m) {
+    const DirEntry type = directoryEntry(r, root, m);
     if (type.nameOrId != kIconResourceType) continue;
     return readDirectory(r, root + (type.offset & ~kSubdirectoryBit));
   }
@@ -206,12 +215,16 @@ void IconResourceScanner::RelocateIconResources(std::span<const std::uint8_t> fi
   if (!layout.resources) return;
   const Section& rsrc = *layout.resources;
   std::vector<DirEntry> images = iconDirectory(r, rsrc);
-  std::unordered_map<std::uint32_t, std::size_t> byId;  // first entry of every id
-  for (std::size_t m = 0; m < images.size(); ++m) byId.emplace(images[m].nameOrId, m);
+  // (id, entry) sorted: the first pair of an id names its first entry.
+  std::vector<std::pair<std::uint32_t, std::size_t>> byId;
+  byId.reserve(images.size());
+  for (std::size_t m = 0; m < images.size(); ++m) byId.emplace_back(images[m].nameOrId, m);
+  std::sort(byId.begin(), byId.end());
   for (std::size_t j = 0; j < found(); ++j) {
     if (!IconRejected[j]) continue;
-    auto it = byId.find(IconIds[j]);
-    if (it == byId.end()) continue;
+    auto it = std::lower_bound(byId.begin(), byId.end(),
+                               std::pair<std::uint32_t, std::size_t>(IconIds[j], 0));
+    if (it == byId.end() || it->first != IconIds[j]) continue;
     auto data = firstLanguageData(r, rsrc, images[it->second]);
     if (!data) continue;
     auto offset = mapRva(layout, data->rva);

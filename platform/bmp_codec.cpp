@@ -1,5 +1,6 @@
 #include "platform/bmp_codec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -76,7 +77,7 @@ bool decodeRle(std::span<const std::uint8_t> data, int w, int h, bool four,
 
 }  // namespace
 
-BmpResult readBmp(std::span<const std::uint8_t> bytes) {
+BmpResult readBmp(std::span<const std::uint8_t> bytes, std::int64_t maxPixels) {
   ByteReader rd(bytes);
   if (bytes.size() < 14 + 12) return fail(BmpError::Truncated);
   if (bytes[0] != 'B' || bytes[1] != 'M') return fail(BmpError::BadHeader);
@@ -126,7 +127,7 @@ BmpResult readBmp(std::span<const std::uint8_t> bytes) {
   const bool topDown = height < 0;
   if (topDown) height = -height;
   if (width <= 0 || height <= 0) return fail(BmpError::BadHeader);
-  if (width > kMaxBitmapSide || height > kMaxBitmapSide || width * height > kMaxBitmapPixels)
+  if (width > kMaxBitmapSide || height > kMaxBitmapSide || width * height > std::min(maxPixels, kMaxBitmapPixels))
     return fail(BmpError::TooLarge);
   const int w = int(width), h = int(height);
 
@@ -168,10 +169,13 @@ BmpResult readBmp(std::span<const std::uint8_t> bytes) {
     for (int y = 0; y < h; ++y) {
       const std::uint8_t* src = idx.data() + std::size_t(h - 1 - y) * w;
       std::uint8_t* row = bm.scanLine(y);
-      for (int x = 0; x < w; ++x) {
-        if (bits == 8) row[x] = src[x];
-        else row[x >> 1] |= std::uint8_t((src[x] & 0xF) << ((x & 1) ? 0 : 4));
+      if (bits == 8) {
+        std::memcpy(row, src, std::size_t(w));
+        continue;
       }
+      for (int x = 0; x + 1 < w; x += 2)
+        row[x >> 1] = std::uint8_t(((src[x] & 0xF) << 4) | (src[x + 1] & 0xF));
+      if (w & 1) row[w >> 1] = std::uint8_t((src[w - 1] & 0xF) << 4);
     }
     res.bitmap = std::move(bm);
     return res;

@@ -21,8 +21,10 @@ struct BmpResult {
 // and RLE8, bottom-up and top-down, header sizes 12 (OS/2 core), 40, 52, 56, 64, 108 and 124.
 // 1/4/8-bit files give palette bitmaps; 16-bit files give Pf16 (5-6-5); 32-bit files keep their
 // fourth byte as alpha. Every read is bounds-checked; dimensions over the Bitmap limits or rows
-// that exceed the bytes the file holds are refused before allocation.
-BmpResult readBmp(std::span<const std::uint8_t> bytes);
+// that exceed the bytes the file holds are refused before allocation. `maxPixels` lowers the
+// picture-size limit for callers that want smaller pictures only (it never raises it).
+BmpResult readBmp(std::span<const std::uint8_t> bytes,
+                  std::int64_t maxPixels = kMaxBitmapPixels);
 BmpResult readBmpFile(const std::string& path);
 
 // BMP bytes of `bitmap` at its own depth (40-byte header; 16-bit as bit fields 5-6-5;

@@ -18,16 +18,18 @@ class ByteReader {
   }
   std::optional<std::uint8_t> u8(std::uint64_t off) const {
     if (!has(off, 1)) return std::nullopt;
-    return bytes_[off];
+    return at(off)[0];
   }
   std::optional<std::uint16_t> u16(std::uint64_t off) const {
     if (!has(off, 2)) return std::nullopt;
-    return std::uint16_t(bytes_[off] | (bytes_[off + 1] << 8));
+    const std::uint8_t* p = at(off);
+    return std::uint16_t(p[0] | (p[1] << 8));
   }
   std::optional<std::uint32_t> u32(std::uint64_t off) const {
     if (!has(off, 4)) return std::nullopt;
-    return std::uint32_t(bytes_[off]) | (std::uint32_t(bytes_[off + 1]) << 8) |
-           (std::uint32_t(bytes_[off + 2]) << 16) | (std::uint32_t(bytes_[off + 3]) << 24);
+    const std::uint8_t* p = at(off);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
   }
   std::optional<std::int32_t> i32(std::uint64_t off) const {
     auto v = u32(off);
@@ -41,6 +43,9 @@ class ByteReader {
   }
 
  private:
+  // The bytes from `off` on; only called once has() has checked the whole read.
+  const std::uint8_t* at(std::uint64_t off) const { return bytes_.data() + off; }
+
   std::span<const std::uint8_t> bytes_;
 };
 

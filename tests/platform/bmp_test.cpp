@@ -207,6 +207,11 @@ TEST(Bmp, RefusesMalformedFilesBeforeAllocating) {
     EXPECT_EQ(r.error, c.error) << c.name;
   }
   EXPECT_EQ(readBmpFile("/nonexistent/file.bmp").error, BmpError::CannotOpen);
+  // A caller's lower limit refuses a picture the default limit takes; a higher one is ignored.
+  const auto twoByTwo = bmpBytes(40, 2, 2, 24, 0, {}, {1, 2, 3, 4, 5, 6, 0, 0, 1, 2, 3, 4, 5, 6, 0, 0});
+  EXPECT_TRUE(readBmp(twoByTwo, 4).bitmap);
+  EXPECT_EQ(readBmp(twoByTwo, 3).error, BmpError::TooLarge);
+  EXPECT_EQ(readBmp(hugeRows, 2 * kMaxBitmapPixels).error, BmpError::TooLarge);
 }
 
 }  // namespace
