@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <optional>
-#include <utility>
+#include <unordered_map>
 
 #include "iconfile/splitter.h"
 #include "platform/byte_reader.h"
@@ -215,16 +215,13 @@ void IconResourceScanner::RelocateIconResources(std::span<const std::uint8_t> fi
   if (!layout.resources) return;
   const Section& rsrc = *layout.resources;
   std::vector<DirEntry> images = iconDirectory(r, rsrc);
-  // (id, entry) sorted: the first pair of an id names its first entry.
-  std::vector<std::pair<std::uint32_t, std::size_t>> byId;
+  std::unordered_map<std::uint32_t, std::size_t> byId;  // first entry of every id
   byId.reserve(images.size());
-  for (std::size_t m = 0; m < images.size(); ++m) byId.emplace_back(images[m].nameOrId, m);
-  std::sort(byId.begin(), byId.end());
+  for (std::size_t m = 0; m < images.size(); ++m) byId.emplace(images[m].nameOrId, m);
   for (std::size_t j = 0; j < found(); ++j) {
     if (!IconRejected[j]) continue;
-    auto it = std::lower_bound(byId.begin(), byId.end(),
-                               std::pair<std::uint32_t, std::size_t>(IconIds[j], 0));
-    if (it == byId.end() || it->first != IconIds[j]) continue;
+    auto it = byId.find(IconIds[j]);
+    if (it == byId.end()) continue;
     auto data = firstLanguageData(r, rsrc, images[it->second]);
     if (!data) continue;
     auto offset = mapRva(layout, data->rva);
