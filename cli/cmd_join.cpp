@@ -7,6 +7,7 @@
 
 #include "cli/command.h"
 #include "iconfile/collection_writer.h"
+#include "iconfile/splitter.h"
 #include "platform/byte_reader.h"
 
 namespace quorlen::cli {
@@ -42,7 +43,10 @@ int runJoin(const std::vector<std::string>& args) {
   CollectionResult result = WriteIconCollection(inputs, args[0]);
   if (!result.ok) {
     std::cerr << "quorlen-cli: cannot " << (result.targetFailed ? "write '" : "read '")
-              << result.failedPath << "'\n";
+              << result.failedPath << "'";
+    if (result.tooManyImages)
+      std::cerr << ": more than " << kMaxIconDirectoryEntries << " images in one icon file";
+    std::cerr << "\n";
     return kExitFailure;
   }
   return kExitOk;

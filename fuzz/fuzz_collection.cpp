@@ -50,8 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CollectionResult r = WriteIconCollection({in, in}, out);
   auto refs = ScanIconDirectory(input);
   if (!r.ok) {
-    // Only a collection too big for the icon file's fields may be refused.
-    if (!r.targetFailed || r.failedPath != out || 2 * refs.size() <= 0xFFFF) __builtin_trap();
+    // Only a collection with more images than the readers take back may be refused (the input
+    // is at most 64 KiB, so the 32-bit offsets can't overflow).
+    if (!r.targetFailed || !r.tooManyImages || r.failedPath != out ||
+        2 * refs.size() <= kMaxIconDirectoryEntries)
+      __builtin_trap();
     return 0;
   }
   auto written = readWholeFile(out);

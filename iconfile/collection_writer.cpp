@@ -25,11 +25,13 @@ CollectionResult WriteIconCollection(const std::vector<std::string>& files, cons
       images.push_back({*r.slice(ref.entryOffset, 16), *r.slice(ref.offset, ref.size)});
   }
 
-  // The count is a 16-bit field and the offsets 32-bit ones: a collection beyond them cannot be
-  // written as an icon file.
+  // The offsets are 32-bit fields: a collection beyond them cannot be written as an icon file.
+  // Nor is one written with more entries than our readers take: the images past that count
+  // would be in the file but never shown, split or listed again.
+  if (images.size() > kMaxIconDirectoryEntries) return {false, target, true, true};
   std::uint64_t total = 6 + 16 * std::uint64_t(images.size());
   for (const Image& image : images) total += image.block.size();
-  if (images.size() > 0xFFFF || total > 0xFFFFFFFFu) return {false, target, true};
+  if (total > 0xFFFFFFFFu) return {false, target, true};
 
   std::vector<std::uint8_t> out(6 + 16 * images.size());
   putU16(&out[0], 0);

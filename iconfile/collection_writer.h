@@ -9,6 +9,9 @@ struct CollectionResult {
   bool ok = false;
   std::string failedPath;
   bool targetFailed = false;
+  // Set with targetFailed when the listed files hold more images than one icon file may
+  // (kMaxIconDirectoryEntries, the most the splitter and the loader read back).
+  bool tooManyImages = false;
 };
 
 // Writes every image of every listed file, in order, into one icon file at `target`, through a
