@@ -9,6 +9,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace quorlen;
   std::span<const std::uint8_t> bytes(data, size);
   auto header = readPngHeader(bytes);
+  // A header of a few bytes may declare up to 32 megapixels; decoding those over and over grows
+  // the sanitizer's heap past the run's memory limit. Larger pictures are left to the header
+  // checks, as in the JPEG target.
+  constexpr std::int64_t kFuzzMaxPixels = 4 * 1024 * 1024;
+  if (header && std::int64_t(header->width) * header->height > kFuzzMaxPixels) return 0;
   auto png = decodePng(bytes);
   if (png) {
     if (!header || png->rgba.format() != PixelFormat::Pf32 ||
