@@ -1,22 +1,25 @@
-// The screen grab and a whole capture on a real X server: starts Xvfb on a free display, shows a
-// window painted with a known pattern and finds the pattern in what is grabbed. Skips when Xvfb
-// is not installed.
+// The screen grab and a whole capture on a real X server: starts its own Xvfb, which picks a free
+// display, shows a window painted with a known pattern and finds the pattern in what is grabbed.
+// Skips when Xvfb is not installed.
 #include <QApplication>
 #include <QCheckBox>
 #include <QSlider>
 #include <QToolButton>
-#include <QDir>
-#include <QFile>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
 #include <QtTest>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <memory>
 
 #include "capture/SelectArea.h"
@@ -69,6 +72,27 @@ void waitForPaint(int ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(10);
   }
+}
+
+// Reads the display number Xvfb writes to its -displayfd pipe ("87\n"); -1 when none arrives
+// within `timeoutMs` or the server ends first.
+int readDisplayNumber(int fd, int timeoutMs) {
+  std::string text;
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < timeoutMs) {
+    pollfd p{fd, POLLIN, 0};
+    const int left = int(timeoutMs - clock.elapsed());
+    if (::poll(&p, 1, left > 0 ? left : 0) <= 0) break;
+    char buf[32];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    text.append(buf, size_t(n));
+    if (text.find('\n') != std::string::npos) break;
+  }
+  if (text.empty() || text.size() > 8 || text.find_first_not_of("0123456789\n") != std::string::npos)
+    return -1;
+  return std::atoi(text.c_str());
 }
 
 }  // namespace
@@ -175,28 +199,36 @@ int main(int argc, char** argv) {
     std::printf("SKIP: Xvfb is not installed\n");
     return 0;
   }
-  // A display number nobody uses: no lock file and no socket.
-  int display = -1;
-  for (int n = 87; n < 200 && display < 0; ++n)
-    if (!QFile::exists(QString("/tmp/.X%1-lock").arg(n)) &&
-        !QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)))
-      display = n;
-  if (display < 0) {
-    std::printf("SKIP: no free X display\n");
+  // Xvfb picks the display itself and tells us which: it takes the first number whose lock file
+  // it can create (an atomic step), so tests started side by side never share or reuse a server.
+  // The number arrives on a pipe once the server accepts connections.
+  int ready[2];
+  if (::pipe(ready) != 0) {
+    std::printf("SKIP: no pipe for Xvfb\n");
     return 0;
   }
   QProcess server;
   // The server goes when this process goes, even when a test crashes: it ends with its last
   // client (-terminate) and with its parent.
-  server.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-  server.start(xvfb, {QString(":%1").arg(display), "-screen", "0", "1280x960x24", "-nolisten",
-                      "tcp", "-terminate"});
+  const int readEnd = ready[0];
+  server.setChildProcessModifier([readEnd] {
+    ::close(readEnd);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+  });
+  server.start(xvfb, {"-displayfd", QString::number(ready[1]), "-screen", "0", "1280x960x24",
+                      "-nolisten", "tcp", "-terminate"});
+  ::close(ready[1]);
   if (!server.waitForStarted(5000)) {
+    ::close(ready[0]);
     std::printf("SKIP: Xvfb did not start\n");
     return 0;
   }
-  const QString socket = QString("/tmp/.X11-unix/X%1").arg(display);
-  for (int i = 0; i < 100 && !QFile::exists(socket); ++i) QThread::msleep(50);
+  const int display = readDisplayNumber(ready[0], 20000);
+  ::close(ready[0]);
+  if (display < 0) {
+    std::printf("SKIP: Xvfb did not report a display\n");
+    return 0;
+  }
   qputenv("DISPLAY", QByteArray(":") + QByteArray::number(display));
   qputenv("QT_QPA_PLATFORM", "xcb");
   qunsetenv("WAYLAND_DISPLAY");

@@ -4,7 +4,7 @@
 // the paint page, "trans" checks "Transparent" on the transparency page.
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
+#include <QTemporaryDir>
 
 #include "editor/window/Unit4.h"
 #include "platform/bmp_codec.h"
@@ -28,7 +28,10 @@ int main(int argc, char** argv) {
       pic.setPixel(x, y, c);
       pic.setAlpha(x, y, 0);
     }
-  const std::string path = (QDir::tempPath() + "/quorlen_editor_demo.bmp").toStdString();
+  // A folder of its own, so two demos started side by side never share the picture or undo files.
+  QTemporaryDir folder;
+  if (!folder.isValid()) return 1;
+  const std::string path = folder.filePath("editor_demo.bmp").toStdString();
   quorlen::writeBmpFile(pic, path);
 
   quorlen::TIconEditor editor;
