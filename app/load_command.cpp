@@ -20,6 +20,7 @@
 #include "iconlist/Unit5.h"
 #include "platform/bmp_codec.h"
 #include "platform/file_io.h"
+#include "platform/fitted_load.h"
 #include "platform/icon_loader.h"
 #include "platform/picture_convert.h"
 #include "platform/qt/window_services.h"
@@ -50,6 +51,23 @@ std::string unreadablePictureMessage(const std::string& path) {
 }
 
 std::string cannotWriteMessage(const std::string& path) { return "Can not write file " + path; }
+
+// The JPEG and PNG conversions write the picture already fitted to the icon size range: a large
+// picture is read scaled or row by row and never held whole (FitPicture then leaves it as it is).
+LoadedPicture writeFitted(LoadedPicture picture, const std::string& target) {
+  if (picture.ok() && !writeBmpFile(picture.bitmap, target)) {
+    picture.error = PictureLoadError::CannotWrite;
+    picture.detail = "cannot write " + target;
+  }
+  picture.bitmap = Bitmap();
+  return picture;
+}
+LoadedPicture FittedJpegToBitmap(const std::string& source, const std::string& target) {
+  return writeFitted(loadFittedJpeg(source, kMaxIconSide), target);
+}
+LoadedPicture FittedPngToBitmap(const std::string& source, const std::string& target) {
+  return writeFitted(loadFittedPng(source, kMaxIconSide), target);
+}
 
 std::string unreadableIconMessage(const std::string& path) {
   return "The icon in " + path + " cannot be read.";
@@ -121,7 +139,7 @@ void TIconConverter::suiButton1Click() {
       return;
     }
     if (result.error == PictureLoadError::TooLarge) {
-      ui().showMessage(tooLargePictureMessage(LoadFileName));
+      ui().showMessage(tooLargePictureMessage(LoadFileName, result.pixelLimit));
       refused = true;
       return;
     }
@@ -133,9 +151,9 @@ void TIconConverter::suiButton1Click() {
   // 4. - 6.
   if (E == ".wmf") convert(&WmfToBitmap);
   if (refused) return;
-  if (E == ".jpg" || E == ".jpeg") convert(&JpegToBitmap);
+  if (E == ".jpg" || E == ".jpeg") convert(&FittedJpegToBitmap);
   if (refused) return;
-  if (E == ".png") convert(&PngToBitmap);
+  if (E == ".png") convert(&FittedPngToBitmap);
   if (refused) return;
 
   // 7. GIF hand-off: the picker is shown only for two or more frames.
@@ -166,20 +184,18 @@ void TIconConverter::suiButton1Click() {
     }
   }
 
-  // 8. A bitmap is limited to 256 x 256 and edited.
+  // 8. A bitmap is limited to 256 x 256 (FitPicture, reading the file row by row) and edited.
   if (E == ".bmp") {
-    LoadedPicture source = bmpToBitmap(LoadFileName);
-    if (source.error == PictureLoadError::TooLarge) {
-      ui().showMessage(tooLargePictureMessage(LoadFileName));
+    const LoadedPicture fitted = loadFittedBmp(LoadFileName, kMaxIconSide);
+    if (fitted.error == PictureLoadError::TooLarge) {
+      ui().showMessage(tooLargePictureMessage(LoadFileName, fitted.pixelLimit));
       return;
     }
-    if (!source.ok() || source.bitmap.empty()) {
+    if (!fitted.ok() || fitted.bitmap.empty()) {
       ui().showMessage(unreadablePictureMessage(LoadFileName));
       return;
     }
-    const Bitmap fitted = FitPicture(source.bitmap);
-    source.bitmap = Bitmap();
-    if (!writeBmpFile(fitted, workingBitmap)) {
+    if (!writeBmpFile(fitted.bitmap, workingBitmap)) {
       ui().showMessage(cannotWriteMessage(workingBitmap));
       return;
     }

@@ -14,10 +14,12 @@
 #include "cli/cli_util.h"
 #include "cli/command.h"
 #include "editor/convert_road.h"
+#include "editor/fit_picture.h"
 #include "iconfile/ico_writer.h"
 #include "iconfile/icon_export.h"
 #include "platform/file_io.h"
 #include "platform/icon.h"
+#include "platform/fitted_load.h"
 #include "platform/picture_convert.h"
 
 namespace quorlen::cli {
@@ -130,7 +132,7 @@ bool ConvertOne(const std::string& in, const std::string& out, const Plan& plan,
                 std::size_t& step, std::size_t steps) {
   const std::string name = std::filesystem::path(in).filename().string();
   progress.step(step, steps, name);
-  LoadedPicture picture = loadPictureAsBitmap(in, plan.frame);
+  LoadedPicture picture = loadFittedPicture(in, plan.frame, kMaxIconSide);
   if (!picture.ok() || picture.bitmap.empty()) {
     std::string detail = picture.detail;
     if (detail.empty())
@@ -183,11 +185,13 @@ int runConvert(const std::vector<std::string>& args) {
       continue;
     }
     const std::string& arg = a.word();
-    const bool flag = arg == "--no-stretch" || arg == "--no-smooth" || arg == "--no-auto-alpha" ||
-                      arg == "--force" || arg == "--quiet";
+    const bool flag = arg == "--no-stretch" || arg == "--stretch" || arg == "--no-smooth" ||
+                      arg == "--no-auto-alpha" || arg == "--force" || arg == "--quiet";
     if (flag && a.hasInlineValue()) return usageError(kName, arg + " takes no value");
     if (arg == "--no-stretch") {
       plan.options.stretch = false;
+    } else if (arg == "--stretch") {
+      plan.options.keepProportions = false;
     } else if (arg == "--no-smooth") {
       plan.options.smooth = false;
     } else if (arg == "--no-auto-alpha") {
@@ -319,7 +323,8 @@ const Registrar reg(
      "\n"
      "Options:\n"
      "  --size N | WxH           icon size, sides 1..256; repeat it for a multi-size icon\n"
-     "                           (default: the picture's own size, each side limited to 256)\n"
+     "                           (default: the picture's own size, fitted inside 256 x 256\n"
+     "                           keeping its proportions)\n"
      "  --preset NAME            add the sizes of a set: windows (256, 48, 32, 24, 16) or\n"
      "                           favicon (48, 32, 16), after any --size before it\n"
      "                           (default: none)\n"
@@ -331,8 +336,11 @@ const Registrar reg(
      "  --frame K                the frame of a GIF picture, counting from 0 (default 0)\n"
      "  -o DIR                   convert every PICTURE into DIR/NAME.ico; DIR is created when\n"
      "                           missing (default: none, one PICTURE and OUT.ico)\n"
+     "  --stretch                stretch the picture over the whole size (default: fitted\n"
+     "                           inside it keeping its proportions, centred on transparent\n"
+     "                           margins)\n"
      "  --no-stretch             place the picture unscaled at the top-left corner\n"
-     "                           (default: stretched to the size)\n"
+     "                           (default: resampled to the size)\n"
      "  --no-smooth              resample without averaging (default: smooth)\n"
      "  --canvas RRGGBB          background behind partial transparency (default FFFFFF)\n"
      "  --transparent RRGGBB     make this colour transparent (pictures without alpha)\n"

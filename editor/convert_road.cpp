@@ -6,13 +6,14 @@
 #include "editor/fit_picture.h"
 #include "editor/size_page.h"
 #include "editor/transparency.h"
+#include "platform/fitted_load.h"
 #include "platform/picture_convert.h"
 
 namespace quorlen {
 
 PictureResult LoadPictureFile(const std::string& path) {
   PictureResult r;
-  LoadedPicture loaded = loadPictureAsBitmap(path, 0);
+  LoadedPicture loaded = loadFittedPicture(path, 0, kMaxIconSide);
   if (!loaded.ok() || loaded.bitmap.empty()) {
     r.detail = loaded.detail.empty() ? pictureLoadErrorText(loaded.error) : loaded.detail;
     switch (loaded.error) {
@@ -39,7 +40,8 @@ int DepthItemForBits(int bits) {
 
 ConvertResult ConvertPicture(const Bitmap& picture, const ConvertOptions& options) {
   ConvertResult result;
-  // The Load command: limit the picture to 256 x 256 as a 32-bit bitmap.
+  // The Load command: limit the picture to 256 x 256 as a 32-bit bitmap (a picture the loaders
+  // fitted already comes through unchanged).
   Bitmap src = FitPicture(picture);
   if (src.empty()) return result;
 
@@ -55,6 +57,7 @@ ConvertResult ConvertPicture(const Bitmap& picture, const ConvertOptions& option
   size.height = std::clamp(options.height < 0 ? src.height() : options.height, 0, kMaxIconSide);
   size.stretch = options.stretch;
   size.smooth = options.smooth;
+  size.keepProportions = options.keepProportions;
   Bitmap andBmp;
   MakeWorkingImages(src, srcMask, srcView, size, xorBmp, andBmp);
   if (xorBmp.empty()) return result;

@@ -18,16 +18,19 @@ struct PictureResult {
   std::string detail;  // what went wrong, in words
 };
 
-// The input step: reads a picture file and returns the working bitmap the Load command hands to
-// FitPicture, through the Load command's own conversions (so both roads see the same pixels):
-// BMP as read; PNG with colour type 4 or 6 as 32-bit with its alpha, any other PNG drawn over
-// RGB (254, 255, 255) as 24-bit; JPEG, the first GIF frame and WMF as those conversions give
-// them. The kind is taken from the extension, else from the file's bytes.
+// The input step: reads a picture file and returns the fitted picture the Load command hands to
+// the editor (FitPicture's result, 32 bits, at most 256 x 256), through the Load command's own
+// loaders (so both roads see the same pixels): BMP as read; PNG with colour type 4 or 6 with its
+// alpha, any other PNG drawn over RGB (254, 255, 255); JPEG turned by its EXIF orientation; the
+// first GIF frame and WMF as those conversions give them. Large JPEG, PNG and BMP files are read
+// without holding them whole (fitted_load.h). The kind is taken from the extension, else from
+// the file's bytes.
 PictureResult LoadPictureFile(const std::string& path);
 
 struct ConvertOptions {
   int width = -1, height = -1;       // -1: the fitted picture's own size
   bool stretch = true;               // --no-stretch
+  bool keepProportions = true;       // --stretch: fill the icon size instead
   bool smooth = true;                // --no-smooth
   Color canvas = 0xFFFFFF;           // --canvas
   bool transparent = false;          // --transparent

@@ -1,10 +1,12 @@
 #pragma once
 // FitPicture: limits a picture to the icon size range before it enters the editor.
 //
-// The result is always 32 bits per pixel, each side limited to 256 separately (the aspect
-// ratio is not kept). Colours go through an area-averaging (halftone) stretch, which is an exact
-// copy when the sizes are equal; the fourth byte is the source's alpha picked by nearest
-// neighbour for a 32-bit source and 0 for every other source.
+// The result is always 32 bits per pixel. A picture larger than 256 on either side is fitted
+// inside 256 x 256 keeping its proportions (the longer side becomes 256, the other is scaled and
+// rounded), by an area average that weights colours by their alpha and averages the alpha too,
+// so soft edges keep their own colour; a picture that fits already is copied exactly. The fourth
+// byte is the source's alpha for a 32-bit source and 0 for every other source (a 32-bit source
+// whose alpha bytes are all 0 is averaged as a picture without alpha).
 #include <string>
 
 #include "platform/bitmap.h"
@@ -18,8 +20,9 @@ Bitmap FitPicture(const Bitmap& source);
 
 enum class FitError { None, CannotRead, CannotWrite };
 
-// File form: reads the BMP `sourcePath`, writes the fitted picture as a 32-bit BMP to
-// `targetPath`. Source and target may be the same file (the whole picture is in memory).
+// File form: reads the BMP `sourcePath` row by row, writes the fitted picture as a 32-bit BMP to
+// `targetPath`. Source and target may be the same file (the source is read before the target is
+// written).
 FitError FitPicture(const std::string& sourcePath, const std::string& targetPath);
 
 }  // namespace quorlen

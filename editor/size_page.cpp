@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/area_fit.h"
 #include "platform/draw.h"
 #include "platform/palette.h"
 
@@ -134,6 +135,14 @@ void ComposeSource(const Bitmap& src, const Bitmap& srcMask, Color background, B
   }
 }
 
+Rect StretchTarget(int sw, int sh, const SizeChoice& choice) {
+  const int W = std::max(0, choice.width), H = std::max(0, choice.height);
+  if (!choice.keepProportions || sw <= 0 || sh <= 0 || W == 0 || H == 0) return Rect{0, 0, W, H};
+  const Size s = fitInside(sw, sh, W, H, /*enlarge=*/true);
+  const Point p = centredIn(W, H, s.width, s.height);
+  return Rect{p.x, p.y, p.x + s.width, p.y + s.height};
+}
+
 void RenderSizePreview(const Bitmap& srcView, const SizeChoice& choice, Color canvas,
                        Bitmap& preview) {
   const int W = std::max(0, choice.width), H = std::max(0, choice.height);
@@ -142,8 +151,9 @@ void RenderSizePreview(const Bitmap& srcView, const SizeChoice& choice, Color ca
     preview = Bitmap(W, H, f);
   if (preview.empty()) return;
   if (choice.stretch) {
-    stretch(srcView, preview, Rect{0, 0, W, H},
-            choice.smooth ? StretchMode::Halftone : StretchMode::Default);
+    const Rect target = StretchTarget(srcView.width(), srcView.height(), choice);
+    if (target != Rect{0, 0, W, H}) fillRect(preview, Rect{0, 0, W, H}, canvas, 255);
+    stretch(srcView, preview, target, choice.smooth ? StretchMode::Halftone : StretchMode::Default);
   } else {
     fillRect(preview, Rect{0, 0, W, H}, canvas, 255);
     PlaceUnscaled(srcView, preview, choice.panX, choice.panY);
@@ -172,36 +182,48 @@ void MakeWorkingImages(const Bitmap& src, const Bitmap& srcMask, const Bitmap& s
   const int sw = src.width(), sh = src.height();
 
   if (choice.stretch) {
-    const bool shrinkSmooth = choice.smooth && sw > W && sh > H;
+    // The source is resampled to the target's size w x h, then placed; margins stay
+    // transparent (mask 255) and black.
+    const Rect target = StretchTarget(sw, sh, choice);
+    const int w = target.width(), h = target.height();
+    const bool shrinkSmooth = choice.smooth && sw > w && sh > h;
     const StretchMode maskMode =
         (!xor32 && shrinkSmooth) ? StretchMode::Halftone : StretchMode::Default;
     // Opaque pixels as 255, then the colour is ANDed with it: transparent pixels turn black.
-    Bitmap opaque = StretchMask(srcMask, W, H, maskMode, true);
-    stretch(srcView, xorBmp, Rect{0, 0, W, H},
-            choice.smooth ? StretchMode::Halftone : StretchMode::Default);
-    const std::size_t bpp = std::size_t(xorBmp.bits() / 8);
-    for (int y = 0; y < H; ++y) {
-      std::uint8_t* row = xorBmp.scanLine(y);
+    const Bitmap opaque = StretchMask(srcMask, w, h, maskMode, true);
+    Bitmap mask = StretchMask(srcMask, w, h, maskMode, false);
+    Bitmap colour;
+    const bool weighted = xor32 && choice.smooth && is32(src);
+    if (weighted) {
+      colour = resampleArea(src, w, h);
+      colour.setFormat(xorBmp.format());
+    } else {
+      colour = Bitmap(w, h, xorBmp.format());
+      stretch(xor32 ? src : srcView, colour, Rect{0, 0, w, h},
+              choice.smooth ? StretchMode::Halftone : StretchMode::Default);
+    }
+    const std::size_t bpp = std::size_t(colour.bits() / 8);
+    for (int y = 0; y < h; ++y) {
+      std::uint8_t* row = colour.scanLine(y);
       const std::uint8_t* m = opaque.scanLine(y);
-      for (int x = 0; x < W; ++x)
+      for (int x = 0; x < w; ++x)
         for (std::size_t k = 0; k < bpp; ++k) row[std::size_t(x) * bpp + k] &= m[x];
     }
-    andBmp = StretchMask(srcMask, W, H, maskMode, false);
-    if (xor32) {
-      for (int y = 0; y < H; ++y) {
-        const int sy = int(std::int64_t(y) * sh / H);
-        std::uint8_t* row = xorBmp.scanLine(y);
-        for (int x = 0; x < W; ++x) {
-          const int sx = int(std::int64_t(x) * sw / W);
+    if (xor32 && !weighted) {
+      for (int y = 0; y < h; ++y) {
+        const int sy = int(std::int64_t(y) * sh / h);
+        std::uint8_t* row = colour.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+          const int sx = int(std::int64_t(x) * sw / w);
           row[std::size_t(x) * 4 + 3] =
               is32(src) ? src.scanLine(sy)[std::size_t(sx) * 4 + 3] : src.alpha(sx, sy);
         }
       }
-    } else if (shrinkSmooth) {
-      for (int y = 0; y < H; ++y) {
-        std::uint8_t* row = xorBmp.scanLine(y);
-        std::uint8_t* m = andBmp.scanLine(y);
-        for (int x = 0; x < W; ++x) {
+    } else if (!xor32 && shrinkSmooth) {
+      for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = colour.scanLine(y);
+        std::uint8_t* m = mask.scanLine(y);
+        for (int x = 0; x < w; ++x) {
           if (m[x] == 0 || m[x] == 255) continue;
           std::uint8_t* p = row + std::size_t(x) * bpp;
           if (m[x] > 127) {
@@ -213,6 +235,14 @@ void MakeWorkingImages(const Bitmap& src, const Bitmap& srcMask, const Bitmap& s
           }
         }
       }
+    }
+    if (target == Rect{0, 0, W, H}) {
+      xorBmp = std::move(colour);
+      andBmp = std::move(mask);
+    } else {
+      andBmp.fillBytes(255);
+      PlaceUnscaled(mask, andBmp, target.left, target.top);
+      PlaceUnscaled(colour, xorBmp, target.left, target.top);
     }
   } else {
     andBmp.fillBytes(255);

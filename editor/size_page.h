@@ -34,10 +34,16 @@ struct SizeChoice {
   bool smooth = true;  // "Smoothness" (only used while stretching)
   int panX = 0;        // offset of the unstretched source
   int panY = 0;
+  bool keepProportions = true;  // "Keep proportions" (only used while stretching)
 };
 
-// The size page's preview, W x H in `srcView`'s format: `srcView` stretched onto it (halftone
-// with smoothing, default mode without), or unstretched at (panX, panY) over `canvas`.
+// Where a stretched sw x sh source lies in the W x H icon: the whole icon, or with "Keep
+// proportions" the source fitted inside it and centred (the rest are margins).
+Rect StretchTarget(int sw, int sh, const SizeChoice& choice);
+
+// The size page's preview, W x H in `srcView`'s format: `srcView` stretched onto its target
+// (halftone with smoothing, default mode without) with `canvas` in the margins, or unstretched
+// at (panX, panY) over `canvas`.
 void RenderSizePreview(const Bitmap& srcView, const SizeChoice& choice, Color canvas,
                        Bitmap& preview);
 
@@ -47,9 +53,12 @@ Point PanStep(Point pan, Point press, Point release, int sw, int sh, int W, int 
 
 // Builds `xorBmp` (W x H) and `andBmp` (W x H, 8-bit) from the source, as "Next >>" does.
 // `xorBmp` keeps its pixel format (24 or 32 bits); with no format yet it takes `srcView`'s.
-// Stretched: colour from `srcView`, mask from `srcMask`, colour ANDed with the resampled
-// opaque mask, alpha by nearest neighbour from `src` for 32 bits, and the mask clean-up of a
-// smooth shrink of a non-32-bit image. Unstretched: `src` and `srcMask` placed at the pan
+// Stretched, onto StretchTarget (margins transparent and black): mask from `srcMask`, colour
+// ANDed with the resampled opaque mask. A 32-bit image keeps the source's own colours at every
+// alpha: with smoothing they are averaged weighted by alpha and the alpha is averaged too
+// (resampleArea), without smoothing the default mode resamples `src` and the alpha is taken by
+// nearest neighbour. A 24-bit image takes `srcView`'s colours (the source over the canvas), with
+// the mask clean-up of a smooth shrink. Unstretched: `src` and `srcMask` placed at the pan
 // offset over black / transparent.
 void MakeWorkingImages(const Bitmap& src, const Bitmap& srcMask, const Bitmap& srcView,
                        const SizeChoice& choice, Bitmap& xorBmp, Bitmap& andBmp);

@@ -99,6 +99,21 @@ void ApplyTransparency(const Bitmap& viewCopy, const Bitmap& region,
       }
     }
   }
+  // What the size page left outside the picture (the margins of a picture that keeps its
+  // proportions, the area an unstretched picture does not cover) has alpha 0 in a 32-bit view
+  // copy (whose picture pixels have alpha): it stays transparent whatever the key colour.
+  if (vb == 32 && xor32 && AnyAlpha(viewCopy)) {
+    for (int y = 0; y < H; ++y) {
+      const std::uint8_t* in = viewCopy.scanLine(y);
+      std::uint8_t* out = xorBmp.scanLine(y);
+      std::uint8_t* m = andBmp.scanLine(y);
+      for (int x = 0; x < W; ++x)
+        if (in[std::size_t(x) * 4 + 3] == 0) {
+          std::memset(out + std::size_t(x) * 4, 0, 4);
+          m[x] = 255;
+        }
+    }
+  }
 }
 
 Point CentredOffset(int viewW, int viewH, int W, int H) {

@@ -18,6 +18,8 @@ struct TransparencyChoice {
 // |G - key G|, |R - key R| is below T; it becomes black (alpha 0) with mask 255. Every other
 // pixel takes the view copy's B, G, R (alpha 255) with mask 0. `xorBmp` stays 32-bit when it
 // is 32-bit, otherwise it is made 24-bit. `region` may be empty (treated as all 0).
+// When a 32-bit view copy uses its alpha, its pixels of alpha 0 (what the size page left outside
+// the picture) are always transparent.
 void ApplyTransparency(const Bitmap& viewCopy, const Bitmap& region,
                        const TransparencyChoice& choice, Bitmap& xorBmp, Bitmap& andBmp);
 

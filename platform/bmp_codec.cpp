@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/byte_reader.h"
 #include "platform/dib.h"
@@ -75,154 +77,235 @@ bool decodeRle(std::span<const std::uint8_t> data, int w, int h, bool four,
   return true;
 }
 
-}  // namespace
+// What the header says about the pixel data, checked against the file's size.
+struct Layout {
+  int w = 0, h = 0, bits = 0;
+  bool topDown = false, hasMasks = false;
+  std::uint32_t compression = kBiRgb;
+  Channel red, green, blue, alpha;
+  std::vector<PaletteEntry> palette;
+  std::uint64_t dataPos = 0;
+  std::size_t stride = 0;  // bytes of one uncompressed file row
+  std::int64_t pixels = 0;  // width x height, known before the size limits are checked
+  bool rle() const { return compression == kBiRle8 || compression == kBiRle4; }
+  // The bitmap format rows are decoded into.
+  PixelFormat format() const {
+    if (bits <= 8 || bits == 24) return formatForBits(bits);
+    return bits == 16 ? PixelFormat::Pf16 : PixelFormat::Pf32;
+  }
+};
 
-BmpResult readBmp(std::span<const std::uint8_t> bytes, std::int64_t maxPixels) {
-  ByteReader rd(bytes);
-  if (bytes.size() < 14 + 12) return fail(BmpError::Truncated);
-  if (bytes[0] != 'B' || bytes[1] != 'M') return fail(BmpError::BadHeader);
+// Reads the header and the colour table from `head` (the file's first bytes; the whole file for
+// an in-memory read) of a file of `fileSize` bytes. Pictures over `pixelLimit` are refused.
+BmpError parseLayout(std::span<const std::uint8_t> head, std::uint64_t fileSize,
+                     std::int64_t pixelLimit, Layout& L) {
+  ByteReader rd(head);
+  if (head.size() < 14 + 12) return BmpError::Truncated;
+  if (head[0] != 'B' || head[1] != 'M') return BmpError::BadHeader;
   const std::uint32_t offBits = *rd.u32(10);
   const std::uint32_t hdr = *rd.u32(14);
   std::int64_t width = 0, height = 0;
-  int bits = 0;
-  std::uint32_t compression = kBiRgb, clrUsed = 0;
+  std::uint32_t clrUsed = 0;
   std::uint64_t tablePos = 0;
   int entrySize = 4;
-  Channel red, green, blue, alpha;
-  bool hasMasks = false;
 
   if (hdr == 12) {
     width = *rd.u16(18);
     height = *rd.u16(20);
-    bits = *rd.u16(24);
+    L.bits = *rd.u16(24);
     tablePos = 14 + 12;
     entrySize = 3;
   } else if (hdr == 40 || hdr == 52 || hdr == 56 || hdr == 64 || hdr == 108 || hdr == 124) {
-    if (!rd.has(14, hdr)) return fail(BmpError::Truncated);
+    if (!rd.has(14, hdr)) return BmpError::Truncated;
     width = *rd.i32(18);
     height = *rd.i32(22);
-    bits = *rd.u16(28);
-    compression = *rd.u32(30);
+    L.bits = *rd.u16(28);
+    L.compression = *rd.u32(30);
     clrUsed = *rd.u32(46);
     tablePos = 14 + std::uint64_t(hdr);
-    if (hdr == 64 && compression > kBiRle4) return fail(BmpError::Unsupported);  // OS/2 codes
-    if (compression == kBiBitfields || compression == kBiAlphaBitfields) {
+    if (hdr == 64 && L.compression > kBiRle4) return BmpError::Unsupported;  // OS/2 codes
+    if (L.compression == kBiBitfields || L.compression == kBiAlphaBitfields) {
       // Masks sit in the larger headers, or follow a 40-byte header.
-      const int count = compression == kBiAlphaBitfields ? 4 : 3;
+      const int count = L.compression == kBiAlphaBitfields ? 4 : 3;
       std::uint64_t at = 14 + 40;
       if (hdr == 40) {
-        if (!rd.has(at, 4 * std::uint64_t(count))) return fail(BmpError::Truncated);
+        if (!rd.has(at, 4 * std::uint64_t(count))) return BmpError::Truncated;
         tablePos += 4 * std::uint64_t(count);
       }
-      red.set(*rd.u32(at));
-      green.set(*rd.u32(at + 4));
-      blue.set(*rd.u32(at + 8));
-      if (count == 4 || hdr >= 56) alpha.set(*rd.u32(at + 12));
-      hasMasks = true;
+      L.red.set(*rd.u32(at));
+      L.green.set(*rd.u32(at + 4));
+      L.blue.set(*rd.u32(at + 8));
+      if (count == 4 || hdr >= 56) L.alpha.set(*rd.u32(at + 12));
+      L.hasMasks = true;
     }
   } else {
-    return fail(BmpError::BadHeader);
+    return BmpError::BadHeader;
   }
 
-  const bool topDown = height < 0;
-  if (topDown) height = -height;
-  if (width <= 0 || height <= 0) return fail(BmpError::BadHeader);
-  if (width > kMaxBitmapSide || height > kMaxBitmapSide || width * height > std::min(maxPixels, kMaxBitmapPixels))
-    return fail(BmpError::TooLarge);
-  const int w = int(width), h = int(height);
+  L.topDown = height < 0;
+  if (L.topDown) height = -height;
+  if (width <= 0 || height <= 0) return BmpError::BadHeader;
+  L.pixels = width * height;
+  if (width > kMaxBitmapSide || height > kMaxBitmapSide || width * height > pixelLimit)
+    return BmpError::TooLarge;
+  L.w = int(width);
+  L.h = int(height);
+  const int bits = L.bits;
 
   switch (bits) {
     case 1: case 4: case 8: case 24:
-      if (compression != kBiRgb && !(bits == 8 && compression == kBiRle8) &&
-          !(bits == 4 && compression == kBiRle4))
-        return fail(BmpError::Unsupported);
+      if (L.compression != kBiRgb && !(bits == 8 && L.compression == kBiRle8) &&
+          !(bits == 4 && L.compression == kBiRle4))
+        return BmpError::Unsupported;
       break;
     case 16: case 32:
-      if (compression != kBiRgb && !hasMasks) return fail(BmpError::Unsupported);
+      if (L.compression != kBiRgb && !L.hasMasks) return BmpError::Unsupported;
       break;
     default:
-      return fail(BmpError::Unsupported);
+      return BmpError::Unsupported;
   }
-  if (topDown && compression != kBiRgb && !hasMasks) return fail(BmpError::BadHeader);
+  if (L.topDown && L.compression != kBiRgb && !L.hasMasks) return BmpError::BadHeader;
 
-  std::vector<PaletteEntry> palette;
   if (bits <= 8) {
     std::uint64_t n = clrUsed ? clrUsed : (1u << bits);
     if (n > (1u << bits)) n = 1u << bits;
-    if (!rd.has(tablePos, n * std::uint64_t(entrySize))) return fail(BmpError::Truncated);
-    palette.resize(std::size_t(n));
+    if (!rd.has(tablePos, n * std::uint64_t(entrySize))) return BmpError::Truncated;
+    L.palette.resize(std::size_t(n));
     for (std::size_t k = 0; k < n; ++k) {
       const std::uint64_t at = tablePos + k * std::uint64_t(entrySize);
-      palette[k] = PaletteEntry{bytes[at], bytes[at + 1], bytes[at + 2], 0};
+      L.palette[k] = PaletteEntry{head[at], head[at + 1], head[at + 2], 0};
     }
   }
-  const std::uint64_t dataPos = offBits;
-  if (dataPos < tablePos || dataPos > bytes.size()) return fail(BmpError::BadHeader);
-  const auto data = bytes.subspan(std::size_t(dataPos));
+  L.dataPos = offBits;
+  if (L.dataPos < tablePos || L.dataPos > fileSize) return BmpError::BadHeader;
+  if (bits == 16 && !L.hasMasks) {
+    L.red.set(0x7C00);
+    L.green.set(0x03E0);
+    L.blue.set(0x001F);
+  }
+  L.stride = rowStride(bits, L.w);
+  if (!L.rle() && std::uint64_t(L.stride) * std::uint64_t(L.h) > fileSize - L.dataPos)
+    return BmpError::Truncated;
+  return BmpError::None;
+}
 
-  BmpResult res;
-  if (compression == kBiRle8 || compression == kBiRle4) {
-    std::vector<std::uint8_t> idx;
-    if (!decodeRle(data, w, h, compression == kBiRle4, idx)) return fail(BmpError::BadData);
-    Bitmap bm(w, h, formatForBits(bits));
-    bm.setPalette(palette);
-    for (int y = 0; y < h; ++y) {
-      const std::uint8_t* src = idx.data() + std::size_t(h - 1 - y) * w;
-      std::uint8_t* row = bm.scanLine(y);
-      if (bits == 8) {
-        std::memcpy(row, src, std::size_t(w));
-        continue;
-      }
-      for (int x = 0; x + 1 < w; x += 2)
-        row[x >> 1] = std::uint8_t(((src[x] & 0xF) << 4) | (src[x + 1] & 0xF));
-      if (w & 1) row[w >> 1] = std::uint8_t((src[w - 1] & 0xF) << 4);
+// One uncompressed file row into one row of a bitmap of L.format().
+void decodeRow(const Layout& L, const std::uint8_t* src, std::uint8_t* row) {
+  const int bits = L.bits, w = L.w;
+  if (bits <= 8 || bits == 24 || (bits == 32 && !L.hasMasks)) {
+    std::memcpy(row, src, L.stride);
+    return;
+  }
+  for (int x = 0; x < w; ++x) {
+    std::uint32_t px;
+    if (bits == 16) px = std::uint32_t(src[x * 2]) | (std::uint32_t(src[x * 2 + 1]) << 8);
+    else px = std::uint32_t(src[x * 4]) | (std::uint32_t(src[x * 4 + 1]) << 8) |
+              (std::uint32_t(src[x * 4 + 2]) << 16) | (std::uint32_t(src[x * 4 + 3]) << 24);
+    const std::uint8_t r = L.red.get(px), g = L.green.get(px), b = L.blue.get(px);
+    if (bits == 16) {
+      const unsigned v = (unsigned(b) >> 3) | ((unsigned(g) >> 2) << 5) | ((unsigned(r) >> 3) << 11);
+      row[x * 2] = std::uint8_t(v & 0xFF);
+      row[x * 2 + 1] = std::uint8_t(v >> 8);
+    } else {
+      std::uint8_t* p = row + std::size_t(x) * 4;
+      p[0] = b; p[1] = g; p[2] = r; p[3] = L.alpha.get(px);
     }
-    res.bitmap = std::move(bm);
-    return res;
   }
+}
 
-  const std::size_t stride = rowStride(bits, w);
-  if (std::uint64_t(stride) * std::uint64_t(h) > data.size()) return fail(BmpError::Truncated);
-  auto fileRow = [&](int y) {  // row y counted from the top
-    const int k = topDown ? y : h - 1 - y;
-    return data.data() + std::size_t(k) * stride;
-  };
-
-  if (bits <= 8 || bits == 24 || (bits == 32 && !hasMasks)) {
-    Bitmap bm(w, h, formatForBits(bits));
-    if (bits <= 8) bm.setPalette(palette);
-    for (int y = 0; y < h; ++y) std::memcpy(bm.scanLine(y), fileRow(y), stride);
-    res.bitmap = std::move(bm);
-    return res;
-  }
-  if (bits == 16 && !hasMasks) {
-    red.set(0x7C00);
-    green.set(0x03E0);
-    blue.set(0x001F);
-  }
-  const PixelFormat outFormat = bits == 16 ? PixelFormat::Pf16 : PixelFormat::Pf32;
-  Bitmap bm(w, h, outFormat);
+// The run-length picture of a parsed file whose bytes are all in memory.
+BmpResult decodeRlePicture(const Layout& L, std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint8_t> idx;
+  if (!decodeRle(bytes.subspan(std::size_t(L.dataPos)), L.w, L.h, L.compression == kBiRle4, idx))
+    return fail(BmpError::BadData);
+  const int w = L.w, h = L.h;
+  Bitmap bm(w, h, L.format());
+  bm.setPalette(L.palette);
   for (int y = 0; y < h; ++y) {
-    const std::uint8_t* src = fileRow(y);
+    const std::uint8_t* src = idx.data() + std::size_t(h - 1 - y) * w;
     std::uint8_t* row = bm.scanLine(y);
-    for (int x = 0; x < w; ++x) {
-      std::uint32_t px;
-      if (bits == 16) px = std::uint32_t(src[x * 2]) | (std::uint32_t(src[x * 2 + 1]) << 8);
-      else px = std::uint32_t(src[x * 4]) | (std::uint32_t(src[x * 4 + 1]) << 8) |
-                (std::uint32_t(src[x * 4 + 2]) << 16) | (std::uint32_t(src[x * 4 + 3]) << 24);
-      const std::uint8_t r = red.get(px), g = green.get(px), b = blue.get(px);
-      if (bits == 16) {
-        const unsigned v = (unsigned(b) >> 3) | ((unsigned(g) >> 2) << 5) | ((unsigned(r) >> 3) << 11);
-        row[x * 2] = std::uint8_t(v & 0xFF);
-        row[x * 2 + 1] = std::uint8_t(v >> 8);
-      } else {
-        std::uint8_t* p = row + std::size_t(x) * 4;
-        p[0] = b; p[1] = g; p[2] = r; p[3] = alpha.get(px);
-      }
+    if (L.bits == 8) {
+      std::memcpy(row, src, std::size_t(w));
+      continue;
     }
+    for (int x = 0; x + 1 < w; x += 2)
+      row[x >> 1] = std::uint8_t(((src[x] & 0xF) << 4) | (src[x + 1] & 0xF));
+    if (w & 1) row[w >> 1] = std::uint8_t((src[w - 1] & 0xF) << 4);
   }
+  BmpResult res;
   res.bitmap = std::move(bm);
   return res;
+}
+
+}  // namespace
+
+BmpResult readBmp(std::span<const std::uint8_t> bytes, std::int64_t maxPixels) {
+  Layout L;
+  if (BmpError e = parseLayout(bytes, bytes.size(), std::min(maxPixels, kMaxBitmapPixels), L);
+      e != BmpError::None)
+    return fail(e);
+  if (L.rle()) return decodeRlePicture(L, bytes);
+  Bitmap bm(L.w, L.h, L.format());
+  if (L.bits <= 8) bm.setPalette(L.palette);
+  const std::uint8_t* data = bytes.data() + L.dataPos;
+  for (int y = 0; y < L.h; ++y) {
+    const int k = L.topDown ? y : L.h - 1 - y;  // file row of bitmap row y
+    decodeRow(L, data + std::size_t(k) * L.stride, bm.scanLine(y));
+  }
+  BmpResult res;
+  res.bitmap = std::move(bm);
+  return res;
+}
+
+BmpError streamBmpFile(const std::string& path, RowSink& sink, std::int64_t maxPixels,
+                       std::int64_t* pixels) {
+  std::ifstream in(path, std::ios::binary);
+  std::error_code ec;
+  const std::uintmax_t fileSize = std::filesystem::file_size(path, ec);
+  if (!in || ec || !std::filesystem::is_regular_file(path, ec)) return BmpError::CannotOpen;
+  // The header and colour table lie in the first bytes (at most 14 + 124 + 16 + 1024).
+  std::vector<std::uint8_t> head(std::size_t(std::min<std::uintmax_t>(fileSize, 4096)));
+  if (!in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size())))
+    return BmpError::CannotOpen;
+  Layout L;
+  const BmpError e = parseLayout(head, fileSize, maxPixels, L);
+  if (pixels) *pixels = L.pixels;
+  if (e != BmpError::None) return e;
+
+  if (L.rle()) {
+    // Run-length data may move anywhere in the picture: those files are read whole, under the
+    // limit of a whole picture.
+    if (std::int64_t(L.w) * L.h > kMaxBitmapPixels) return BmpError::TooLarge;
+    BmpResult r = readBmpFile(path);
+    if (!r.bitmap) return r.error;
+    if (!sink.begin(RowStreamInfo{L.w, L.h, false})) return BmpError::TooLarge;
+    Bitmap wide = std::move(*r.bitmap);
+    wide.setFormat(PixelFormat::Pf24);
+    for (int y = 0; y < L.h; ++y) sink.row(y, wide.scanLine(y), 3);
+    return BmpError::None;
+  }
+
+  const PixelFormat f = L.format();
+  if (!sink.begin(RowStreamInfo{L.w, L.h, f == PixelFormat::Pf32})) return BmpError::TooLarge;
+  Bitmap row(L.w, 1, f);
+  if (L.bits <= 8) row.setPalette(L.palette);
+  std::vector<std::uint8_t> fileRow(L.stride);
+  in.seekg(std::streamoff(L.dataPos));
+  for (int k = 0; k < L.h; ++k) {
+    if (!in.read(reinterpret_cast<char*>(fileRow.data()), std::streamsize(fileRow.size())))
+      return BmpError::Truncated;
+    const int y = L.topDown ? k : L.h - 1 - k;
+    decodeRow(L, fileRow.data(), row.scanLine(0));
+    if (f == PixelFormat::Pf32 || f == PixelFormat::Pf24) {
+      sink.row(y, row.scanLine(0), row.bits() / 8);
+    } else {
+      // Palette and 16-bit pixels become B, G, R through the bitmap's own format change.
+      Bitmap wide = row;
+      wide.setFormat(PixelFormat::Pf24);
+      sink.row(y, wide.scanLine(0), 3);
+    }
+  }
+  return BmpError::None;
 }
 
 BmpResult readBmpFile(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/row_stream.h"
 
 namespace quorlen {
 
@@ -26,6 +27,14 @@ struct BmpResult {
 BmpResult readBmp(std::span<const std::uint8_t> bytes,
                   std::int64_t maxPixels = kMaxBitmapPixels);
 BmpResult readBmpFile(const std::string& path);
+
+// Reads a BMP file row by row into `sink`, each row converted as readBmp converts it and handed
+// over as B, G, R (32-bit pictures as B, G, R, A), so memory does not grow with the picture.
+// Pictures over `maxPixels` are refused; run-length files are read whole, under the limit of a
+// whole picture (kMaxBitmapPixels). `pixels` (optional) receives the picture's pixel count from
+// its header, also when the picture is refused.
+BmpError streamBmpFile(const std::string& path, RowSink& sink, std::int64_t maxPixels,
+                       std::int64_t* pixels = nullptr);
 
 // BMP bytes of `bitmap` at its own depth (40-byte header; 16-bit as bit fields 5-6-5;
 // palette formats with their colour table; 32-bit with the alpha byte).

@@ -2,11 +2,14 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <algorithm>
 #include <new>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "platform/area_fit.h"
 #include "platform/file_io.h"
 
 namespace quorlen {
@@ -59,12 +62,28 @@ struct Session {
   Monitor monitor;
   Bitmap bitmap;
   bool created = false;
+  int orientation = 1;
+  int width = 0, height = 0;
 };
 
 std::uint8_t clampByte(int v) { return std::uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
+// The smallest scaled size (1/8, 1/4, 1/2 of the picture) that is at least as large as the
+// picture fitted inside box x box; sets cinfo's scale and computes its output size.
+void chooseScale(j_decompress_ptr cinfo, int box) {
+  const Size fitted = fitInside(int(cinfo->image_width), int(cinfo->image_height), box, box, false);
+  for (unsigned denom : {8u, 4u, 2u, 1u}) {
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = denom;
+    jpeg_calc_output_dimensions(cinfo);
+    if (int(cinfo->output_width) >= fitted.width && int(cinfo->output_height) >= fitted.height)
+      return;
+  }
+}
+
 // Runs the decode; returns false with session.err.reason set on any failure.
-bool runDecode(Session& s, std::span<const std::uint8_t> bytes, const JpegLimits& limits) {
+bool runDecode(Session& s, std::span<const std::uint8_t> bytes, const JpegLimits& limits,
+               const JpegScaling& scaling) {
   s.cinfo.err = jpeg_std_error(&s.err.pub);
   s.err.pub.error_exit = onError;
   s.err.pub.emit_message = onMessage;
@@ -80,17 +99,33 @@ bool runDecode(Session& s, std::span<const std::uint8_t> bytes, const JpegLimits
   s.cinfo.progress = &s.monitor.pub;
 
   jpeg_mem_src(&s.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_save_markers(&s.cinfo, JPEG_APP0 + 1, 0xFFFF);
   if (jpeg_read_header(&s.cinfo, TRUE) != JPEG_HEADER_OK) {
     s.err.reason = JpegError::Corrupt;
     return false;
   }
+  for (jpeg_saved_marker_ptr m = s.cinfo.marker_list; m; m = m->next) {
+    if (m->marker != JPEG_APP0 + 1) continue;
+    const int o = exifOrientation(std::span<const std::uint8_t>(m->data, m->data_length));
+    if (o != 1) {
+      s.orientation = o;
+      break;
+    }
+  }
 
   const std::int64_t w = s.cinfo.image_width, h = s.cinfo.image_height;
+  s.width = int(w);
+  s.height = int(h);
   if (w <= 0 || h <= 0) {
     s.err.reason = JpegError::Corrupt;
     return false;
   }
-  if (w > kMaxBitmapSide || h > kMaxBitmapSide || w * h > limits.maxPixels ||
+  // A whole decode, or a file of several scans (libjpeg keeps all their coefficients), needs
+  // memory for the whole picture.
+  const std::int64_t limit = scaling.fitBox > 0 && !jpeg_has_multiple_scans(&s.cinfo)
+                                 ? limits.maxPixels
+                                 : std::min(limits.maxPixels, kMaxBitmapPixels);
+  if (w > kMaxBitmapSide || h > kMaxBitmapSide || w * h > limit ||
       w * h > std::int64_t(bytes.size()) * limits.maxPixelsPerFileByte) {
     s.err.reason = JpegError::TooLarge;
     return false;
@@ -106,6 +141,7 @@ bool runDecode(Session& s, std::span<const std::uint8_t> bytes, const JpegLimits
     return false;
   }
 
+  if (scaling.fitBox > 0) chooseScale(&s.cinfo, scaling.fitBox);
   jpeg_start_decompress(&s.cinfo);
   const int outW = int(s.cinfo.output_width), outH = int(s.cinfo.output_height);
   try {
@@ -144,9 +180,74 @@ bool runDecode(Session& s, std::span<const std::uint8_t> bytes, const JpegLimits
   return true;
 }
 
+// Reads a 16- or 32-bit number of a TIFF block in its byte order.
+struct TiffReader {
+  std::span<const std::uint8_t> b;
+  bool big;
+  bool has(std::uint64_t at, std::uint64_t n) const { return at <= b.size() && n <= b.size() - at; }
+  std::uint32_t u16(std::uint64_t at) const {
+    const std::uint8_t* p = b.data() + at;
+    return big ? (std::uint32_t(p[0]) << 8 | p[1]) : (std::uint32_t(p[1]) << 8 | p[0]);
+  }
+  std::uint32_t u32(std::uint64_t at) const {
+    return big ? (u16(at) << 16 | u16(at + 2)) : (u16(at + 2) << 16 | u16(at));
+  }
+};
+
 }  // namespace
 
-JpegResult decodeJpeg(std::span<const std::uint8_t> bytes, const JpegLimits& limits) {
+int exifOrientation(std::span<const std::uint8_t> app1) {
+  static constexpr std::uint8_t kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
+  if (app1.size() < 6 + 8 || std::memcmp(app1.data(), kExif, 6) != 0) return 1;
+  const auto tiff = app1.subspan(6);
+  TiffReader r{tiff, false};
+  if (tiff[0] == 'M' && tiff[1] == 'M') r.big = true;
+  else if (!(tiff[0] == 'I' && tiff[1] == 'I')) return 1;
+  if (r.u16(2) != 42) return 1;
+  const std::uint64_t ifd = r.u32(4);
+  if (!r.has(ifd, 2)) return 1;
+  const std::uint32_t count = r.u16(ifd);
+  for (std::uint32_t k = 0; k < count; ++k) {
+    const std::uint64_t e = ifd + 2 + 12 * std::uint64_t(k);
+    if (!r.has(e, 12)) return 1;
+    if (r.u16(e) != 0x0112) continue;
+    // SHORT, one value, held in the entry itself.
+    if (r.u16(e + 2) != 3 || r.u32(e + 4) != 1) return 1;
+    const std::uint32_t v = r.u16(e + 8);
+    return v >= 1 && v <= 8 ? int(v) : 1;
+  }
+  return 1;
+}
+
+Bitmap orientPicture(const Bitmap& picture, int orientation) {
+  const int bits = picture.bits();
+  if (orientation < 2 || orientation > 8 || picture.empty() || (bits != 24 && bits != 32))
+    return picture;
+  const int w = picture.width(), h = picture.height();
+  const bool turned = orientation >= 5;
+  Bitmap out(turned ? h : w, turned ? w : h, picture.format());
+  const std::size_t bpp = std::size_t(bits / 8);
+  for (int y = 0; y < out.height(); ++y) {
+    std::uint8_t* o = out.scanLine(y);
+    for (int x = 0; x < out.width(); ++x, o += bpp) {
+      int sx = x, sy = y;
+      switch (orientation) {
+        case 2: sx = w - 1 - x; break;
+        case 3: sx = w - 1 - x; sy = h - 1 - y; break;
+        case 4: sy = h - 1 - y; break;
+        case 5: sx = y; sy = x; break;
+        case 6: sx = y; sy = h - 1 - x; break;
+        case 7: sx = w - 1 - y; sy = h - 1 - x; break;
+        case 8: sx = w - 1 - y; sy = x; break;
+      }
+      std::memcpy(o, picture.scanLine(sy) + std::size_t(sx) * bpp, bpp);
+    }
+  }
+  return out;
+}
+
+JpegResult decodeJpeg(std::span<const std::uint8_t> bytes, const JpegLimits& limits,
+                      const JpegScaling& scaling) {
   JpegResult result;
   if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
     result.error = JpegError::NotJpeg;
@@ -157,10 +258,13 @@ JpegResult decodeJpeg(std::span<const std::uint8_t> bytes, const JpegLimits& lim
     result.error = JpegError::OutOfMemory;
     return result;
   }
-  bool ok = runDecode(*s, bytes, limits);
+  bool ok = runDecode(*s, bytes, limits, scaling);
   if (s->created) jpeg_destroy_decompress(&s->cinfo);
+  result.width = s->width;
+  result.height = s->height;
   if (ok) {
-    result.bitmap = std::move(s->bitmap);
+    result.bitmap = s->orientation == 1 ? std::move(s->bitmap)
+                                        : orientPicture(s->bitmap, s->orientation);
   } else {
     result.error = s->err.reason == JpegError::None ? JpegError::Corrupt : s->err.reason;
   }
@@ -168,14 +272,15 @@ JpegResult decodeJpeg(std::span<const std::uint8_t> bytes, const JpegLimits& lim
   return result;
 }
 
-JpegResult decodeJpegFile(const std::string& path, const JpegLimits& limits) {
+JpegResult decodeJpegFile(const std::string& path, const JpegLimits& limits,
+                          const JpegScaling& scaling) {
   auto bytes = readWholeFile(path);
   if (!bytes) {
     JpegResult r;
     r.error = JpegError::CannotOpen;
     return r;
   }
-  return decodeJpeg(*bytes, limits);
+  return decodeJpeg(*bytes, limits, scaling);
 }
 
 const char* jpegErrorText(JpegError e) {

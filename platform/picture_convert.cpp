@@ -39,22 +39,24 @@ LoadedPicture writeTo(LoadedPicture r, const std::string& target) {
 // the alpha that a tRNS chunk gives it (255 everywhere without one).
 Bitmap overPngBackground(const Bitmap& rgba) {
   Bitmap out(rgba.width(), rgba.height(), PixelFormat::Pf24);
-  const unsigned bgB = unsigned(blueOf(kPngMatteColour)), bgG = unsigned(greenOf(kPngMatteColour)),
-                 bgR = unsigned(redOf(kPngMatteColour));
-  for (int y = 0; y < rgba.height(); ++y) {
-    const std::uint8_t* s = rgba.scanLine(y);
-    std::uint8_t* d = out.scanLine(y);
-    for (int x = 0; x < rgba.width(); ++x, s += 4, d += 3) {
-      const unsigned a = s[3], na = 255 - a;
-      d[0] = std::uint8_t((s[0] * a + bgB * na + 127) / 255);
-      d[1] = std::uint8_t((s[1] * a + bgG * na + 127) / 255);
-      d[2] = std::uint8_t((s[2] * a + bgR * na + 127) / 255);
-    }
-  }
+  for (int y = 0; y < rgba.height(); ++y) pngRowOverMatte(rgba.scanLine(y), out.scanLine(y), rgba.width());
   return out;
 }
 
 }  // namespace
+
+bool pngKeepsAlpha(int colourType) { return colourType == 4 || colourType == 6; }
+
+void pngRowOverMatte(const std::uint8_t* s, std::uint8_t* d, int width) {
+  const unsigned bgB = unsigned(blueOf(kPngMatteColour)), bgG = unsigned(greenOf(kPngMatteColour)),
+                 bgR = unsigned(redOf(kPngMatteColour));
+  for (int x = 0; x < width; ++x, s += 4, d += 3) {
+    const unsigned a = s[3], na = 255 - a;
+    d[0] = std::uint8_t((s[0] * a + bgB * na + 127) / 255);
+    d[1] = std::uint8_t((s[1] * a + bgG * na + 127) / 255);
+    d[2] = std::uint8_t((s[2] * a + bgR * na + 127) / 255);
+  }
+}
 
 LoadedPicture wmfToBitmap(const std::string& source) {
   WmfResult r = decodeWmfFile(source);
@@ -84,8 +86,7 @@ LoadedPicture pngToBitmap(const std::string& source) {
     return failure(PictureLoadError::TooLarge, "picture too large");
   auto png = decodePng(*bytes);
   if (!png) return failure(PictureLoadError::Undecodable, "corrupt PNG data");
-  const int type = png->info.colourType;
-  if (type == 4 || type == 6) return success(std::move(png->rgba));
+  if (pngKeepsAlpha(png->info.colourType)) return success(std::move(png->rgba));
   return success(overPngBackground(png->rgba));
 }
 
@@ -175,8 +176,9 @@ const char* pictureLoadErrorText(PictureLoadError e) {
   return "unknown error";
 }
 
-std::string tooLargePictureMessage(const std::string& path) {
-  return "The picture " + path + " is larger than 32 megapixels and cannot be loaded.";
+std::string tooLargePictureMessage(const std::string& path, std::int64_t pixelLimit) {
+  return "The picture " + path + " is larger than " + std::to_string(pixelLimit >> 20) +
+         " megapixels and cannot be loaded.";
 }
 
 }  // namespace quorlen

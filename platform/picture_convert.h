@@ -7,7 +7,8 @@
 //               byte; other types: 24 bits, drawn over RGB (254, 255, 255) with the PNG's own
 //               transparency (a tRNS chunk)
 //   GIF      -> the chosen frame's 8-bit bitmap at its own size
-// Pictures over 32 megapixels are refused before anything is allocated for them.
+// Pictures over 32 megapixels are refused before anything is allocated for them (the loaders of
+// fitted pictures in fitted_load.h read larger ones row by row).
 #include <string>
 
 #include "platform/bitmap.h"
@@ -21,11 +22,18 @@ struct LoadedPicture {
   Bitmap bitmap;
   PictureLoadError error = PictureLoadError::None;
   std::string detail;  // the decoder's own words, for messages and the console
+  // With TooLarge: the size limit (in pixels) that refused the picture.
+  std::int64_t pixelLimit = kMaxBitmapPixels;
   bool ok() const { return error == PictureLoadError::None; }
 };
 
 // The colour background of PNG pictures without an alpha channel.
 constexpr Color kPngMatteColour = rgb(254, 255, 255);
+
+// Whether a PNG of this colour type keeps its alpha (32 bits) or is drawn over the matte colour.
+bool pngKeepsAlpha(int colourType);
+// One row of `width` expanded B, G, R, A pixels drawn over the matte colour as B, G, R.
+void pngRowOverMatte(const std::uint8_t* bgra, std::uint8_t* bgr, int width);
 
 LoadedPicture wmfToBitmap(const std::string& source);
 LoadedPicture jpegToBitmap(const std::string& source);
@@ -51,7 +59,8 @@ LoadedPicture loadPictureAsBitmap(const std::string& path, int frame = 0);
 
 const char* pictureLoadErrorText(PictureLoadError e);
 
-// The message for a picture refused by the size limits, naming the file.
-std::string tooLargePictureMessage(const std::string& path);
+// The message for a picture refused by the size limit `pixelLimit`, naming the file.
+std::string tooLargePictureMessage(const std::string& path,
+                                   std::int64_t pixelLimit = kMaxBitmapPixels);
 
 }  // namespace quorlen

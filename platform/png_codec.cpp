@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <new>
 
@@ -53,8 +55,10 @@ void writeToMemory(png_structp png, png_bytep data, png_size_t count) {
 }
 void flushMemory(png_structp) {}
 
-// Reads the header and sets the transforms that give 8-bit B, G, R, A rows.
-bool readInfo(png_structp png, png_infop info, PngInfo* out) {
+// Reads the header and sets the transforms that give 8-bit B, G, R, A rows; pictures over
+// `maxPixels` are refused.
+bool readInfo(png_structp png, png_infop info, PngInfo* out,
+              std::int64_t maxPixels = kMaxBitmapPixels) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_user_limits(png, kMaxBitmapSide, kMaxBitmapSide);
   png_read_info(png, info);
@@ -67,7 +71,7 @@ bool readInfo(png_structp png, png_infop info, PngInfo* out) {
   out->colourType = colourType;
   out->channels = png_get_channels(png, info);
   out->hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-  if (std::int64_t(w) * std::int64_t(h) > kMaxBitmapPixels) return false;
+  if (std::int64_t(w) * std::int64_t(h) > maxPixels) return false;
 
   png_set_expand(png);  // palette -> RGB, grey below 8 bits -> 8 bits, tRNS -> alpha
   png_set_strip_16(png);
@@ -85,6 +89,21 @@ bool readRows(png_structp png, png_infop info, png_bytepp rows) {
   png_read_image(png, rows);
   png_read_end(png, info);
   return true;
+}
+
+// Reads the rows of a non-interlaced picture one at a time into `row` and hands each to `sink`.
+bool streamRows(png_structp png, png_infop info, png_bytep row, int height, RowSink* sink) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  for (int y = 0; y < height; ++y) {
+    png_read_row(png, row, nullptr);
+    sink->row(y, row, 4);
+  }
+  png_read_end(png, info);
+  return true;
+}
+
+bool isInterlaced(png_structp png, png_infop info) {
+  return png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
 }
 
 bool writeAll(png_structp png, png_infop info, int w, int h, png_bytepp rows) {
@@ -169,6 +188,62 @@ std::optional<PngImage> decodePngFile(const std::string& path) {
   auto bytes = readWholeFile(path);
   if (!bytes) return std::nullopt;
   return decodePng(*bytes);
+}
+
+PngStreamError streamPngFile(const std::string& path, RowSink& sink, std::int64_t maxPixels,
+                             PngInfo* header) {
+  struct File {
+    std::FILE* f = nullptr;
+    ~File() {
+      if (f) std::fclose(f);
+    }
+  } file;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return PngStreamError::CannotOpen;
+  file.f = std::fopen(path.c_str(), "rb");
+  if (!file.f) return PngStreamError::CannotOpen;
+  std::uint8_t first[8 + 8 + 13 + 4] = {};
+  const std::size_t got = std::fread(first, 1, sizeof first, file.f);
+  const auto ihdr = readPngHeader(std::span<const std::uint8_t>(first, got));
+  if (!ihdr) return PngStreamError::NotPng;
+  if (header) *header = *ihdr;
+  if (ihdr->width > kMaxBitmapSide || ihdr->height > kMaxBitmapSide ||
+      std::int64_t(ihdr->width) * ihdr->height > maxPixels)
+    return PngStreamError::TooLarge;
+  std::rewind(file.f);
+
+  struct Reader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~Reader() {
+      if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    }
+  } r;
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
+  if (!r.png) return PngStreamError::Corrupt;
+  r.info = png_create_info_struct(r.png);
+  if (!r.info) return PngStreamError::Corrupt;
+  png_init_io(r.png, file.f);
+  PngInfo h;
+  if (!readInfo(r.png, r.info, &h, maxPixels)) return PngStreamError::Corrupt;
+  if (header) *header = h;
+
+  if (isInterlaced(r.png, r.info)) {
+    // The passes of an interlaced picture fill the whole picture in turn: it is decoded whole,
+    // under the limit of a whole picture.
+    if (std::int64_t(h.width) * h.height > kMaxBitmapPixels) return PngStreamError::TooLarge;
+    Bitmap whole(h.width, h.height, PixelFormat::Pf32);
+    std::vector<png_bytep> rows(std::size_t(h.height));
+    for (int y = 0; y < h.height; ++y) rows[std::size_t(y)] = whole.scanLine(y);
+    if (!readRows(r.png, r.info, rows.data())) return PngStreamError::Corrupt;
+    if (!sink.begin(RowStreamInfo{h.width, h.height, true})) return PngStreamError::TooLarge;
+    for (int y = 0; y < h.height; ++y) sink.row(y, whole.scanLine(y), 4);
+    return PngStreamError::None;
+  }
+  if (!sink.begin(RowStreamInfo{h.width, h.height, true})) return PngStreamError::TooLarge;
+  std::vector<std::uint8_t> row(std::size_t(h.width) * 4);
+  if (!streamRows(r.png, r.info, row.data(), h.height, &sink)) return PngStreamError::Corrupt;
+  return PngStreamError::None;
 }
 
 std::vector<std::uint8_t> encodePngRgba(const Bitmap& bitmap32) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/row_stream.h"
 
 namespace quorlen {
 
@@ -30,6 +31,15 @@ struct PngImage {
 // Decodes PNG bytes. Pictures over 32 megapixels or beyond the Bitmap limits are refused.
 std::optional<PngImage> decodePng(std::span<const std::uint8_t> bytes);
 std::optional<PngImage> decodePngFile(const std::string& path);
+
+enum class PngStreamError { None, CannotOpen, NotPng, Corrupt, TooLarge };
+
+// Reads a PNG file row by row into `sink`, each row as 8-bit B, G, R, A (every colour type
+// expanded as decodePng does), so memory does not grow with the picture. `header` (optional) is
+// filled before the sink's begin (its size also when the picture is refused). Pictures over `maxPixels` are refused; interlaced files are
+// decoded whole, under the limit of a whole picture (kMaxBitmapPixels).
+PngStreamError streamPngFile(const std::string& path, RowSink& sink, std::int64_t maxPixels,
+                             PngInfo* header = nullptr);
 
 // Colour type 6, 8 bits per sample, from a 32-bit bitmap (its alpha byte as the PNG alpha); a
 // bitmap of another format is written opaque. Empty when libpng fails.

@@ -183,6 +183,7 @@ void TIconEditor::connectControls() {
   connect(f.cbWeqH, &QCheckBox::toggled, this, [this] { cbWeqHClick(); });
   connect(f.cbStretch, &QCheckBox::toggled, this, [this] { cbStretchClick(); });
   connect(f.cbSmooth, &QCheckBox::toggled, this, [this] { cbSmoothClick(); });
+  connect(f.cbKeepProportions, &QCheckBox::toggled, this, [this] { cbKeepProportionsClick(); });
   connect(f.cbRemoveTrans, &QCheckBox::toggled, this, [this] { cbRemoveTransClick(); });
   connect(f.ComboBox1, &QComboBox::activated, this, [this](int i) { ComboBox1Change(i); });
   connect(f.Image1, &PictureBox::doubleClicked, this, [this] { Image1DblClick(); });
@@ -492,7 +493,8 @@ void TIconEditor::ShowSizePreview() {
     image1_ = Bitmap();
   } else {
     ComposeSource(SrcBmp, SrcMaskBmp, CanvasColor, SrcViewBmp);
-    SizeChoice choice{W, H, f.cbStretch->isChecked(), f.cbSmooth->isChecked(), PanX, PanY};
+    SizeChoice choice{W, H, f.cbStretch->isChecked(), f.cbSmooth->isChecked(), PanX, PanY,
+                      f.cbKeepProportions->isChecked()};
     RenderSizePreview(SrcViewBmp, choice, CanvasColor, image1_);
   }
   showBitmap(f.Image1, image1_);
@@ -525,9 +527,12 @@ bool TIconEditor::ComboBox1KeyPress(QChar key) {
 void TIconEditor::cbStretchClick() {
   ShowSizePreview();
   form_->cbSmooth->setEnabled(form_->cbStretch->isChecked());
+  form_->cbKeepProportions->setEnabled(form_->cbStretch->isChecked());
 }
 
 void TIconEditor::cbSmoothClick() { ShowSizePreview(); }
+
+void TIconEditor::cbKeepProportionsClick() { ShowSizePreview(); }
 
 void TIconEditor::cbRemoveTransClick() {
   if (form_->cbRemoveTrans->isHidden()) return;
@@ -568,7 +573,8 @@ void TIconEditor::BitBtn1Click() {
   const int W = f.TrackBar1->value(), H = f.TrackBar2->value();
   if (!SizeAllowsNext(W, H) || SrcBmp.empty()) return;
   ComposeSource(SrcBmp, SrcMaskBmp, CanvasColor, SrcViewBmp);
-  const SizeChoice choice{W, H, f.cbStretch->isChecked(), f.cbSmooth->isChecked(), PanX, PanY};
+  const SizeChoice choice{W, H, f.cbStretch->isChecked(), f.cbSmooth->isChecked(), PanX, PanY,
+                          f.cbKeepProportions->isChecked()};
   MakeWorkingImages(SrcBmp, SrcMaskBmp, SrcViewBmp, choice, XorBmp, AndBmp);
   if (HasAlpha) {
     BitBtn7Tag = 1;

@@ -89,6 +89,7 @@ class TIconEditor : public QDialog {
   static bool ComboBox1KeyPress(QChar key);
   void cbStretchClick();
   void cbSmoothClick();
+  void cbKeepProportionsClick();
   void cbRemoveTransClick();
   void Image1DblClick();
   void Label2MouseUp();

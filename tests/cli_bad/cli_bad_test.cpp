@@ -279,7 +279,8 @@ std::vector<Case> cases() {
   row("dll cut in half", "a.dll", Bytes(dll.begin(), dll.begin() + long(dll.size() / 2)), 0, -1);
   // Pictures: convert.
   row("bmp 30000x30000 in 70 bytes", "a.bmp", bmpHeader(30000, 30000, 24), -1, 1);
-  row("bmp 8000x8000 one bit", "a.bmp", bmpHeader(8000, 8000, 1, 0, 8000 * 1000 + 62), -1, 1);
+  // 64 megapixels whose rows are all there: read row by row, within the memory limit.
+  row("bmp 8000x8000 one bit", "a.bmp", bmpHeader(8000, 8000, 1, 0, 8000 * 1000 + 62), -1, 0);
   Bytes shortBmp = bmpHeader(4, 4, 24);
   shortBmp.resize(20);
   row("bmp truncated header", "a.bmp", shortBmp, -1, 1);

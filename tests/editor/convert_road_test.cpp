@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "editor/convert_road.h"
+#include "editor/fit_picture.h"
 #include "helpers.h"
 #include "platform/bmp_codec.h"
 #include "platform/file_io.h"
@@ -77,22 +78,34 @@ TEST(ConvertPicture, SizeOptions) {
   EXPECT_EQ(r.xorBmp.width(), 16);
   EXPECT_EQ(r.xorBmp.pixel(5, 5), rgb(255, 0, 0));
 
-  // Placed at (0, 0): the margins leave the size page transparent black and the transparency
-  // page rebuilds them as opaque black, unless black is the key colour.
+  // Placed at (0, 0): the area the picture does not cover stays transparent black through the
+  // transparency page, whatever the key colour.
   o.stretch = false;
-  r = ConvertPicture(RedOnWhite(), o);
-  EXPECT_EQ(MaskAt(r.andBmp, 12, 12), 0);
-  EXPECT_EQ(r.xorBmp.pixel(12, 12), 0u);
-  EXPECT_EQ(r.xorBmp.pixel(3, 3), rgb(255, 0, 0));
-  o.transparent = true;
-  o.key = 0;
-  r = ConvertPicture(RedOnWhite(), o);
-  EXPECT_EQ(MaskAt(r.andBmp, 12, 12), 255);
-  EXPECT_EQ(MaskAt(r.andBmp, 3, 3), 0);
+  for (bool keyBlack : {false, true}) {
+    o.transparent = keyBlack;
+    o.key = 0;
+    r = ConvertPicture(RedOnWhite(), o);
+    EXPECT_EQ(MaskAt(r.andBmp, 12, 12), 255);
+    EXPECT_EQ(r.xorBmp.pixel(12, 12), 0u);
+    EXPECT_EQ(MaskAt(r.andBmp, 3, 3), 0);
+    EXPECT_EQ(r.xorBmp.pixel(3, 3), rgb(255, 0, 0));
+  }
 
-  ConvertResult big = ConvertPicture(Solid(300, 20, PixelFormat::Pf24, 1, 2, 3), ConvertOptions{});
+  // A picture wider than 256 keeps its proportions; at a square size it is centred on
+  // transparent margins, or stretched over the whole icon with keepProportions off.
+  const Bitmap wide = Solid(300, 20, PixelFormat::Pf24, 1, 2, 3);
+  ConvertResult big = ConvertPicture(wide, ConvertOptions{});
   EXPECT_EQ(big.xorBmp.width(), 256);
-  EXPECT_EQ(big.xorBmp.height(), 20);
+  EXPECT_EQ(big.xorBmp.height(), 17);
+  ConvertOptions square;
+  square.width = square.height = 32;
+  ConvertResult fitted = ConvertPicture(wide, square);
+  EXPECT_EQ(test::CountMask(fitted.andBmp, 0), 32 * 2);  // 32 x 2 (2.1) at row 15
+  EXPECT_EQ(MaskAt(fitted.andBmp, 0, 15), 0);
+  EXPECT_EQ(fitted.xorBmp.pixel(0, 15), rgb(3, 2, 1));
+  EXPECT_EQ(fitted.xorBmp.alpha(0, 0), 0);
+  square.keepProportions = false;
+  EXPECT_EQ(test::CountMask(ConvertPicture(wide, square).andBmp, 0), 32 * 32);
 }
 
 TEST(LoadPictureFile, ReadsBmpAndPngAndNamesFailures) {
@@ -106,7 +119,7 @@ TEST(LoadPictureFile, ReadsBmpAndPngAndNamesFailures) {
 
   PictureResult b = LoadPictureFile(bmp);
   ASSERT_TRUE(b.bitmap);
-  EXPECT_EQ(*b.bitmap, RedOnWhite());
+  EXPECT_EQ(*b.bitmap, FitPicture(RedOnWhite()));
   PictureResult p = LoadPictureFile(png);
   ASSERT_TRUE(p.bitmap);
   EXPECT_EQ(p.bitmap->bits(), 32);

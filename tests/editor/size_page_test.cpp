@@ -17,9 +17,9 @@ using test::Px;
 using test::SetBgra;
 using test::Solid;
 
-TEST(FitPicture, LimitsEachSideSeparatelyAndClearsAlphaOfNon32BitSources) {
-  struct Case { int w, h, ew, eh; } cases[] = {{300, 100, 256, 100}, {40, 40, 40, 40},
-                                                {7, 300, 7, 256}, {1, 1, 1, 1}};
+TEST(FitPicture, KeepsProportionsAndClearsAlphaOfNon32BitSources) {
+  struct Case { int w, h, ew, eh; } cases[] = {{300, 100, 256, 85}, {40, 40, 40, 40},
+                                                {7, 300, 6, 256}, {1, 1, 1, 1}};
   for (const auto& c : cases) {
     Bitmap src = Solid(c.w, c.h, PixelFormat::Pf24, 10, 20, 30);
     Bitmap d = FitPicture(src);
@@ -38,14 +38,18 @@ TEST(FitPicture, EqualSizeIsAnExactCopyOfColoursAndAlpha) {
   EXPECT_EQ(FitPicture(src), src);
 }
 
-TEST(FitPicture, ShrunkAlphaIsPickedByNearestNeighbour) {
-  Bitmap src(512, 512, PixelFormat::Pf32);
-  for (int y = 0; y < 512; ++y)
-    for (int x = 0; x < 512; ++x) SetBgra(src, x, y, 0, 0, 0, (x * 3 + y * 7) & 0xFF);
+TEST(FitPicture, ShrunkColoursAreWeightedByAlphaAndAlphaIsAveraged) {
+  // A soft edge: (0, 100, 200) at alpha 10 and 128 beside transparent black, halved.
+  Bitmap src(512, 2, PixelFormat::Pf32);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 512; x += 2) SetBgra(src, x, y, 200, 100, 0, x < 256 ? 10 : 128);
   Bitmap d = FitPicture(src);
   ASSERT_EQ(d.width(), 256);
-  for (auto [j, i] : {std::pair{0, 0}, {1, 0}, {0, 1}, {255, 255}, {100, 37}})
-    EXPECT_EQ(d.alpha(j, i), src.alpha(2 * j, 2 * i)) << j << "," << i;
+  ASSERT_EQ(d.height(), 1);
+  EXPECT_EQ(d.pixel(0, 0), rgb(0, 100, 200));
+  EXPECT_EQ(d.alpha(0, 0), 5);
+  EXPECT_EQ(d.pixel(255, 0), rgb(0, 100, 200));
+  EXPECT_EQ(d.alpha(255, 0), 64);
 }
 
 TEST(FitPicture, FileFormRewritesItsOwnSourceAndReportsAnUnreadableOne) {
@@ -138,21 +142,52 @@ TEST(MakeWorkingImages, UnstretchedSourceLeavesBlackTransparentMargins) {
     }
 }
 
-TEST(MakeWorkingImages, StretchedKeepsTransparencyBlackAndPicksAlphaByNearestNeighbour) {
-  // 4x4 source: left half alpha 0 (transparent), right half alpha 200 / 255.
+TEST(MakeWorkingImages, StretchedKeepsTransparencyBlackAndTheSourcesOwnColours) {
+  // 4x4 source: left half alpha 0 (transparent), right half (0, 100, 200) at alpha 10 / 255.
+  // The canvas is white: a colour blended over it would come out near white at alpha 10.
   Bitmap src(4, 4, PixelFormat::Pf32);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) SetBgra(src, x, y, 90, 90, 90, x < 2 ? 0 : (x == 2 ? 200 : 255));
+    for (int x = 0; x < 4; ++x) SetBgra(src, x, y, 200, 100, 0, x < 2 ? 0 : (x == 2 ? 10 : 255));
   Source s = MakeSource(src);
-  for (bool smooth : {false, true}) {
-    SizeChoice c{2, 2, true, smooth, 0, 0};
+  struct Case { bool smooth; int w; std::uint8_t alpha; } cases[] = {
+      {false, 2, 10},   // nearest neighbour: column 1 * 4 / 2 = 2
+      {true, 2, 133},   // the area average (10 + 255) / 2
+      {false, 4, 10}, {true, 4, 10},  // equal sizes
+  };
+  for (const auto& k : cases) {
+    SizeChoice c{k.w, k.w, true, k.smooth, 0, 0};
     Bitmap xorBmp(0, 0, PixelFormat::Pf32), andBmp;
     MakeWorkingImages(s.src, s.mask, s.view, c, xorBmp, andBmp);
-    EXPECT_EQ(MaskAt(andBmp, 0, 0), 255) << smooth;
-    EXPECT_EQ(xorBmp.pixel(0, 1), 0u) << smooth;
-    EXPECT_EQ(MaskAt(andBmp, 1, 1), 0) << smooth;
-    EXPECT_EQ(xorBmp.alpha(1, 0), 200) << smooth;  // column 1 * 4 / 2 = 2
+    const int edge = k.w / 2;  // first column of the visible half
+    EXPECT_EQ(MaskAt(andBmp, 0, 0), 255) << k.smooth << k.w;
+    EXPECT_EQ(xorBmp.pixel(0, 1), 0u) << k.smooth << k.w;
+    EXPECT_EQ(MaskAt(andBmp, edge, 1), 0) << k.smooth << k.w;
+    EXPECT_EQ(xorBmp.pixel(edge, 1), rgb(0, 100, 200)) << k.smooth << k.w;
+    EXPECT_EQ(xorBmp.alpha(edge, 0), k.alpha) << k.smooth << k.w;
   }
+}
+
+TEST(MakeWorkingImages, KeepingProportionsCentresThePictureOnTransparentMargins) {
+  // A 40 x 20 opaque picture into 16 x 16: 16 x 8 at (0, 4); unchecked it fills the icon.
+  Source s = MakeSource(Solid(40, 20, PixelFormat::Pf32, 30, 60, 90, 0));
+  for (bool smooth : {true, false}) {
+    Bitmap xorBmp(0, 0, PixelFormat::Pf32), andBmp;
+    MakeWorkingImages(s.src, s.mask, s.view, SizeChoice{16, 16, true, smooth, 0, 0, true},
+                      xorBmp, andBmp);
+    for (int y = 0; y < 16; ++y) {
+      const bool inside = y >= 4 && y < 12;
+      EXPECT_EQ(MaskAt(andBmp, 7, y), inside ? 0 : 255) << y;
+      EXPECT_EQ(xorBmp.pixel(7, y), inside ? rgb(90, 60, 30) : 0u) << y;
+      EXPECT_EQ(xorBmp.alpha(7, y), inside ? 255 : 0) << y;
+    }
+    MakeWorkingImages(s.src, s.mask, s.view, SizeChoice{16, 16, true, smooth, 0, 0, false},
+                      xorBmp, andBmp);
+    EXPECT_EQ(test::CountMask(andBmp, 0), 256);
+  }
+  EXPECT_EQ(StretchTarget(40, 20, SizeChoice{48, 48, true, true, 0, 0, true}),
+            (Rect{0, 12, 48, 36}));
+  EXPECT_EQ(StretchTarget(20, 35, SizeChoice{48, 48, true, true, 0, 0, true}),
+            (Rect{11, 0, 38, 48}));  // 27 wide (27.4), 24 - 13
 }
 
 TEST(MakeWorkingImages, DefaultShrinkKeepsAPixelOpaqueWhenAnyCoveredSourcePixelIs) {

@@ -156,17 +156,18 @@ class LoadCommandTest : public QObject {
     fs::create_directories(dir_);
   }
 
-  // The bitmap the editor is handed: limited side by side to 256, always 32-bit, alpha taken
-  // by nearest neighbour from a 32-bit source and 0 from any other.
+  // The bitmap the editor is handed: fitted inside 256 x 256 keeping its proportions, always
+  // 32-bit, alpha the area average of a 32-bit source's (each 2 x 2 block of a 512 x 512
+  // picture) and 0 for any other source.
   void bitmapsAreFittedForTheEditor_data() {
     QTest::addColumn<int>("w");
     QTest::addColumn<int>("h");
     QTest::addColumn<int>("bits");
     QTest::addColumn<int>("fitW");
     QTest::addColumn<int>("fitH");
-    QTest::newRow("300x100 limited in width") << 300 << 100 << 24 << 256 << 100;
+    QTest::newRow("300x100 keeps its proportions") << 300 << 100 << 24 << 256 << 85;
     QTest::newRow("40x40 unchanged") << 40 << 40 << 24 << 40 << 40;
-    QTest::newRow("512x512 alpha at (2j, 2i)") << 512 << 512 << 32 << 256 << 256;
+    QTest::newRow("512x512 alpha averaged") << 512 << 512 << 32 << 256 << 256;
   }
   void bitmapsAreFittedForTheEditor() {
     QFETCH(int, w);
@@ -197,9 +198,13 @@ class LoadCommandTest : public QObject {
     QCOMPARE(seen.width(), fitW);
     QCOMPARE(seen.height(), fitH);
     QCOMPARE(seen.bits(), 32);
+    auto meanAlpha = [&](int j, int i) {
+      return (alphaOf(2 * j, 2 * i) + alphaOf(2 * j + 1, 2 * i) + alphaOf(2 * j, 2 * i + 1) +
+              alphaOf(2 * j + 1, 2 * i + 1) + 2) / 4;
+    };
     for (int i = 0; i < fitH; i += 17)
       for (int j = 0; j < fitW; j += 13)
-        QCOMPARE(int(seen.alpha(j, i)), bits == 32 ? int(alphaOf(2 * j, 2 * i)) : 0);
+        QCOMPARE(int(seen.alpha(j, i)), bits == 32 ? meanAlpha(j, i) : 0);
     if (w == fitW && h == fitH) QCOMPARE(seen.pixel(5, 3), src.pixel(5, 3));
     QVERIFY(ui.messages.empty());
     QVERIFY(!fs::exists(win.WorkDir + "zqtemp.ico"));
@@ -245,7 +250,7 @@ class LoadCommandTest : public QObject {
            QCOMPARE(int(b.alpha(1, 0)), 99);
          }},
         {gif, 3, 2, [](const Bitmap& b) { QCOMPARE(b.pixel(1, 0), rgb(0, 0, 255)); }},
-        {big, 256, 256, [](const Bitmap& b) { QCOMPARE(int(b.alpha(100, 100)), 255); }},
+        {big, 256, 218, [](const Bitmap& b) { QCOMPARE(int(b.alpha(100, 100)), 255); }},
         {wmf, 40, 30,
          [](const Bitmap& b) {
            QCOMPARE(b.pixel(2, 2), rgb(255, 255, 255));
@@ -591,7 +596,11 @@ void LoadCommandTest::craftedFiles_data() {
   QTest::addColumn<QString>("expected");
 
   const QString noIcon = "No icon exists in this file!";
+  // Pictures read whole (GIF, metafiles) are limited to 32 megapixels, pictures read row by row
+  // or scaled (BMP, PNG, JPEG) to 256.
   const QString tooLarge = "The picture %1 is larger than 32 megapixels and cannot be loaded.";
+  const QString tooLargeStreamed =
+      "The picture %1 is larger than 256 megapixels and cannot be loaded.";
   const QString unreadable = "The picture %1 cannot be read.";
   const QString badIcon = "The icon in %1 cannot be read.";
   auto row = [](const char* tag, const char* name, Bytes b, QString expected) {
@@ -611,14 +620,15 @@ void LoadCommandTest::craftedFiles_data() {
   // open the list (cancelled here).
   row("dll cut to a quarter", "a.dll", Bytes(dll.begin(), dll.begin() + long(dll.size() / 4)), "icon");
   row("dll cut in half", "a.dll", Bytes(dll.begin(), dll.begin() + long(dll.size() / 2)), "list");
-  row("bmp 30000x30000 in 70 bytes", "a.bmp", bmpHeader(30000, 30000, 24), tooLarge);
-  row("bmp 8000x8000 one bit", "a.bmp", bmpHeader(8000, 8000, 1, 0, 8000 * 1000 + 62), tooLarge);
+  row("bmp 30000x30000 in 70 bytes", "a.bmp", bmpHeader(30000, 30000, 24), tooLargeStreamed);
+  // 64 megapixels whose rows are all there: read row by row into the editor.
+  row("bmp 8000x8000 one bit", "a.bmp", bmpHeader(8000, 8000, 1, 0, 8000 * 1000 + 62), "editor");
   Bytes shortBmp = bmpHeader(4, 4, 24);
   shortBmp.resize(20);
   row("bmp truncated header", "a.bmp", shortBmp, unreadable);
   row("bmp colour count 2^31", "a.bmp", bmpHeader(4, 4, 8, 0x80000000), unreadable);
-  row("bmp height INT_MIN", "a.bmp", bmpHeader(4, std::int32_t(0x80000000u), 24), tooLarge);
-  row("png IHDR 100000x100000", "a.png", pngIhdr(100000, 100000, 8, 6), tooLarge);
+  row("bmp height INT_MIN", "a.bmp", bmpHeader(4, std::int32_t(0x80000000u), 24), tooLargeStreamed);
+  row("png IHDR 100000x100000", "a.png", pngIhdr(100000, 100000, 8, 6), tooLargeStreamed);
   row("png header only", "a.png", pngIhdr(4, 4, 8, 6), noIcon);
   row("png truncated signature", "a.png", Bytes{0x89, 'P', 'N', 'G'}, noIcon);
   Bytes jpegHuge = test::makeJpeg(test::JpegKind::Progressive, 16, 16);
@@ -628,7 +638,7 @@ void LoadCommandTest::craftedFiles_data() {
       jpegHuge[i + 6] = jpegHuge[i + 8] = 0x60;
       break;
     }
-  row("jpeg 60000x60000 progressive", "a.jpg", jpegHuge, tooLarge);
+  row("jpeg 60000x60000 progressive", "a.jpg", jpegHuge, tooLargeStreamed);
   row("jpeg start marker only", "a.jpeg", Bytes{0xFF, 0xD8, 0xFF}, noIcon);
   const Bytes jpeg = test::makeJpeg(test::JpegKind::Rgb, 32, 32);
   row("jpeg cut in the middle", "a.jpg", Bytes(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)), noIcon);

@@ -1,0 +1,139 @@
+#include "platform/fitted_load.h"
+
+#include <optional>
+
+#include "platform/area_fit.h"
+#include "platform/bmp_codec.h"
+#include "platform/file_io.h"
+#include "platform/jpeg_codec.h"
+#include "platform/png_codec.h"
+
+namespace quorlen {
+
+namespace {
+
+LoadedPicture failure(PictureLoadError e, std::string detail) {
+  LoadedPicture r;
+  r.error = e;
+  r.detail = std::move(detail);
+  return r;
+}
+
+// A refusal by size: the streamed limit when the picture is beyond it, else the whole-picture one.
+LoadedPicture tooLarge(std::int64_t pixels) {
+  LoadedPicture r = failure(PictureLoadError::TooLarge, "");
+  r.pixelLimit =
+      pixels > kMaxStreamedPixels || pixels <= 0 ? kMaxStreamedPixels : kMaxBitmapPixels;
+  r.detail = "the picture is larger than " + std::to_string(r.pixelLimit >> 20) + " megapixels";
+  return r;
+}
+
+// Rows into an area resampler sized, at the first row, to the picture fitted inside the box.
+class FittingSink : public RowSink {
+ public:
+  explicit FittingSink(int maxSide) : maxSide_(maxSide) {}
+  bool begin(const RowStreamInfo& info) override {
+    const Size s = fitInside(info.width, info.height, maxSide_, maxSide_, false);
+    if (s.width <= 0 || s.height <= 0) return false;
+    resampler_.emplace(info.width, info.height, s.width, s.height, info.alpha);
+    return true;
+  }
+  void row(int y, const std::uint8_t* pixels, int bytesPerPixel) override {
+    resampler_->addRow(y, pixels, bytesPerPixel);
+  }
+  Bitmap result() const { return resampler_ ? resampler_->result() : Bitmap(); }
+
+ private:
+  int maxSide_;
+  std::optional<AreaResampler> resampler_;
+};
+
+// PNG rows arrive as B, G, R, A of every colour type; types without an alpha channel go on drawn
+// over the matte colour, as the whole-picture conversion draws them.
+class PngRows : public RowSink {
+ public:
+  PngRows(FittingSink& out, const PngInfo& info) : out_(out), info_(info) {}
+  bool begin(const RowStreamInfo& info) override {
+    keepAlpha_ = pngKeepsAlpha(info_.colourType);
+    if (!keepAlpha_) matte_.resize(std::size_t(info.width) * 3);
+    return out_.begin(RowStreamInfo{info.width, info.height, keepAlpha_});
+  }
+  void row(int y, const std::uint8_t* pixels, int) override {
+    if (keepAlpha_) {
+      out_.row(y, pixels, 4);
+      return;
+    }
+    pngRowOverMatte(pixels, matte_.data(), int(matte_.size() / 3));
+    out_.row(y, matte_.data(), 3);
+  }
+
+ private:
+  FittingSink& out_;
+  const PngInfo& info_;
+  bool keepAlpha_ = false;
+  std::vector<std::uint8_t> matte_;
+};
+
+LoadedPicture fitted(Bitmap bm) {
+  LoadedPicture r;
+  r.bitmap = std::move(bm);
+  if (r.bitmap.empty()) return failure(PictureLoadError::Undecodable, "empty picture");
+  return r;
+}
+
+}  // namespace
+
+LoadedPicture loadFittedJpeg(const std::string& path, int maxSide) {
+  JpegLimits limits;
+  limits.maxPixels = kMaxStreamedPixels;
+  JpegResult r = decodeJpegFile(path, limits, JpegScaling{maxSide});
+  if (r.ok()) return fitted(fitPictureInside(r.bitmap, maxSide));
+  if (r.error == JpegError::TooLarge) return tooLarge(std::int64_t(r.width) * r.height);
+  return failure(r.error == JpegError::CannotOpen ? PictureLoadError::CannotOpen
+                                                  : PictureLoadError::Undecodable,
+                 jpegErrorText(r.error));
+}
+
+LoadedPicture loadFittedPng(const std::string& path, int maxSide) {
+  FittingSink sink(maxSide);
+  PngInfo info;
+  PngRows rows(sink, info);
+  switch (streamPngFile(path, rows, kMaxStreamedPixels, &info)) {
+    case PngStreamError::None: return fitted(sink.result());
+    case PngStreamError::CannotOpen: return failure(PictureLoadError::CannotOpen, "cannot open the file");
+    case PngStreamError::NotPng: return failure(PictureLoadError::Undecodable, "not a PNG file");
+    case PngStreamError::Corrupt: return failure(PictureLoadError::Undecodable, "corrupt PNG data");
+    case PngStreamError::TooLarge: return tooLarge(std::int64_t(info.width) * info.height);
+  }
+  return failure(PictureLoadError::Undecodable, "corrupt PNG data");
+}
+
+LoadedPicture loadFittedBmp(const std::string& path, int maxSide) {
+  FittingSink sink(maxSide);
+  std::int64_t pixels = 0;
+  switch (streamBmpFile(path, sink, kMaxStreamedPixels, &pixels)) {
+    case BmpError::None: return fitted(sink.result());
+    case BmpError::CannotOpen: return failure(PictureLoadError::CannotOpen, "cannot open the file");
+    case BmpError::TooLarge: return tooLarge(pixels);
+    default: return failure(PictureLoadError::Undecodable, "unreadable BMP data");
+  }
+}
+
+LoadedPicture loadFittedPicture(const std::string& path, int frame, int maxSide) {
+  PictureKind kind = pictureKindOfPath(path);
+  if (kind == PictureKind::Unknown) kind = sniffPictureKind(path);
+  switch (kind) {
+    case PictureKind::Bmp: return loadFittedBmp(path, maxSide);
+    case PictureKind::Jpeg: return loadFittedJpeg(path, maxSide);
+    case PictureKind::Png: return loadFittedPng(path, maxSide);
+    case PictureKind::Gif:
+    case PictureKind::Wmf:
+    case PictureKind::Unknown:
+      break;
+  }
+  LoadedPicture whole = loadPictureAsBitmap(path, frame);
+  if (!whole.ok()) return whole;
+  return fitted(fitPictureInside(whole.bitmap, maxSide));
+}
+
+}  // namespace quorlen
