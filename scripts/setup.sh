@@ -10,6 +10,7 @@ packages=(
   libpng-dev libjpeg-dev libgif-dev libwmf-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool dbus-daemon imagemagick icoutils hyperfine
+  libimage-exiftool-perl libjpeg-turbo-progs pngquant
   desktop-file-utils appstream
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   fonts-dejavu-core fonts-liberation

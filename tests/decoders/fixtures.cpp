@@ -44,7 +44,7 @@ Bytes makeJpeg(JpegKind kind, int w, int h, std::uint32_t rgbA, std::uint32_t rg
   if (kind == JpegKind::Grey) {
     c.input_components = comps = 1;
     c.in_color_space = JCS_GRAYSCALE;
-  } else if (kind == JpegKind::Cmyk) {
+  } else if (kind == JpegKind::Cmyk || kind == JpegKind::Ycck) {
     c.input_components = comps = 4;
     c.in_color_space = JCS_CMYK;
   } else {
@@ -53,6 +53,7 @@ Bytes makeJpeg(JpegKind kind, int w, int h, std::uint32_t rgbA, std::uint32_t rg
   }
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, quality, TRUE);
+  if (kind == JpegKind::Ycck) jpeg_set_colorspace(&c, JCS_YCCK);
   if (kind == JpegKind::Progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
   std::vector<unsigned char> row(std::size_t(w) * std::size_t(comps));

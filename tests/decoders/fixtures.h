@@ -25,9 +25,10 @@ class TempDir {
 
 void writeBytes(const std::string& path, const Bytes& bytes);
 
-enum class JpegKind { Grey, Rgb, Cmyk, Progressive };
+enum class JpegKind { Grey, Rgb, Cmyk, Ycck, Progressive };
 // w x h picture: left half colour A, right half colour B (RGB triples; greyscale files use the
-// red component as grey; CMYK files are written inverted with an Adobe marker, as Adobe does).
+// red component as grey; CMYK and YCCK files are written inverted with an Adobe marker, as Adobe
+// does).
 Bytes makeJpeg(JpegKind kind, int w, int h, std::uint32_t rgbA = 0xFF0000,
                std::uint32_t rgbB = 0x0000FF, int quality = 95);
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <string>
+
+#include "platform/png_codec.h"
 
 #include "tests/decoders/fixtures.h"
 
@@ -63,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KindCase{"grey", JpegKind::Grey, 255, 255, 255},
                       KindCase{"rgb", JpegKind::Rgb, 255, 0, 0},
                       KindCase{"cmyk_adobe", JpegKind::Cmyk, 255, 0, 0},
+                      KindCase{"ycck_adobe", JpegKind::Ycck, 255, 0, 0},
                       KindCase{"progressive", JpegKind::Progressive, 255, 0, 0}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -128,6 +133,125 @@ TEST(JpegDecoder, TruncatedScanDataStillGivesThePicture) {
   JpegResult r = decodeJpeg(file);
   ASSERT_TRUE(r.ok()) << jpegErrorText(r.error);
   EXPECT_EQ(r.bitmap.width(), 64);
+}
+
+// Normalised RMSE of the B, G, R bytes of two 24- or 32-bit pictures of one size (1 when the sizes
+// differ).
+double Rmse(const Bitmap& a, const Bitmap& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return 1;
+  double sum = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const Color p = a.pixel(x, y), q = b.pixel(x, y);
+      for (int d : {redOf(p) - redOf(q), greenOf(p) - greenOf(q), blueOf(p) - blueOf(q)})
+        sum += double(d) * d;
+    }
+  return std::sqrt(sum / (3.0 * a.width() * a.height())) / 255;
+}
+
+// A peer's decoding of `path` (ImageMagick with -auto-orient), or an empty bitmap without it.
+Bitmap PeerDecoding(const std::string& path, const test::TempDir& dir) {
+  const std::string out = dir.path("peer.png");
+  const std::string cmd = "convert '" + path + "' -auto-orient PNG24:'" + out + "' 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) return Bitmap();
+  auto png = decodePngFile(out);
+  return png ? png->rgba : Bitmap();
+}
+
+// tests/data/orientation: one 48 x 32 picture stored for each EXIF orientation (made with
+// jpegtran and exiftool; README there). Each must come out upright, as the peer shows it.
+TEST(JpegOrientation, EveryOrientationComesOutUpright) {
+  const std::string dir = QUORLEN_TEST_DATA_DIR "/orientation/";
+  const JpegResult upright = decodeJpegFile(dir + "upright.jpg");
+  ASSERT_TRUE(upright.ok());
+  test::TempDir tmp;
+  bool peer = true;
+  for (const std::string name :
+       {"1", "2", "3", "4", "5", "6", "7", "8", "6-intel", "cmyk-6"}) {
+    const std::string path = dir + "orientation-" + name + ".jpg";
+    const JpegResult r = decodeJpegFile(path);
+    ASSERT_TRUE(r.ok()) << name;
+    EXPECT_EQ(r.bitmap.width(), 48) << name;
+    EXPECT_EQ(r.bitmap.height(), 32) << name;
+    EXPECT_LT(Rmse(r.bitmap, upright.bitmap), 0.02) << name;
+    const Bitmap seen = PeerDecoding(path, tmp);
+    if (seen.empty()) {
+      peer = false;
+      continue;
+    }
+    EXPECT_LT(Rmse(r.bitmap, seen), 0.02) << name << " against the peer";
+  }
+  if (!peer) GTEST_SKIP() << "ImageMagick's convert is missing: not compared with a peer";
+}
+
+TEST(JpegOrientation, ReadsTheTagOnlyFromAWellFormedExifBlock) {
+  // "Exif\0\0", TIFF header in either byte order, IFD0 with one entry.
+  auto exif = [](bool big, std::uint16_t tag, std::uint16_t type, std::uint32_t count,
+                 std::uint16_t value, std::uint32_t ifd = 8, std::uint16_t entries = 1) {
+    Bytes b = {'E', 'x', 'i', 'f', 0, 0};
+    auto u16 = [&](std::uint32_t v) {
+      if (big) { b.push_back(std::uint8_t(v >> 8)); b.push_back(std::uint8_t(v)); }
+      else { b.push_back(std::uint8_t(v)); b.push_back(std::uint8_t(v >> 8)); }
+    };
+    auto u32 = [&](std::uint32_t v) {
+      if (big) { u16(v >> 16); u16(v & 0xFFFF); } else { u16(v & 0xFFFF); u16(v >> 16); }
+    };
+    b.push_back(big ? 'M' : 'I');
+    b.push_back(big ? 'M' : 'I');
+    u16(42);
+    u32(ifd);
+    u16(entries);
+    u16(tag); u16(type); u32(count); u16(value); u16(0);
+    return b;
+  };
+  struct Case { const char* name; Bytes app1; int expect; } cases[] = {
+      {"big-endian 6", exif(true, 0x0112, 3, 1, 6), 6},
+      {"little-endian 8", exif(false, 0x0112, 3, 1, 8), 8},
+      {"value 9 is not an orientation", exif(true, 0x0112, 3, 1, 9), 1},
+      {"value 0", exif(true, 0x0112, 3, 1, 0), 1},
+      {"wrong type", exif(true, 0x0112, 4, 1, 6), 1},
+      {"another tag", exif(true, 0x0110, 3, 1, 6), 1},
+      {"IFD beyond the block", exif(true, 0x0112, 3, 1, 6, 0xFFFFFFF0u), 1},
+      {"more entries than bytes", exif(true, 0x0112, 3, 1, 6, 8, 500), 6},
+      {"entries cut off", [&] { Bytes b = exif(true, 0x0110, 3, 1, 6, 8, 2); return b; }(), 1},
+      {"not Exif", Bytes{'J', 'F', 'I', 'F', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8}, 1},
+      {"empty", Bytes{}, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(exifOrientation(c.app1), c.expect) << c.name;
+}
+
+TEST(JpegScaling, DecodesToTheSmallestScaleNotSmallerThanTheFittedPicture) {
+  struct Case { int w, h, box, ew, eh; } cases[] = {
+      {2048, 1536, 256, 256, 192},   // 1/8 is exactly the fitted 256 x 192
+      {2000, 1500, 256, 500, 375},   // 1/8 would be 250 wide: 1/4
+      {600, 400, 256, 300, 200},     // 1/2
+      {300, 200, 256, 300, 200},     // fitted 256 x 171 needs the whole picture
+      {200, 100, 256, 200, 100},     // fits already
+      {4000, 300, 256, 500, 38},     // fitted 256 x 19: 1/8, rounded up
+      {3000, 100, 0, 3000, 100},     // no box: whole
+  };
+  for (const auto& c : cases) {
+    const Bytes file = test::makeJpeg(JpegKind::Rgb, c.w, c.h);
+    const JpegResult r = decodeJpeg(file, JpegLimits{}, JpegScaling{c.box});
+    ASSERT_TRUE(r.ok()) << c.w << "x" << c.h;
+    EXPECT_EQ(r.bitmap.width(), c.ew) << c.w << "x" << c.h;
+    EXPECT_EQ(r.bitmap.height(), c.eh) << c.w << "x" << c.h;
+    EXPECT_TRUE(near(r.bitmap.pixel(1, r.bitmap.height() / 2), 255, 0, 0)) << c.w << "x" << c.h;
+  }
+  // CMYK files scale with the right colours; a progressive file over the whole-picture limit is
+  // refused even when scaled (libjpeg keeps all its coefficients).
+  const JpegResult cmyk = decodeJpeg(test::makeJpeg(JpegKind::Cmyk, 2048, 64, 0x00FF00, 0x0000FF),
+                                     JpegLimits{}, JpegScaling{256});
+  ASSERT_TRUE(cmyk.ok());
+  EXPECT_EQ(cmyk.bitmap.width(), 256);
+  EXPECT_TRUE(near(cmyk.bitmap.pixel(3, 4), 0, 255, 0)) << std::hex << cmyk.bitmap.pixel(3, 4);
+  EXPECT_TRUE(near(cmyk.bitmap.pixel(250, 4), 0, 0, 255)) << std::hex << cmyk.bitmap.pixel(250, 4);
+  Bytes prog = test::makeJpeg(JpegKind::Progressive, 64, 64);
+  patchFrameSize(prog, 0xC2, 8000, 6000);
+  JpegLimits big;
+  big.maxPixels = std::int64_t(1) << 28;
+  big.maxPixelsPerFileByte = std::int64_t(1) << 40;
+  EXPECT_EQ(decodeJpeg(prog, big, JpegScaling{256}).error, JpegError::TooLarge);
 }
 
 TEST(JpegDecoder, MissingFileIsCannotOpen) {

@@ -71,6 +71,33 @@ TEST(ConvertPicture, OwnAlphaIsAdoptedAndSkipsTheKeyColour) {
   EXPECT_EQ(test::CountMask(r.andBmp, 255), 16);
 }
 
+TEST(ConvertPicture, SoftEdgesKeepTheirColourAt32BitsAndBlendOnceBelow) {
+  // (0, 100, 200) at alpha 10 and 128 beside transparent pixels, over a white canvas.
+  Bitmap p(4, 1, PixelFormat::Pf32);
+  SetBgra(p, 1, 0, 200, 100, 0, 10);
+  SetBgra(p, 2, 0, 200, 100, 0, 128);
+  SetBgra(p, 3, 0, 200, 100, 0, 255);
+  ConvertResult r = ConvertPicture(p, ConvertOptions{});
+  ASSERT_TRUE(r.hasAlpha);
+  EXPECT_EQ(r.xorBmp.pixel(1, 0), rgb(0, 100, 200));
+  EXPECT_EQ(r.xorBmp.alpha(1, 0), 10);
+  EXPECT_EQ(r.xorBmp.pixel(2, 0), rgb(0, 100, 200));
+  // Below 32 bits the depth page's rule blends once over the canvas: threshold 1 keeps alpha 10
+  // as 0 x 10 / 255 + 255 x 245 / 255 = 245, 100 x 10 / 255 + 245 = 248, 200 x 10 / 255 + 245.
+  ConvertOptions o;
+  o.depthBits = 24;
+  o.opacityThreshold = 1;
+  r = ConvertPicture(p, o);
+  EXPECT_EQ(r.xorBmp.pixel(1, 0), rgb(245, 248, 252));
+  EXPECT_EQ(r.xorBmp.pixel(2, 0), rgb(127, 177, 227));
+  EXPECT_EQ(MaskAt(r.andBmp, 0, 0), 255);
+  o.opacityThreshold = 255;
+  r = ConvertPicture(p, o);
+  EXPECT_EQ(MaskAt(r.andBmp, 2, 0), 255);
+  EXPECT_EQ(MaskAt(r.andBmp, 3, 0), 0);
+  EXPECT_EQ(r.xorBmp.pixel(3, 0), rgb(0, 100, 200));
+}
+
 TEST(ConvertPicture, SizeOptions) {
   ConvertOptions o;
   o.width = o.height = 16;

@@ -12,6 +12,7 @@ namespace quorlen {
 namespace {
 
 using test::MaskAt;
+using test::Px;
 using test::SetBgra;
 using test::Solid;
 
@@ -57,6 +58,31 @@ TEST(ApplyTransparency, RegionsAndTheCheckBoxDecideWhereTheKeyColourApplies) {
 
   ApplyTransparency(view, region, {false, 0x000000, 255}, xorBmp, andBmp);
   EXPECT_EQ(test::CountMask(andBmp, 0), 16);
+}
+
+TEST(ApplyTransparency, WhatTheSizePageLeftOutsideThePictureStaysTransparent) {
+  // A 32-bit view copy with alpha: a margin pixel (alpha 0), black and white picture pixels.
+  Bitmap view = Solid(3, 1, PixelFormat::Pf32, 0, 0, 0, 255);
+  Px(view, 0, 0)[3] = 0;
+  SetBgra(view, 2, 0, 255, 255, 255);
+  struct Case { TransparencyChoice choice; std::uint8_t m0, m1, m2; } cases[] = {
+      {{false, 0, 1}, 255, 0, 0},
+      {{true, 0x000000, 1}, 255, 255, 0},
+      {{true, 0xFFFFFF, 1}, 255, 0, 255},
+  };
+  for (const auto& c : cases) {
+    Bitmap xorBmp(0, 0, PixelFormat::Pf32), andBmp;
+    ApplyTransparency(view, Bitmap(), c.choice, xorBmp, andBmp);
+    EXPECT_EQ(MaskAt(andBmp, 0, 0), c.m0);
+    EXPECT_EQ(MaskAt(andBmp, 1, 0), c.m1);
+    EXPECT_EQ(MaskAt(andBmp, 2, 0), c.m2);
+    EXPECT_EQ(xorBmp.alpha(0, 0), 0);
+  }
+  // A view whose alpha is all 0 (a 32-bit picture without alpha) follows the key test alone.
+  Bitmap plain = Solid(2, 1, PixelFormat::Pf32, 9, 9, 9, 0);
+  Bitmap xorBmp(0, 0, PixelFormat::Pf32), andBmp;
+  ApplyTransparency(plain, Bitmap(), {false, 0, 1}, xorBmp, andBmp);
+  EXPECT_EQ(test::CountMask(andBmp, 0), 2);
 }
 
 TEST(ApplyTransparency, EveryPixelOfAWideImageFollowsTheKeyTest) {

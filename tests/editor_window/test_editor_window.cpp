@@ -1,5 +1,6 @@
 // The icon editor window driven through its handlers, offscreen, with the scripted UI services
 // answering the colour dialog and standing in for the pointer and the screen.
+#include <cmath>
 #include <memory>
 
 #include <QAction>
@@ -15,6 +16,7 @@
 
 #include "editor/fit_picture.h"
 #include "editor/window/Unit4.h"
+#include "editor/window/picture_box.h"
 #include "iconfile/ico_writer.h"
 #include "platform/bmp_codec.h"
 #include "platform/file_io.h"
@@ -200,6 +202,40 @@ class EditorWindowTest : public QObject {
     ed->Image1DblClick();  // cancelled: unchanged, preset to the current canvas colour
     QCOMPARE(ui_->colorRequests.back(), rgb(10, 20, 30));
     QCOMPARE(ed->CanvasColor, rgb(10, 20, 30));
+  }
+
+  // "Keep proportions", checked from the start: a 40 x 20 picture at 48 x 48 is 48 x 24 at row 12
+  // on transparent margins, which the preview shows in the canvas colour; unchecked, the picture
+  // is stretched over the whole icon. It is enabled only while "Stretch" is checked.
+  void keepProportionsCentresOnTransparentMargins() {
+    auto ed = open(Picture(40, 20));
+    auto* keep = Child<QCheckBox>(*ed, "cbKeepProportions");
+    QCOMPARE(keep->text(), QString("Keep proportions"));
+    QVERIFY(keep->isChecked());
+    ed->CanvasColor = rgb(0, 255, 0);
+    ed->ComboBox1Change(2);
+    const QImage preview = Child<PictureBox>(*ed, "Image1")->picture();
+    QCOMPARE(preview.size(), QSize(48, 48));
+    QCOMPARE(preview.pixelColor(20, 5), QColor(0, 255, 0));
+    QCOMPARE(preview.pixelColor(20, 20), QColor(255, 255, 255));
+    ed->BitBtn1Click();
+    QCOMPARE(int(ed->AndBmp.scanLine(11)[20]), 255);
+    QCOMPARE(int(ed->AndBmp.scanLine(12)[20]), 0);
+    QCOMPARE(int(ed->AndBmp.scanLine(35)[20]), 0);
+    QCOMPARE(int(ed->AndBmp.scanLine(36)[20]), 255);
+    QCOMPARE(int(ed->XorBmp.alpha(20, 5)), 0);
+
+    ed->BitBtn4Click();  // back to the size page
+    keep->setChecked(false);
+    QCOMPARE(Child<PictureBox>(*ed, "Image1")->picture().pixelColor(20, 5), QColor(255, 255, 255));
+    ed->BitBtn1Click();
+    QCOMPARE(int(ed->AndBmp.scanLine(5)[20]), 0);
+
+    ed->BitBtn4Click();
+    Child<QCheckBox>(*ed, "cbStretch")->setChecked(false);
+    QVERIFY(!keep->isEnabled());
+    Child<QCheckBox>(*ed, "cbStretch")->setChecked(true);
+    QVERIFY(keep->isEnabled());
   }
 
   void panningMovesOnReleaseWithinLimits() {
@@ -575,14 +611,27 @@ class EditorWindowTest : public QObject {
     QTest::addColumn<bool>("smooth");
     QTest::addColumn<bool>("transparent");
     QTest::addColumn<int>("depthItem");
-    QTest::newRow("defaults, 32 bits") << QStringList{} << 40 << true << false << 5;
+    QTest::addColumn<bool>("softWide");   // a 300 x 120 picture with soft alpha, else 40 x 40
+    QTest::addColumn<bool>("keep");       // "Keep proportions"
+    QTest::newRow("defaults, 32 bits") << QStringList{} << 40 << true << false << 5 << false
+                                       << true;
     QTest::newRow("white transparent, 32x32, 4 bits")
         << QStringList{"--size", "32", "--transparent", "FFFFFF", "--depth", "4"} << 32 << true
-        << true << 1;
+        << true << 1 << false << true;
     QTest::newRow("24x24 unsmoothed, 8 bits")
-        << QStringList{"--size", "24", "--no-smooth", "--depth", "8"} << 24 << false << false << 2;
+        << QStringList{"--size", "24", "--no-smooth", "--depth", "8"} << 24 << false << false << 2
+        << false << true;
     QTest::newRow("white transparent, 16 bits")
-        << QStringList{"--transparent", "FFFFFF", "--depth", "16"} << 40 << true << true << 3;
+        << QStringList{"--transparent", "FFFFFF", "--depth", "16"} << 40 << true << true << 3
+        << false << true;
+    QTest::newRow("soft wide picture, 48x48, 32 bits")
+        << QStringList{"--size", "48"} << 48 << true << false << 5 << true << true;
+    QTest::newRow("soft wide picture stretched, 48x48, 32 bits")
+        << QStringList{"--size", "48", "--stretch"} << 48 << true << false << 5 << true << false;
+    QTest::newRow("soft wide picture, 32x32 unsmoothed, 24 bits")
+        << QStringList{"--size", "32", "--no-smooth", "--depth", "24", "--opacity-threshold",
+                       "100"}
+        << 32 << false << false << 4 << true << true;
   }
   void sameBytesAsTheCommandLine() {
 #ifndef QUORLEN_CLI
@@ -593,13 +642,25 @@ class EditorWindowTest : public QObject {
     QFETCH(bool, smooth);
     QFETCH(bool, transparent);
     QFETCH(int, depthItem);
+    QFETCH(bool, softWide);
+    QFETCH(bool, keep);
 
-    // A 24-bit picture: white, a red block, a soft blue ramp for the resampling to average.
+    // A 24-bit picture: white, a red block, a soft blue ramp for the resampling to average. Or
+    // a wide 32-bit one: a blue ellipse whose alpha fades out towards its edge.
     Bitmap pic(40, 40, PixelFormat::Pf24);
     for (int y = 0; y < 40; ++y)
       for (int x = 0; x < 40; ++x)
         pic.setPixel(x, y, y >= 30 ? rgb(0, 0, 100 + 4 * x)
                                    : (x >= 8 && x < 20 && y >= 8 && y < 20) ? kRed : kWhite);
+    if (softWide) {
+      pic = Bitmap(300, 120, PixelFormat::Pf32);
+      for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 300; ++x) {
+          const double dx = (x - 150) / 150.0, dy = (y - 60) / 60.0, r = std::sqrt(dx * dx + dy * dy);
+          pic.setPixel(x, y, rgb(x % 256, 100, 200));
+          pic.setAlpha(x, y, std::uint8_t(r >= 1 ? 0 : 255 * std::min(1.0, (1 - r) * 4)));
+        }
+    }
     const std::string picture = path("picture.bmp");
     QVERIFY(writeBmpFile(pic, picture));
 
@@ -618,13 +679,18 @@ class EditorWindowTest : public QObject {
     ed.SetActivePage(Ed::TabSheet1);
     ed.InitImagesClick();
     Child<QSlider>(ed, "TrackBar1")->setValue(size);
+    Child<QSlider>(ed, "TrackBar2")->setValue(size);
     Child<QCheckBox>(ed, "cbSmooth")->setChecked(smooth);
+    Child<QCheckBox>(ed, "cbKeepProportions")->setChecked(keep);
     ed.BitBtn1Click();
-    if (transparent) Child<QCheckBox>(ed, "CheckBox1")->setChecked(true);  // top-left is white
-    ed.BitBtn2Click();
+    if (ed.ActivePage() == Ed::TabSheet2) {
+      if (transparent) Child<QCheckBox>(ed, "CheckBox1")->setChecked(true);  // top-left is white
+      ed.BitBtn2Click();
+    }
     ed.BitBtn6Click();
     Child<QComboBox>(ed, "ComboBox2")->setCurrentIndex(depthItem);
     ed.ComboBox2Change();
+    if (args.contains("--opacity-threshold")) Child<QSlider>(ed, "TBAlpha")->setValue(100);
     ed.BitBtn3Click();
     QCOMPARE(ed.result(), 1);
     const std::string guiOut = path("gui.ico");
