@@ -180,6 +180,12 @@ TEST_F(FittedLoad, JpegIsDecodedScaledThenFitted) {
   const std::string unnamed = dir_.path("photo.dat");
   test::writeBytes(unnamed, *readWholeFile(path));
   EXPECT_EQ(loadFittedPicture(unnamed, 0, 256).bitmap, r.bitmap);
+  // A photo stored sideways comes out upright.
+  const LoadedPicture turned =
+      loadFittedPicture(QUORLEN_TEST_DATA_DIR "/orientation/orientation-6.jpg", 0, 256);
+  ASSERT_TRUE(turned.ok());
+  EXPECT_EQ(turned.bitmap.width(), 48);
+  EXPECT_EQ(turned.bitmap.height(), 32);
 }
 
 }  // namespace
