@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <span>
 
+#include "fuzz/memory_file.h"
 #include "platform/bmp_codec.h"
+#include "platform/fitted_load.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quorlen;
@@ -12,6 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // keeps each run short, and the header checks and the decoding are the same.
   constexpr std::int64_t kFuzzMaxPixels = 1024 * 1024;
   BmpResult r = readBmp(std::span<const std::uint8_t>(data, size), kFuzzMaxPixels);
+  {
+    // The same bytes read row by row from a file into a picture fitted inside 256 x 256: every
+    // row lies in the file, so the work stays bounded by the input's size.
+    MemoryFile file(data, size);
+    LoadedPicture fitted = loadFittedBmp(file.path(), 256);
+    if (fitted.ok() &&
+        (fitted.bitmap.bits() != 32 || fitted.bitmap.width() > 256 || fitted.bitmap.height() > 256))
+      __builtin_trap();
+  }
   if (!r.bitmap) return 0;
   const Bitmap& bm = *r.bitmap;
   if (bm.empty() || std::int64_t(bm.width()) * bm.height() > kFuzzMaxPixels) __builtin_trap();
