@@ -54,7 +54,7 @@ class PngRows : public RowSink {
  public:
   PngRows(FittingSink& out, const PngInfo& info) : out_(out), info_(info) {}
   bool begin(const RowStreamInfo& info) override {
-    keepAlpha_ = pngKeepsAlpha(info_.colourType);
+    keepAlpha_ = pngKeepsAlpha(info_);
     if (!keepAlpha_) matte_.resize(std::size_t(info.width) * 3);
     return out_.begin(RowStreamInfo{info.width, info.height, keepAlpha_});
   }

@@ -45,7 +45,7 @@ Bitmap overPngBackground(const Bitmap& rgba) {
 
 }  // namespace
 
-bool pngKeepsAlpha(int colourType) { return colourType == 4 || colourType == 6; }
+bool pngKeepsAlpha(const PngInfo& info) { return info.colourType == 4 || info.colourType == 6; }
 
 void pngRowOverMatte(const std::uint8_t* s, std::uint8_t* d, int width) {
   const unsigned bgB = unsigned(blueOf(kPngMatteColour)), bgG = unsigned(greenOf(kPngMatteColour)),
@@ -86,7 +86,7 @@ LoadedPicture pngToBitmap(const std::string& source) {
     return failure(PictureLoadError::TooLarge, "picture too large");
   auto png = decodePng(*bytes);
   if (!png) return failure(PictureLoadError::Undecodable, "corrupt PNG data");
-  if (pngKeepsAlpha(png->info.colourType)) return success(std::move(png->rgba));
+  if (pngKeepsAlpha(png->info)) return success(std::move(png->rgba));
   return success(overPngBackground(png->rgba));
 }
 

@@ -30,8 +30,10 @@ struct LoadedPicture {
 // The colour background of PNG pictures without an alpha channel.
 constexpr Color kPngMatteColour = rgb(254, 255, 255);
 
-// Whether a PNG of this colour type keeps its alpha (32 bits) or is drawn over the matte colour.
-bool pngKeepsAlpha(int colourType);
+struct PngInfo;
+// Whether a PNG keeps its alpha (32 bits) or is drawn over the matte colour (24 bits): the one
+// rule of the whole-picture conversion and of the row-by-row loader.
+bool pngKeepsAlpha(const PngInfo& info);
 // One row of `width` expanded B, G, R, A pixels drawn over the matte colour as B, G, R.
 void pngRowOverMatte(const std::uint8_t* bgra, std::uint8_t* bgr, int width);
 

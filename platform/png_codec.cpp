@@ -155,7 +155,9 @@ std::optional<PngInfo> readPngHeader(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<PngImage> decodePng(std::span<const std::uint8_t> bytes) {
-  if (!isPngSignature(bytes)) return std::nullopt;
+  // IHDR must be the first chunk; libpng would also take a file that puts an unknown chunk
+  // before it, which the header checks of the callers refuse.
+  if (!readPngHeader(bytes)) return std::nullopt;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
   if (!png) return std::nullopt;
   png_infop info = png_create_info_struct(png);
