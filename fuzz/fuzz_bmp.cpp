@@ -15,10 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::int64_t kFuzzMaxPixels = 1024 * 1024;
   BmpResult r = readBmp(std::span<const std::uint8_t>(data, size), kFuzzMaxPixels);
   {
-    // The same bytes read row by row from a file into a picture fitted inside 256 x 256: every
-    // row lies in the file, so the work stays bounded by the input's size.
+    // The same bytes read row by row from a file into a picture fitted inside 256 x 256, under
+    // the same lower limit (a run-length file is decoded whole).
     MemoryFile file(data, size);
-    LoadedPicture fitted = loadFittedBmp(file.path(), 256);
+    LoadedPicture fitted = loadFittedBmp(file.path(), 256, kFuzzMaxPixels);
     if (fitted.ok() &&
         (fitted.bitmap.bits() != 32 || fitted.bitmap.width() > 256 || fitted.bitmap.height() > 256))
       __builtin_trap();

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The same bytes read row by row from a file into a picture fitted inside 256 x 256: the size
   // the whole decode gives, fitted.
   MemoryFile file(data, size);
-  LoadedPicture fitted = loadFittedPng(file.path(), 256);
+  LoadedPicture fitted = loadFittedPng(file.path(), 256, kFuzzMaxPixels);
   if (fitted.ok()) {
     if (fitted.bitmap.bits() != 32 || fitted.bitmap.width() > 256 || fitted.bitmap.height() > 256)
       __builtin_trap();

@@ -275,7 +275,7 @@ BmpError streamBmpFile(const std::string& path, RowSink& sink, std::int64_t maxP
   if (L.rle()) {
     // Run-length data may move anywhere in the picture: those files are read whole, under the
     // limit of a whole picture.
-    if (std::int64_t(L.w) * L.h > kMaxBitmapPixels) return BmpError::TooLarge;
+    if (std::int64_t(L.w) * L.h > std::min(maxPixels, kMaxBitmapPixels)) return BmpError::TooLarge;
     BmpResult r = readBmpFile(path);
     if (!r.bitmap) return r.error;
     if (!sink.begin(RowStreamInfo{L.w, L.h, false})) return BmpError::TooLarge;

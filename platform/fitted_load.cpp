@@ -1,5 +1,6 @@
 #include "platform/fitted_load.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/area_fit.h"
@@ -94,11 +95,11 @@ LoadedPicture loadFittedJpeg(const std::string& path, int maxSide) {
                  jpegErrorText(r.error));
 }
 
-LoadedPicture loadFittedPng(const std::string& path, int maxSide) {
+LoadedPicture loadFittedPng(const std::string& path, int maxSide, std::int64_t maxPixels) {
   FittingSink sink(maxSide);
   PngInfo info;
   PngRows rows(sink, info);
-  switch (streamPngFile(path, rows, kMaxStreamedPixels, &info)) {
+  switch (streamPngFile(path, rows, std::min(maxPixels, kMaxStreamedPixels), &info)) {
     case PngStreamError::None: return fitted(sink.result());
     case PngStreamError::CannotOpen: return failure(PictureLoadError::CannotOpen, "cannot open the file");
     case PngStreamError::NotPng: return failure(PictureLoadError::Undecodable, "not a PNG file");
@@ -108,10 +109,10 @@ LoadedPicture loadFittedPng(const std::string& path, int maxSide) {
   return failure(PictureLoadError::Undecodable, "corrupt PNG data");
 }
 
-LoadedPicture loadFittedBmp(const std::string& path, int maxSide) {
+LoadedPicture loadFittedBmp(const std::string& path, int maxSide, std::int64_t maxPixels) {
   FittingSink sink(maxSide);
   std::int64_t pixels = 0;
-  switch (streamBmpFile(path, sink, kMaxStreamedPixels, &pixels)) {
+  switch (streamBmpFile(path, sink, std::min(maxPixels, kMaxStreamedPixels), &pixels)) {
     case BmpError::None: return fitted(sink.result());
     case BmpError::CannotOpen: return failure(PictureLoadError::CannotOpen, "cannot open the file");
     case BmpError::TooLarge: return tooLarge(pixels);

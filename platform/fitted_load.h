@@ -13,13 +13,18 @@
 // The pixels are those the Load command's conversions give (picture_convert.h) before the fit.
 #include <string>
 
+#include "platform/area_fit.h"
 #include "platform/picture_convert.h"
 
 namespace quorlen {
 
 LoadedPicture loadFittedJpeg(const std::string& path, int maxSide);
-LoadedPicture loadFittedPng(const std::string& path, int maxSide);
-LoadedPicture loadFittedBmp(const std::string& path, int maxSide);
+// `maxPixels` lowers the size limit of the row-by-row readers (never raises the whole-picture
+// limit of interlaced and run-length files), for callers that want small pictures only.
+LoadedPicture loadFittedPng(const std::string& path, int maxSide,
+                            std::int64_t maxPixels = kMaxStreamedPixels);
+LoadedPicture loadFittedBmp(const std::string& path, int maxSide,
+                            std::int64_t maxPixels = kMaxStreamedPixels);
 
 // Any picture the Open dialog accepts, by extension and else by content; `frame` picks a GIF
 // frame (0-based) and is ignored for other kinds.

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
@@ -233,7 +234,8 @@ PngStreamError streamPngFile(const std::string& path, RowSink& sink, std::int64_
   if (isInterlaced(r.png, r.info)) {
     // The passes of an interlaced picture fill the whole picture in turn: it is decoded whole,
     // under the limit of a whole picture.
-    if (std::int64_t(h.width) * h.height > kMaxBitmapPixels) return PngStreamError::TooLarge;
+    if (std::int64_t(h.width) * h.height > std::min(maxPixels, kMaxBitmapPixels))
+      return PngStreamError::TooLarge;
     Bitmap whole(h.width, h.height, PixelFormat::Pf32);
     std::vector<png_bytep> rows(std::size_t(h.height));
     for (int y = 0; y < h.height; ++y) rows[std::size_t(y)] = whole.scanLine(y);

@@ -36,8 +36,9 @@ enum class PngStreamError { None, CannotOpen, NotPng, Corrupt, TooLarge };
 
 // Reads a PNG file row by row into `sink`, each row as 8-bit B, G, R, A (every colour type
 // expanded as decodePng does), so memory does not grow with the picture. `header` (optional) is
-// filled before the sink's begin (its size also when the picture is refused). Pictures over `maxPixels` are refused; interlaced files are
-// decoded whole, under the limit of a whole picture (kMaxBitmapPixels).
+// filled before the sink's begin (its size also when the picture is refused). Pictures over
+// `maxPixels` are refused; interlaced files are decoded whole, under the lower of `maxPixels` and
+// the limit of a whole picture (kMaxBitmapPixels).
 PngStreamError streamPngFile(const std::string& path, RowSink& sink, std::int64_t maxPixels,
                              PngInfo* header = nullptr);
 
