@@ -17,6 +17,7 @@
 
 #include "platform/byte_reader.h"
 #include "platform/file_io.h"
+#include "platform/wmf_frame.h"
 
 namespace quorlen {
 
@@ -73,23 +74,7 @@ WmfInspection inspectWmf(std::span<const std::uint8_t> bytes, std::int64_t maxPi
       r.error = WmfError::Corrupt;
       return r;
     }
-    auto s16 = [&rd](std::uint64_t off) { return std::int64_t(std::int16_t(*rd.u16(off))); };
-    std::int64_t w = std::llabs(s16(10) - s16(6)), h = std::llabs(s16(12) - s16(8));
-    std::int64_t inch = *rd.u16(14);
-    if (inch == 0) inch = 1440;
-    w = (w * 96 + inch / 2) / inch;
-    h = (h * 96 + inch / 2) / inch;
-    if (w <= 0 || h <= 0) {
-      r.error = WmfError::Corrupt;
-      return r;
-    }
-    if (w > kMaxBitmapSide || h > kMaxBitmapSide || w * h > maxPixels) {
-      r.error = WmfError::TooLarge;
-      return r;
-    }
     r.info.placeable = true;
-    r.info.width = int(w);
-    r.info.height = int(h);
     pos = 22;
   }
   auto type = rd.u16(pos), headerWords = rd.u16(pos + 2);
@@ -114,7 +99,28 @@ WmfInspection inspectWmf(std::span<const std::uint8_t> bytes, std::int64_t maxPi
     pos += std::uint64_t(words) * 2;
     if (function == 0) break;
   }
-  if (r.info.records == 0) r.error = WmfError::Corrupt;
+  if (r.info.records == 0) {
+    r.error = WmfError::Corrupt;
+    return r;
+  }
+  // The picture's size: the placeable frame at 96 per inch, or the window the records set.
+  const std::optional<WmfFrame> frame = findWmfFrame(bytes);
+  if (!frame) {
+    r.error = WmfError::Corrupt;
+    return r;
+  }
+  if (r.info.placeable && (frame->width <= 0 || frame->height <= 0)) {
+    r.error = WmfError::Corrupt;
+    return r;
+  }
+  if (frame->width > kMaxBitmapSide || frame->height > kMaxBitmapSide ||
+      std::int64_t(frame->width) * frame->height > maxPixels) {
+    r.error = WmfError::TooLarge;
+    return r;
+  }
+  r.info.width = frame->width;
+  r.info.height = frame->height;
+
   return r;
 }
 

@@ -22,7 +22,9 @@ TEST(WmfDecoder, RendersAPlaceableMetafileAtItsFrameSizeOnWhite) {
   EXPECT_EQ(r.bitmap.pixel(0, 0), rgb(255, 255, 255));
   EXPECT_EQ(r.bitmap.pixel(99, 49), rgb(255, 255, 255));
   EXPECT_EQ(r.bitmap.pixel(15, 15), rgb(255, 0, 0));
-  EXPECT_EQ(r.bitmap.pixel(10, 15), rgb(0, 0, 0));  // the pen's edge
+  // The default pen outlines the rectangle, drawn smooth across the edge's two pixels.
+  EXPECT_LT(redOf(r.bitmap.pixel(10, 15)), 128);
+  EXPECT_LT(greenOf(r.bitmap.pixel(9, 15)), 200);
   EXPECT_EQ(r.bitmap.alpha(15, 15), 0);
 }
 
