@@ -20,8 +20,8 @@ struct PictureResult {
 
 // The input step: reads a picture file and returns the working bitmap the Load command hands to
 // FitPicture, through the Load command's own conversions (so both roads see the same pixels):
-// BMP as read; PNG with colour type 4 or 6 as 32-bit with its alpha, any other PNG drawn over
-// RGB (254, 255, 255) as 24-bit; JPEG, the first GIF frame and WMF as those conversions give
+// BMP as read; a PNG with transparency (alpha channel or tRNS chunk) as 32-bit with that
+// alpha, any other PNG as 24-bit; JPEG, the first GIF frame and WMF as those conversions give
 // them. The kind is taken from the extension, else from the file's bytes.
 PictureResult LoadPictureFile(const std::string& path);
 

@@ -35,20 +35,17 @@ LoadedPicture writeTo(LoadedPicture r, const std::string& target) {
   return r;
 }
 
-// Colour types 0, 2 and 3: the picture drawn over the PNG background, each pixel blended by
-// the alpha that a tRNS chunk gives it (255 everywhere without one).
-Bitmap overPngBackground(const Bitmap& rgba) {
+// A PNG without any transparency (colour types 0, 2 and 3 without a tRNS chunk): its colours
+// as 24 bits.
+Bitmap opaqueColours(const Bitmap& rgba) {
   Bitmap out(rgba.width(), rgba.height(), PixelFormat::Pf24);
-  const unsigned bgB = unsigned(blueOf(kPngMatteColour)), bgG = unsigned(greenOf(kPngMatteColour)),
-                 bgR = unsigned(redOf(kPngMatteColour));
   for (int y = 0; y < rgba.height(); ++y) {
     const std::uint8_t* s = rgba.scanLine(y);
     std::uint8_t* d = out.scanLine(y);
     for (int x = 0; x < rgba.width(); ++x, s += 4, d += 3) {
-      const unsigned a = s[3], na = 255 - a;
-      d[0] = std::uint8_t((s[0] * a + bgB * na + 127) / 255);
-      d[1] = std::uint8_t((s[1] * a + bgG * na + 127) / 255);
-      d[2] = std::uint8_t((s[2] * a + bgR * na + 127) / 255);
+      d[0] = s[0];
+      d[1] = s[1];
+      d[2] = s[2];
     }
   }
   return out;
@@ -84,9 +81,11 @@ LoadedPicture pngToBitmap(const std::string& source) {
     return failure(PictureLoadError::TooLarge, "picture too large");
   auto png = decodePng(*bytes);
   if (!png) return failure(PictureLoadError::Undecodable, "corrupt PNG data");
+  // Transparency of every kind is alpha: the alpha channel of colour types 4 and 6, and a
+  // tRNS chunk's transparent palette entries or colour, which the decoder expands to alpha.
   const int type = png->info.colourType;
-  if (type == 4 || type == 6) return success(std::move(png->rgba));
-  return success(overPngBackground(png->rgba));
+  if (type == 4 || type == 6 || png->info.hasTrns) return success(std::move(png->rgba));
+  return success(opaqueColours(png->rgba));
 }
 
 LoadedPicture gifFrameToBitmap(const std::string& source, int frame) {

@@ -3,9 +3,9 @@
 // becomes the working bitmap "zqtemp.bmp".
 //   metafile -> the metafile's size, screen format (32 bits, fourth byte 0), on white
 //   JPEG     -> 24 bits
-//   PNG      -> colour types 4 and 6 (with alpha): 32 bits with the PNG's alpha in the fourth
-//               byte; other types: 24 bits, drawn over RGB (254, 255, 255) with the PNG's own
-//               transparency (a tRNS chunk)
+//   PNG      -> with any transparency (colour types 4 and 6, or a tRNS chunk of a palette,
+//               grey or RGB picture): 32 bits with that alpha in the fourth byte; a PNG
+//               without transparency: 24 bits
 //   GIF      -> the chosen frame's 8-bit bitmap at its own size
 // Pictures over 32 megapixels are refused before anything is allocated for them.
 #include <string>
@@ -23,9 +23,6 @@ struct LoadedPicture {
   std::string detail;  // the decoder's own words, for messages and the console
   bool ok() const { return error == PictureLoadError::None; }
 };
-
-// The colour background of PNG pictures without an alpha channel.
-constexpr Color kPngMatteColour = rgb(254, 255, 255);
 
 LoadedPicture wmfToBitmap(const std::string& source);
 LoadedPicture jpegToBitmap(const std::string& source);

@@ -206,8 +206,9 @@ class LoadCommandTest : public QObject {
     QCOMPARE(readBytes(path), encodeBmp(src));  // the user's file is only read
   }
 
-  // Picture kinds through their conversions: the extension in any letter case, PNG alpha or
-  // the near-white matte, a single-frame GIF without the picker; then the editor to "Finish".
+  // Picture kinds through their conversions: the extension in any letter case, PNG alpha from
+  // an alpha channel or a tRNS chunk, a single-frame GIF without the picker; then the editor
+  // to "Finish".
   void picturesBecomeTheWorkingIcon() {
     const std::string jpg = user("PHOTO.JPG");
     test::writeBytes(jpg, test::makeJpeg(test::JpegKind::Rgb, 20, 10));
@@ -236,7 +237,8 @@ class LoadCommandTest : public QObject {
         {jpg, 20, 10, [](const Bitmap& b) { QVERIFY(redOf(b.pixel(2, 2)) > 200); }},
         {pal, 2, 1,
          [](const Bitmap& b) {
-           QCOMPARE(b.pixel(0, 0), Color(0xFFFFFE));
+           QCOMPARE(int(b.alpha(0, 0)), 0);  // the tRNS entry is alpha, not a matte colour
+           QCOMPARE(int(b.alpha(1, 0)), 255);
            QCOMPARE(b.pixel(1, 0), rgb(0, 128, 0));
          }},
         {rgba, 2, 1,
