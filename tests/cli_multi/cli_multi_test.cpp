@@ -335,8 +335,8 @@ TEST_F(CliMulti, EveryPictureKindOfTheOpenDialog) {
       {{path("flat.bmp")}, {24, 20}},
       {{path("p.jpg")}, {20, 10}},
       {{path("p.JPEG")}, {12, 18}},
-      {{path("p.gif")}, {4, 4}},                      // frame 0 by default
-      {{"--frame", "1", path("p.gif")}, {10, 6}},     // each frame at its own size
+      {{path("p.gif")}, {30, 30}},                    // frame 0 by default
+      {{"--frame", "1", path("p.gif")}, {30, 30}},    // every frame is the whole screen
       {{path("p.wmf")}, {100, 50}},
   };
   for (const auto& [args, size] : cases) {

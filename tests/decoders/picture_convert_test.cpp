@@ -249,10 +249,14 @@ TEST_F(PictureConvert, EveryPictureKindLoadsByExtensionOrContent) {
   EXPECT_EQ(r.bitmap.format(), PixelFormat::Pf24);
   EXPECT_EQ(r.bitmap.width(), 20);
 
+  // Frame 1 as a viewer shows it: frame 0 (4 x 2 red) under frame 1 (3 x 5 green).
   r = loadPictureAsBitmap(gifNoExt, 1);
   ASSERT_TRUE(r.ok()) << r.detail;
-  EXPECT_EQ(r.bitmap.width(), 3);
+  EXPECT_EQ(r.bitmap.width(), 4);
+  EXPECT_EQ(r.bitmap.height(), 5);
   EXPECT_EQ(r.bitmap.pixel(0, 0), rgb(0, 255, 0));
+  EXPECT_EQ(r.bitmap.pixel(3, 1), rgb(255, 0, 0));
+  EXPECT_EQ(r.bitmap.alpha(3, 4), 0);
   EXPECT_EQ(loadPictureAsBitmap(gifNoExt, 2).error, PictureLoadError::NoSuchFrame);
 
   r = loadPictureAsBitmap(wmf);
