@@ -120,13 +120,16 @@ GifResult decodeGif(std::span<const std::uint8_t> bytes, const GifLimits& limits
     result.image = GifImage{};
     return result;
   };
-  if (bytes.size() < 6 || std::memcmp(bytes.data(), "GIF", 3) != 0) return fail(GifError::NotGif);
+  if (bytes.size() < 3 || std::memcmp(bytes.data(), "GIF", 3) != 0) return fail(GifError::NotGif);
 
   MemorySource src{bytes, 0};
+  // A giflib failure with every byte read means the file ends too early.
+  auto broken = [&src, &bytes] {
+    return src.pos >= bytes.size() ? GifError::Truncated : GifError::Corrupt;
+  };
   int openErr = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&src, readFromMemory, &openErr));
-  if (!gif) return fail(openErr == D_GIF_ERR_NOT_ENOUGH_MEM ? GifError::OutOfMemory
-                                                            : GifError::Corrupt);
+  if (!gif) return fail(openErr == D_GIF_ERR_NOT_ENOUGH_MEM ? GifError::OutOfMemory : broken());
 
   const std::int64_t sw = gif->SWidth, sh = gif->SHeight;
   if (sw < 0 || sh < 0 || sw * sh > limits.maxFramePixels) return fail(GifError::TooLarge);
@@ -143,13 +146,13 @@ GifResult decodeGif(std::span<const std::uint8_t> bytes, const GifLimits& limits
     if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) {
       // A file that ends after complete frames without its trailer is still usable.
       if (!raw.empty()) break;
-      return fail(GifError::Corrupt);
+      return fail(broken());
     }
     if (type == TERMINATE_RECORD_TYPE) break;
     if (type == EXTENSION_RECORD_TYPE) {
       int code = 0;
       GifByteType* ext = nullptr;
-      if (DGifGetExtension(gif.get(), &code, &ext) == GIF_ERROR) return fail(GifError::Corrupt);
+      if (DGifGetExtension(gif.get(), &code, &ext) == GIF_ERROR) return fail(broken());
       if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) {
         const int method = (ext[1] >> 2) & 7;
         disposal = method == 2 ? GifDisposal::Background
@@ -158,7 +161,7 @@ GifResult decodeGif(std::span<const std::uint8_t> bytes, const GifLimits& limits
         transparent = (ext[1] & 1) ? int(ext[4]) : -1;
       }
       while (ext) {
-        if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) return fail(GifError::Corrupt);
+        if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) return fail(broken());
       }
       continue;
     }
@@ -168,7 +171,7 @@ GifResult decodeGif(std::span<const std::uint8_t> bytes, const GifLimits& limits
     if (int(raw.size()) >= limits.maxFrames) return fail(GifError::TooManyFrames);
     if (sw * sh * (std::int64_t(raw.size()) + 1) > limits.maxStripPixels)
       return fail(GifError::TooLarge);
-    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return fail(GifError::Corrupt);
+    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return fail(broken());
 
     const GifImageDesc& desc = gif->Image;
     const std::int64_t fw = desc.Width, fh = desc.Height;
@@ -189,8 +192,7 @@ GifResult decodeGif(std::span<const std::uint8_t> bytes, const GifLimits& limits
     }
     frame.setPalette(paletteOf(desc.ColorMap ? desc.ColorMap : gif->SColorMap));
     for (int y : rowOrder(int(fh), desc.Interlace)) {
-      if (DGifGetLine(gif.get(), line.data(), int(fw)) == GIF_ERROR)
-        return fail(GifError::Corrupt);
+      if (DGifGetLine(gif.get(), line.data(), int(fw)) == GIF_ERROR) return fail(broken());
       std::memcpy(frame.scanLine(y), line.data(), line.size());
     }
     RawFrame f;
@@ -246,6 +248,7 @@ const char* gifErrorText(GifError e) {
     case GifError::TooManyFrames: return "too many frames";
     case GifError::NoFrames: return "the GIF holds no frames";
     case GifError::OutOfMemory: return "out of memory";
+    case GifError::Truncated: return "the GIF data is cut short";
   }
   return "unknown error";
 }

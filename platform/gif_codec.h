@@ -14,8 +14,9 @@
 
 namespace quorlen {
 
+// Truncated: giflib failed with every byte read (the file ends inside a block).
 enum class GifError { None, CannotOpen, NotGif, Corrupt, TooLarge, TooManyFrames, NoFrames,
-                      OutOfMemory };
+                      OutOfMemory, Truncated };
 
 struct GifLimits {
   int maxFrames = 4096;

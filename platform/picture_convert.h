@@ -6,20 +6,37 @@
 //   PNG      -> with any transparency (colour types 4 and 6, or a tRNS chunk of a palette,
 //               grey or RGB picture): 32 bits with that alpha in the fourth byte; a PNG
 //               without transparency: 24 bits
-//   GIF      -> the chosen frame's 8-bit bitmap at its own size
+//   GIF      -> the chosen frame as a viewer shows it: 32 bits with alpha, the logical screen
 // Pictures over 32 megapixels are refused before anything is allocated for them.
 #include <string>
 
 #include "platform/bitmap.h"
+#include "platform/gif_codec.h"
 
 namespace quorlen {
 
 enum class PictureLoadError { None, CannotOpen, Undecodable, TooLarge, NoSuchFrame,
                               CannotWrite };
 
+// Why a picture could not be read, as the user is told (pictureReasonText).
+enum class PictureReason {
+  None,
+  CannotOpen,       // the file cannot be opened
+  CutShort,         // the data ends before the picture does
+  NotBmp, NotJpeg, NotPng, NotGif, NotWmf,  // the bytes are not the kind the name says
+  NotAPicture,      // neither the name nor the bytes give a kind this program reads
+  Damaged,          // the data is the named kind but broken
+  Unsupported,      // a variant of the format this program does not decode
+  NoFrames,         // a GIF without any picture
+  TooLarge,
+  OutOfMemory,
+  RendererMissing, RendererFailed, RendererTimeout,  // the metafile renderer helper
+};
+
 struct LoadedPicture {
   Bitmap bitmap;
   PictureLoadError error = PictureLoadError::None;
+  PictureReason reason = PictureReason::None;
   std::string detail;  // the decoder's own words, for messages and the console
   bool ok() const { return error == PictureLoadError::None; }
 };
@@ -47,6 +64,20 @@ PictureKind sniffPictureKind(const std::string& path);
 LoadedPicture loadPictureAsBitmap(const std::string& path, int frame = 0);
 
 const char* pictureLoadErrorText(PictureLoadError e);
+
+// The reason a GIF failed, for callers that decode GIFs themselves (the frame picker).
+PictureReason gifFailureReason(GifError e);
+// The reason in words, for example "the file is cut short".
+const char* pictureReasonText(PictureReason r);
+// "The picture " + path + " cannot be read: " + the reason + ".", the one message for a
+// picture that cannot be decoded, in the window and on the console.
+std::string unreadablePictureMessage(const std::string& path, PictureReason r);
+
+// What the file's bytes are when they are not a picture but something the splitter reads: an
+// icon or cursor file (reserved 0, type 1 or 2) or an executable module ("MZ"). A picture name
+// on such a file is a misnomer, and the Load command hands it to the splitter.
+enum class SplitterInput { None, IconOrCursorFile, Module };
+SplitterInput splitterInputOf(const std::string& path);
 
 // The message for a picture refused by the size limits, naming the file.
 std::string tooLargePictureMessage(const std::string& path);

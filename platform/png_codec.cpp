@@ -28,11 +28,15 @@ struct MemoryReader {
   const std::uint8_t* data;
   std::size_t size;
   std::size_t pos;
+  bool truncated;  // libpng asked for bytes beyond the end
 };
 
 void readFromMemory(png_structp png, png_bytep out, png_size_t count) {
   auto* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
-  if (count > r->size - r->pos) png_error(png, "truncated");
+  if (count > r->size - r->pos) {
+    r->truncated = true;
+    png_error(png, "truncated");
+  }
   std::memcpy(out, r->data + r->pos, count);
   r->pos += count;
 }
@@ -135,8 +139,17 @@ std::optional<PngInfo> readPngHeader(std::span<const std::uint8_t> bytes) {
   return info;
 }
 
-std::optional<PngImage> decodePng(std::span<const std::uint8_t> bytes) {
-  if (!isPngSignature(bytes)) return std::nullopt;
+std::optional<PngImage> decodePng(std::span<const std::uint8_t> bytes, PngError* error) {
+  PngError unused = PngError::None;
+  PngError& why = error ? *error : unused;
+  why = PngError::None;
+  if (!isPngSignature(bytes)) {
+    const bool prefix = !bytes.empty() && bytes.size() < 8 &&
+                        std::memcmp(bytes.data(), kSignature, bytes.size()) == 0;
+    why = prefix ? PngError::Truncated : PngError::NotPng;
+    return std::nullopt;
+  }
+  why = PngError::Corrupt;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
   if (!png) return std::nullopt;
   png_infop info = png_create_info_struct(png);
@@ -144,7 +157,7 @@ std::optional<PngImage> decodePng(std::span<const std::uint8_t> bytes) {
     png_destroy_read_struct(&png, nullptr, nullptr);
     return std::nullopt;
   }
-  MemoryReader reader{bytes.data(), bytes.size(), 0};
+  MemoryReader reader{bytes.data(), bytes.size(), 0, false};
   png_set_read_fn(png, &reader, readFromMemory);
 
   std::optional<PngImage> result;
@@ -162,6 +175,8 @@ std::optional<PngImage> decodePng(std::span<const std::uint8_t> bytes) {
     }
   }
   png_destroy_read_struct(&png, &info, nullptr);
+  if (result) why = PngError::None;
+  else if (reader.truncated) why = PngError::Truncated;
   return result;
 }
 

@@ -71,18 +71,19 @@ WmfInspection inspectWmf(std::span<const std::uint8_t> bytes, std::int64_t maxPi
   auto key = rd.u32(0);
   if (key && *key == kPlaceableKey) {
     if (!rd.has(0, 22)) {
-      r.error = WmfError::Corrupt;
+      r.error = WmfError::Truncated;
       return r;
     }
     r.info.placeable = true;
     pos = 22;
   }
   auto type = rd.u16(pos), headerWords = rd.u16(pos + 2);
-  if (!type || !headerWords || !rd.has(pos, 18)) {
-    r.error = r.info.placeable ? WmfError::Corrupt : WmfError::NotWmf;
+  const bool headerStart = type && headerWords && (*type == 1 || *type == 2) && *headerWords == 9;
+  if (!rd.has(pos, 18)) {
+    r.error = r.info.placeable || headerStart ? WmfError::Truncated : WmfError::NotWmf;
     return r;
   }
-  if ((*type != 1 && *type != 2) || *headerWords != 9) {
+  if (!headerStart) {
     r.error = r.info.placeable ? WmfError::Corrupt : WmfError::NotWmf;
     return r;
   }
@@ -91,8 +92,12 @@ WmfInspection inspectWmf(std::span<const std::uint8_t> bytes, std::int64_t maxPi
   while (rd.has(pos, 6)) {
     std::uint32_t words = *rd.u32(pos);
     std::uint16_t function = *rd.u16(pos + 4);
-    if (words < 3 || !rd.has(pos, std::uint64_t(words) * 2)) {
+    if (words < 3) {
       r.error = WmfError::Corrupt;
+      return r;
+    }
+    if (!rd.has(pos, std::uint64_t(words) * 2)) {
+      r.error = WmfError::Truncated;
       return r;
     }
     ++r.info.records;
@@ -100,7 +105,7 @@ WmfInspection inspectWmf(std::span<const std::uint8_t> bytes, std::int64_t maxPi
     if (function == 0) break;
   }
   if (r.info.records == 0) {
-    r.error = WmfError::Corrupt;
+    r.error = WmfError::Truncated;
     return r;
   }
   // The picture's size: the placeable frame at 96 per inch, or the window the records set.
@@ -304,6 +309,7 @@ const char* wmfErrorText(WmfError e) {
     case WmfError::NoHelper: return "the metafile renderer quorlen-wmf-render is missing";
     case WmfError::HelperFailed: return "the metafile renderer failed";
     case WmfError::Timeout: return "the metafile renderer took too long";
+    case WmfError::Truncated: return "the metafile is cut short";
   }
   return "unknown error";
 }

@@ -12,8 +12,9 @@
 
 namespace quorlen {
 
+// Truncated: the header or a record runs past the end of the file.
 enum class WmfError { None, CannotOpen, NotWmf, Corrupt, TooLarge, NoHelper, HelperFailed,
-                      Timeout };
+                      Timeout, Truncated };
 
 struct WmfLimits {
   std::int64_t maxPixels = kMaxBitmapPixels;

@@ -207,9 +207,14 @@ TEST(GifDecoder, RefusesBadFilesWithACleanError) {
   }
   Bytes whole = test::craftGif(16, 16, {0, 0xFFFFFF}, {solid(16, 16, 1)});
   cases.push_back({"cut_inside_the_first_frame", Bytes(whole.begin(), whole.begin() + 40),
-                   GifError::Corrupt});
+                   GifError::Truncated});
   cases.push_back({"cut_inside_the_screen_descriptor", Bytes(whole.begin(), whole.begin() + 9),
-                   GifError::Corrupt});
+                   GifError::Truncated});
+  {
+    Bytes badCode = whole;  // an LZW minimum code size of 12 inside a whole file
+    badCode[13 + 6 + 10] = 12;
+    cases.push_back({"damaged_inside_a_whole_file", badCode, GifError::Corrupt});
+  }
   cases.push_back({"no_image_at_all", test::craftGif(4, 4, {0, 1}, {}), GifError::NoFrames});
   cases.push_back({"zero_sized_frame", test::craftGif(4, 4, {0, 1}, {solid(0, 0, 0)}),
                    GifError::Corrupt});

@@ -53,10 +53,10 @@ TEST(WmfDecoder, InspectionReadsTheFrameAndRefusesTraps) {
       // 32767 units at 1 unit per inch: over 3 million pixels a side.
       {"huge_bounding_box", test::makeWmf(32767, 32767, 1, 0, 0, 1, 1), WmfError::TooLarge},
       {"zero_size_record", zeroRecord, WmfError::Corrupt},
-      {"record_beyond_the_file", hugeRecord, WmfError::Corrupt},
-      {"truncated", truncated, WmfError::Corrupt},
+      {"record_beyond_the_file", hugeRecord, WmfError::Truncated},
+      {"truncated", truncated, WmfError::Truncated},
       {"empty_frame", test::makeWmf(0, 0, 1440, 0, 0, 1, 1), WmfError::Corrupt},
-      {"placeable_header_only", headerOnly, WmfError::Corrupt},
+      {"placeable_header_only", headerOnly, WmfError::Truncated},
       {"text_file", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'},
        WmfError::NotWmf},
   };
