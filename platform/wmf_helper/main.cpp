@@ -351,8 +351,13 @@ void drawPolygon(wmfAPI* api, wmfPolyLine_t* poly) {
 }
 
 // A plain rectangle's outline is drawn here like a polygon's; a rounded one is left to the
-// device.
+// device. Every rectangle goes through here.
 void drawRectangle(wmfAPI* api, wmfDrawRectangle_t* rect) {
+  // Corners given right to left or bottom to top (a window extent running upwards) still
+  // make the rectangle; the device draws only ordered ones.
+  const wmfD_Coord a = rect->TL, b = rect->BR;
+  rect->TL = {std::min(a.x, b.x), std::min(a.y, b.y)};
+  rect->BR = {std::max(a.x, b.x), std::max(a.y, b.y)};
   wmfDC* dc = rect->dc;
   if (!dc || !dc->pen || rect->width > 0 || rect->height > 0 || !ownPen(dc)) {
     withVisiblePen<wmfDrawRectangle_t, &wmfFunctionReference::draw_rectangle>(api, rect);
