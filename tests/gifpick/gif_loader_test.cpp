@@ -13,6 +13,7 @@
 #include "gifpick/GifLoad.h"
 #include "platform/bmp_codec.h"
 #include "platform/file_io.h"
+#include "platform/picture_convert.h"
 #include "tests/decoders/fixtures.h"
 #include "tests/support/scripted_ui.h"
 
@@ -162,6 +163,21 @@ class GifLoaderTest : public QObject {
     QCOMPARE(cleared.Image1Picture.pixel(0, 20), rgb(255, 255, 255));
     QCOMPARE(cleared.Image1Picture.pixel(11, 32), kFrameColour[2]);
     QCOMPARE(int(cleared.frameBitmap(1).alpha(0, 0)), 0);
+  }
+
+  // The picker's frames are the pictures quorlen-cli convert --frame K loads: an optimised
+  // animation from a Debian package, frame by frame.
+  void framesAreWhatTheConsoleLoads() {
+    test::ScriptedUi ui;
+    TGifLoader w;
+    w.GifFileName = QUORLEN_PICTURES "/qt6-doc-spinner.gif";
+    QVERIFY(w.LoadGifImageClick());
+    QCOMPARE(w.frameCount(), 12);
+    for (int k = 0; k < w.frameCount(); ++k) {
+      const LoadedPicture console = loadPictureAsBitmap(w.GifFileName, k);
+      QVERIFY(console.ok());
+      QVERIFY(console.bitmap == w.frameBitmap(k));
+    }
   }
 
   // A screen wider than the strip is scaled down to the strip's width; the window keeps its
