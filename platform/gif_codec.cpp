@@ -100,7 +100,7 @@ std::vector<Bitmap> composite(std::vector<RawFrame>& raw, int width, int height)
     }
     out.push_back(screen);
     f.indices = Bitmap();  // the indices are done with
-    if (f.disposal == GifDisposal::Background) {
+    if (f.disposal == GifDisposal::Background && x1 > x0) {
       for (int y = y0; y < y1; ++y)
         std::memset(screen.scanLine(y) + std::size_t(x0) * 4, 0, std::size_t(x1 - x0) * 4);
     } else if (f.disposal == GifDisposal::Previous) {

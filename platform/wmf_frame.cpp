@@ -165,8 +165,12 @@ std::optional<WmfFrame> findWmfFrame(std::span<const std::uint8_t> bytes) {
         if (xDen == 0 || yDen == 0) break;
         int& w = function == 0x0410 ? dc.extW : vp.extW;
         int& h = function == 0x0410 ? dc.extH : vp.extH;
-        w = int(double(w) * xNum / xDen);
-        h = int(double(h) * yNum / yDen);
+        // Repeated scaling may run past any picture; the extent saturates instead.
+        auto scaledBy = [](int v, int num, int den) {
+          return int(std::clamp(double(v) * num / den, -2147483647.0, 2147483647.0));
+        };
+        w = scaledBy(w, xNum, xDen);
+        h = scaledBy(h, yNum, yDen);
         rescale(dc, vp);
         break;
       }
