@@ -170,7 +170,8 @@ JpegResult decodeJpeg(std::span<const std::uint8_t> bytes, const JpegLimits& lim
     result.bitmap = std::move(s->bitmap);
   } else {
     result.error = s->err.reason == JpegError::None ? JpegError::Corrupt : s->err.reason;
-    if (result.error == JpegError::Corrupt && s->err.endReached) result.error = JpegError::Truncated;
+    if (result.error == JpegError::Corrupt && s->err.endReached)
+      result.error = JpegError::Truncated;
   }
   delete s;
   return result;

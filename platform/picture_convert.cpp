@@ -246,11 +246,13 @@ const char* pictureReasonText(PictureReason r) {
     case PictureReason::NotWmf: return "the file is not a WMF picture";
     case PictureReason::NotAPicture: return "the file is not a picture this program reads";
     case PictureReason::Damaged: return "the picture data is damaged";
-    case PictureReason::Unsupported: return "the picture is stored in a way this program does not read";
+    case PictureReason::Unsupported:
+      return "the picture is stored in a way this program does not read";
     case PictureReason::NoFrames: return "the file holds no picture";
     case PictureReason::TooLarge: return "the picture is too large";
     case PictureReason::OutOfMemory: return "there is not enough memory to decode it";
-    case PictureReason::RendererMissing: return "the metafile renderer quorlen-wmf-render is missing";
+    case PictureReason::RendererMissing:
+      return "the metafile renderer quorlen-wmf-render is missing";
     case PictureReason::RendererFailed: return "the metafile renderer failed on it";
     case PictureReason::RendererTimeout: return "the metafile renderer took too long";
   }

@@ -148,8 +148,10 @@ int* devicePixels(wmfAPI* api) {
 }
 
 Point toSamples(const wmfD_Coord& d) {
-  return {(double(d.x) - canvas.box.TL.x) * canvas.width / double(canvas.box.BR.x - canvas.box.TL.x),
-          (double(d.y) - canvas.box.TL.y) * canvas.height / double(canvas.box.BR.y - canvas.box.TL.y)};
+  const double w = double(canvas.box.BR.x) - canvas.box.TL.x;
+  const double h = double(canvas.box.BR.y) - canvas.box.TL.y;
+  return {(double(d.x) - canvas.box.TL.x) * canvas.width / w,
+          (double(d.y) - canvas.box.TL.y) * canvas.height / h};
 }
 
 // Fills the contours together under the winding rule: a sample point (the centre of a pixel of
