@@ -3,11 +3,13 @@
 // A picture (WMF, JPEG, PNG, GIF) is converted into the working bitmap "zqtemp.bmp", limited to
 // 256 x 256 and edited; the editor's result is the new working icon. Icon files, cursor files
 // and executables are split into single-image files, and the user picks one when there are
-// several. Each conversion is a guarded stage: when it fails, the file keeps its name and its
-// extension and falls through to the next stages, ending with the splitter.
+// several. Each conversion is a guarded stage: a picture that cannot be decoded ends the
+// command with one message naming the file and the reason, unless its bytes are an icon file,
+// a cursor file or an executable, which keep their name and fall through to the splitter.
 #include <QScreen>
 #include <QToolButton>
 #include <exception>
+#include <new>
 #include <filesystem>
 #include <string>
 
@@ -44,10 +46,6 @@ void setNormalAttributes(const std::string& path) {
 
 std::string tooManyFramesMessage(const std::string& path) {
   return "The picture " + path + " has too many frames and cannot be loaded.";
-}
-
-std::string unreadablePictureMessage(const std::string& path) {
-  return "The picture " + path + " cannot be read.";
 }
 
 std::string cannotWriteMessage(const std::string& path) { return "Can not write file " + path; }
@@ -128,14 +126,28 @@ void TIconConverter::suiButton1Click() {
   const std::string workingBitmap = WorkDir + kWorkingBitmap;
   const std::string workingIcon = WorkDir + kWorkingIconName;
 
-  // A picture refused by the size limits ends the command with a message; other failures of a
-  // conversion are dropped and the file goes on under its own name.
+  // A picture refused by the size limits or undecodable ends the command with a message; a
+  // misnamed icon, cursor or executable goes on under its own name to the splitter.
   bool refused = false;
+  bool iconFileBytes = false;  // an icon or cursor file under a picture's name
+  auto refuse = [&](PictureReason reason) {
+    switch (splitterInputOf(LoadFileName)) {
+      case SplitterInput::IconOrCursorFile: iconFileBytes = true; return;
+      case SplitterInput::Module: return;
+      case SplitterInput::None: break;
+    }
+    ui().showMessage(unreadablePictureMessage(LoadFileName, reason));
+    refused = true;
+  };
   auto convert = [&](LoadedPicture (*conversion)(const std::string&, const std::string&)) {
     LoadedPicture result;
     try {
       result = conversion(LoadFileName, workingBitmap);
+    } catch (const std::bad_alloc&) {
+      refuse(PictureReason::OutOfMemory);
+      return;
     } catch (const std::exception&) {
+      refuse(PictureReason::Damaged);
       return;
     }
     if (result.error == PictureLoadError::TooLarge) {
@@ -143,7 +155,15 @@ void TIconConverter::suiButton1Click() {
       refused = true;
       return;
     }
-    if (!result.ok()) return;
+    if (result.error == PictureLoadError::CannotWrite) {
+      ui().showMessage(cannotWriteMessage(workingBitmap));
+      refused = true;
+      return;
+    }
+    if (!result.ok()) {
+      refuse(result.reason);
+      return;
+    }
     LoadFileName = workingBitmap;
     E = ".bmp";
   };
@@ -164,8 +184,11 @@ void TIconConverter::suiButton1Click() {
       if (picker.LoadGifImageClick()) {
         if (picker.frameCount() > 1) windowServices().runModal(picker);
         const int frame = picker.SelectedFrame;
-        if (frame >= 0 && frame < picker.frameCount() &&
-            writeBmpFile(picker.frameBitmap(frame), workingBitmap)) {
+        if (frame >= 0 && frame < picker.frameCount()) {
+          if (!writeBmpFile(picker.frameBitmap(frame), workingBitmap)) {
+            ui().showMessage(cannotWriteMessage(workingBitmap));
+            return;
+          }
           LoadFileName = workingBitmap;
           E = ".bmp";
         }
@@ -178,10 +201,15 @@ void TIconConverter::suiButton1Click() {
       } else if (picker.LoadError == GifError::NoFrames) {
         // The picker has said so already; there is nothing to load.
         return;
+      } else {
+        refuse(gifFailureReason(picker.LoadError));
       }
+    } catch (const std::bad_alloc&) {
+      refuse(PictureReason::OutOfMemory);
     } catch (const std::exception&) {
-      // Dropped like any failed conversion.
+      refuse(PictureReason::Damaged);
     }
+    if (refused) return;
   }
 
   // 8. A bitmap is limited to 256 x 256 (FitPicture, reading the file row by row) and edited.
@@ -192,7 +220,8 @@ void TIconConverter::suiButton1Click() {
       return;
     }
     if (!fitted.ok() || fitted.bitmap.empty()) {
-      ui().showMessage(unreadablePictureMessage(LoadFileName));
+      ui().showMessage(unreadablePictureMessage(
+          LoadFileName, fitted.ok() ? PictureReason::Damaged : fitted.reason));
       return;
     }
     if (!writeBmpFile(fitted.bitmap, workingBitmap)) {
@@ -209,9 +238,10 @@ void TIconConverter::suiButton1Click() {
     }
   }
 
-  // 9. A cursor file is split as an icon file. It is read in place rather than copied over
-  // the working icon first, so a cursor without usable images leaves the working icon as it was.
-  bool cursorFile = false;
+  // 9. A cursor file (or an icon or cursor file under a picture's name) is split as an icon
+  // file. It is read in place rather than copied over the working icon first, so a cursor
+  // without usable images leaves the working icon as it was.
+  bool cursorFile = iconFileBytes;
   if (E == ".cur") {
     cursorFile = true;
     E = ".ico";

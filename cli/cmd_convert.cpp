@@ -134,10 +134,16 @@ bool ConvertOne(const std::string& in, const std::string& out, const Plan& plan,
   progress.step(step, steps, name);
   LoadedPicture picture = loadFittedPicture(in, plan.frame, kMaxIconSide);
   if (!picture.ok() || picture.bitmap.empty()) {
-    std::string detail = picture.detail;
-    if (detail.empty())
-      detail = picture.ok() ? "the picture is empty" : pictureLoadErrorText(picture.error);
-    progress.message("cannot read '" + in + "': " + detail);
+    if (picture.error == PictureLoadError::Undecodable ||
+        picture.error == PictureLoadError::CannotOpen) {
+      // The same message as the program's Load command.
+      progress.message(unreadablePictureMessage(in, picture.reason));
+    } else {
+      std::string detail = picture.detail;
+      if (detail.empty())
+        detail = picture.ok() ? "the picture is empty" : pictureLoadErrorText(picture.error);
+      progress.message("cannot read '" + in + "': " + detail);
+    }
     step += plan.sizes.size();
     return false;
   }

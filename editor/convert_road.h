@@ -20,11 +20,11 @@ struct PictureResult {
 
 // The input step: reads a picture file and returns the fitted picture the Load command hands to
 // the editor (FitPicture's result, 32 bits, at most 256 x 256), through the Load command's own
-// loaders (so both roads see the same pixels): BMP as read; PNG with colour type 4 or 6 with its
-// alpha, any other PNG drawn over RGB (254, 255, 255); JPEG turned by its EXIF orientation; the
-// first GIF frame and WMF as those conversions give them. Large JPEG, PNG and BMP files are read
-// without holding them whole (fitted_load.h). The kind is taken from the extension, else from
-// the file's bytes.
+// loaders (so both roads see the same pixels): BMP as read; a PNG with transparency (alpha
+// channel or tRNS chunk) with that alpha, any other PNG opaque; JPEG turned by its EXIF
+// orientation; the first GIF frame and WMF as those conversions give them. Large JPEG, PNG and
+// BMP files are read without holding them whole (fitted_load.h). The kind is taken from the
+// extension, else from the file's bytes.
 PictureResult LoadPictureFile(const std::string& path);
 
 struct ConvertOptions {

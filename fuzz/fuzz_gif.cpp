@@ -1,5 +1,5 @@
 // libFuzzer target: the GIF decoder (records, extensions, frame limits, interlacing, colour
-// tables) through giflib's record-level reader.
+// tables, disposal and transparency) through giflib's record-level reader.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -17,12 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (r.ok() == r.image.frames.empty()) __builtin_trap();
   std::int64_t total = 0;
   for (const Bitmap& f : r.image.frames) {
-    if (f.format() != PixelFormat::Pf8 || f.palette().size() != 256) __builtin_trap();
+    // Every frame is the whole logical screen with alpha.
+    if (f.format() != PixelFormat::Pf32 || f.width() != r.image.width ||
+        f.height() != r.image.height)
+      __builtin_trap();
     total += std::int64_t(f.width()) * f.height();
-    // Every index has a colour: reading any pixel stays inside the palette.
     (void)f.pixel(f.width() - 1, f.height() - 1);
   }
-  if (total > limits.maxTotalPixels || int(r.image.frames.size()) > limits.maxFrames)
+  if (total > limits.maxStripPixels || int(r.image.frames.size()) > limits.maxFrames)
     __builtin_trap();
   return 0;
 }

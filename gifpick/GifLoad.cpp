@@ -16,6 +16,7 @@
 #include <exception>
 
 #include "platform/bmp_codec.h"
+#include "platform/draw.h"
 #include "platform/file_io.h"
 #include "platform/qt/qimage_view.h"
 #include "ui_GifLoad.h"
@@ -42,30 +43,32 @@ void fill(Bitmap& target, Rect r, Color c) {
   }
 }
 
-// Draws `frame` (any format) on the 24-bit `target` with its top-left corner at (x0, y0),
-// clipped to the target.
-void drawFrame(Bitmap& target, const Bitmap& frame, int x0, int y0) {
-  const int xs = std::max(0, -x0), ys = std::max(0, -y0);
-  const int xe = std::min(frame.width(), target.width() - x0);
-  const int ye = std::min(frame.height(), target.height() - y0);
-  const bool indexed = frame.format() == PixelFormat::Pf8 && frame.palette().size() == 256;
-  for (int y = ys; y < ye; ++y) {
-    std::uint8_t* d = target.scanLine(y0 + y) + std::size_t(x0 + xs) * 3;
-    const std::uint8_t* s = frame.scanLine(y);
-    for (int x = xs; x < xe; ++x, d += 3) {
-      if (indexed) {
-        const PaletteEntry& e = frame.palette()[s[x]];
-        d[0] = e.b;
-        d[1] = e.g;
-        d[2] = e.r;
-      } else {
-        const Color c = frame.pixel(x, y);
-        d[0] = std::uint8_t(blueOf(c));
-        d[1] = std::uint8_t(greenOf(c));
-        d[2] = std::uint8_t(redOf(c));
-      }
+// The frame as it shows on the white strip: its colours over white by their alpha, 24 bits.
+Bitmap overWhite(const Bitmap& frame) {
+  Bitmap out(frame.width(), frame.height(), PixelFormat::Pf24);
+  for (int y = 0; y < frame.height(); ++y) {
+    std::uint8_t* d = out.scanLine(y);
+    for (int x = 0; x < frame.width(); ++x, d += 3) {
+      const Color c = frame.pixel(x, y);
+      const unsigned a = frame.format() == PixelFormat::Pf32 ? frame.alpha(x, y) : 255u;
+      d[0] = std::uint8_t((unsigned(blueOf(c)) * a + 255 * (255 - a) + 127) / 255);
+      d[1] = std::uint8_t((unsigned(greenOf(c)) * a + 255 * (255 - a) + 127) / 255);
+      d[2] = std::uint8_t((unsigned(redOf(c)) * a + 255 * (255 - a) + 127) / 255);
     }
   }
+  return out;
+}
+
+// Copies the 24-bit `picture` onto the 24-bit `target` with its top-left corner at (x0, y0),
+// clipped to the target.
+void drawPicture(Bitmap& target, const Bitmap& picture, int x0, int y0) {
+  const int xs = std::max(0, -x0), ys = std::max(0, -y0);
+  const int xe = std::min(picture.width(), target.width() - x0);
+  const int ye = std::min(picture.height(), target.height() - y0);
+  if (xe <= xs) return;
+  for (int y = ys; y < ye; ++y)
+    std::memcpy(target.scanLine(y0 + y) + std::size_t(x0 + xs) * 3,
+                picture.scanLine(y) + std::size_t(xs) * 3, std::size_t(xe - xs) * 3);
 }
 
 QPixmap pixmapOf(const Bitmap& bm) {
@@ -146,12 +149,21 @@ bool TGifLoader::LoadGifImageClick() {
   const int count = frameCount();
   const int gw = gifWidth(), gh = gifHeight();
 
-  // The decoder keeps gw x gh x count within the pixel limit. A strip that would be taller than
-  // a bitmap may be shows the frames that fit; the rest stay reachable by frame number.
-  const int shown = gh > 0 ? std::min(count, kMaxBitmapSide / gh) : 0;
+  // A screen wider than the strip is shown scaled down to the strip's width (the window keeps
+  // its size); each frame has a slot of that size.
+  const int stripWidth = ScrollBox1->width() - 4;
+  slotWidth_ = gw;
+  slotHeight_ = gh;
+  if (gw > stripWidth && stripWidth > 0) {
+    slotWidth_ = stripWidth;
+    slotHeight_ = std::max(1, int((std::int64_t(gh) * stripWidth + gw / 2) / gw));
+  }
+  // A strip that would be taller than a bitmap may be shows the frames that fit; the rest stay
+  // reachable by frame number.
+  const int shown = slotHeight_ > 0 ? std::min(count, kMaxBitmapSide / slotHeight_) : 0;
   try {
-    if (gw > 0 && shown > 0) {
-      Image1Picture = Bitmap(gw, gh * shown, PixelFormat::Pf24);
+    if (slotWidth_ > 0 && shown > 0) {
+      Image1Picture = Bitmap(slotWidth_, slotHeight_ * shown, PixelFormat::Pf24);
       Image1Picture.fillBytes(0xFF);
     } else {
       Image1Picture = Bitmap();
@@ -170,7 +182,7 @@ bool TGifLoader::LoadGifImageClick() {
   ScrollBox1->horizontalScrollBar()->setValue(0);
   ScrollBox1->verticalScrollBar()->setValue(0);
 
-  for (int i = 0; i < shown; ++i) drawFrame(Image1Picture, frameBitmap(i), 0, gh * i);
+  for (int i = 0; i < shown; ++i) drawPicture(Image1Picture, shownFrame(i), 0, slotHeight_ * i);
   showStrip();
 
   // Frame 0 selected and previewed, as a left release at (1, 1) of the strip does; selected
@@ -181,8 +193,16 @@ bool TGifLoader::LoadGifImageClick() {
   return true;
 }
 
+Bitmap TGifLoader::shownFrame(int i) const {
+  Bitmap picture = overWhite(frameBitmap(i));
+  if (picture.width() == slotWidth_ && picture.height() == slotHeight_) return picture;
+  Bitmap scaled(slotWidth_, slotHeight_, PixelFormat::Pf24);
+  stretch(picture, scaled, Rect{0, 0, slotWidth_, slotHeight_}, StretchMode::Halftone);
+  return scaled;
+}
+
 void TGifLoader::Image1MouseMove(int /*x*/, int y) {
-  const int gh = gifHeight();
+  const int gh = slotHeight_;
   if (gh < 1) return;
   const int n = y / gh;
   Label1->setText(QString::fromStdString("NO. " + std::to_string(n) + "     Total frames: " +
@@ -191,19 +211,19 @@ void TGifLoader::Image1MouseMove(int /*x*/, int y) {
 }
 
 void TGifLoader::selectFrame(int n) {
-  const int gw = gifWidth(), gh = gifHeight();
+  const int gw = slotWidth_, gh = slotHeight_;
   if (gh <= 0 || n < 0 || n >= frameCount()) return;
-  // A white box with a black one-pixel border, the frame centred by the logical screen size.
+  // A white box with a black one-pixel border, the frame centred as the strip shows it.
   Image2Picture = Bitmap(kPreviewWidth, kPreviewHeight, PixelFormat::Pf24);
   fill(Image2Picture, Rect{0, 0, kPreviewWidth, kPreviewHeight}, kBlack);
   fill(Image2Picture, Rect{1, 1, kPreviewWidth - 1, kPreviewHeight - 1}, kWhite);
   SelectedFrame = n;
-  drawFrame(Image2Picture, frameBitmap(n), (kPreviewWidth - gw) / 2, (kPreviewHeight - gh) / 2);
+  drawPicture(Image2Picture, shownFrame(n), (kPreviewWidth - gw) / 2, (kPreviewHeight - gh) / 2);
   showPreview();
 }
 
 void TGifLoader::Image1MouseUp(Qt::MouseButton button, int x, int y) {
-  const int gh = gifHeight();
+  const int gh = slotHeight_;
   // A release while the button was pressed on the strip and dragged off it names no frame.
   if (x < 0 || y < 0 || x >= Image1Picture.width() || y >= Image1Picture.height()) return;
   if (gh > 0) {

@@ -1,7 +1,8 @@
 #pragma once
 // TGifLoader, "Select Gif Image": shows every frame of an animated GIF one under another in a
 // scrollable strip, a preview of the chosen frame, and a context menu that saves the chosen
-// frame or all frames as BMP files. The opener sets GifFileName, calls LoadGifImageClick, shows
+// frame or all frames as BMP files (32-bit with alpha). The frames are the pictures a viewer
+// shows, each the whole logical screen. The opener sets GifFileName, calls LoadGifImageClick, shows
 // the window only for two or more frames, and takes frame SelectedFrame's bitmap.
 #include <QDialog>
 #include <memory>
@@ -36,8 +37,8 @@ class TGifLoader : public QDialog {
   ~TGifLoader() override;
 
   std::string GifFileName;
-  // The decoded GIF: logical screen size and the frame bitmaps (8-bit, each at its own size,
-  // no offset, no compositing). Empty until LoadGifImageClick.
+  // The decoded GIF: logical screen size and the frames as a viewer shows them (32-bit with
+  // alpha, each the whole screen). Empty until LoadGifImageClick.
   quorlen::GifImage GifImage;
   int SelectedFrame = 0;
   // Why the last LoadGifImageClick failed (GifError::None after a load).
@@ -47,6 +48,10 @@ class TGifLoader : public QDialog {
   const Bitmap& frameBitmap(int i) const { return GifImage.frames.at(std::size_t(i)); }
   int gifWidth() const { return GifImage.width; }
   int gifHeight() const { return GifImage.height; }
+  // The size of a frame on the strip and in the preview: the logical screen, scaled down to
+  // the strip's width when it is wider.
+  int slotWidth() const { return slotWidth_; }
+  int slotHeight() const { return slotHeight_; }
 
   // Controls, by their form names.
   QLabel* Label1 = nullptr;
@@ -88,12 +93,15 @@ class TGifLoader : public QDialog {
 
  private:
   void selectFrame(int n);
+  // Frame i as the strip shows it: over white, in its slot's size.
+  Bitmap shownFrame(int i) const;
   void showStrip();
   void showPreview();
   bool saveFrame(int index, const std::string& path);
 
   std::unique_ptr<Ui::GifLoader> form_;
   QWidget* contents_ = nullptr;
+  int slotWidth_ = 0, slotHeight_ = 0;
 };
 
 }  // namespace quorlen

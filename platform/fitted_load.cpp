@@ -13,16 +13,19 @@ namespace quorlen {
 
 namespace {
 
-LoadedPicture failure(PictureLoadError e, std::string detail) {
+LoadedPicture failure(PictureReason reason, std::string detail) {
   LoadedPicture r;
-  r.error = e;
+  r.error = reason == PictureReason::CannotOpen ? PictureLoadError::CannotOpen
+                                                : PictureLoadError::Undecodable;
+  r.reason = reason;
   r.detail = std::move(detail);
   return r;
 }
 
 // A refusal by size: the streamed limit when the picture is beyond it, else the whole-picture one.
 LoadedPicture tooLarge(std::int64_t pixels) {
-  LoadedPicture r = failure(PictureLoadError::TooLarge, "");
+  LoadedPicture r = failure(PictureReason::TooLarge, "");
+  r.error = PictureLoadError::TooLarge;
   r.pixelLimit =
       pixels > kMaxStreamedPixels || pixels <= 0 ? kMaxStreamedPixels : kMaxBitmapPixels;
   r.detail = "the picture is larger than " + std::to_string(r.pixelLimit >> 20) + " megapixels";
@@ -49,36 +52,25 @@ class FittingSink : public RowSink {
   std::optional<AreaResampler> resampler_;
 };
 
-// PNG rows arrive as B, G, R, A of every colour type; types without an alpha channel go on drawn
-// over the matte colour, as the whole-picture conversion draws them.
+// PNG rows arrive as B, G, R, A of every colour type; a PNG without transparency goes on as
+// colours without alpha, as the whole-picture conversion gives it.
 class PngRows : public RowSink {
  public:
   PngRows(FittingSink& out, const PngInfo& info) : out_(out), info_(info) {}
   bool begin(const RowStreamInfo& info) override {
-    keepAlpha_ = pngKeepsAlpha(info_);
-    if (!keepAlpha_) matte_.resize(std::size_t(info.width) * 3);
-    return out_.begin(RowStreamInfo{info.width, info.height, keepAlpha_});
+    return out_.begin(RowStreamInfo{info.width, info.height, pngKeepsAlpha(info_)});
   }
-  void row(int y, const std::uint8_t* pixels, int) override {
-    if (keepAlpha_) {
-      out_.row(y, pixels, 4);
-      return;
-    }
-    pngRowOverMatte(pixels, matte_.data(), int(matte_.size() / 3));
-    out_.row(y, matte_.data(), 3);
-  }
+  void row(int y, const std::uint8_t* pixels, int) override { out_.row(y, pixels, 4); }
 
  private:
   FittingSink& out_;
   const PngInfo& info_;
-  bool keepAlpha_ = false;
-  std::vector<std::uint8_t> matte_;
 };
 
 LoadedPicture fitted(Bitmap bm) {
   LoadedPicture r;
   r.bitmap = std::move(bm);
-  if (r.bitmap.empty()) return failure(PictureLoadError::Undecodable, "empty picture");
+  if (r.bitmap.empty()) return failure(PictureReason::Damaged, "empty picture");
   return r;
 }
 
@@ -90,9 +82,7 @@ LoadedPicture loadFittedJpeg(const std::string& path, int maxSide) {
   JpegResult r = decodeJpegFile(path, limits, JpegScaling{maxSide});
   if (r.ok()) return fitted(fitPictureInside(r.bitmap, maxSide));
   if (r.error == JpegError::TooLarge) return tooLarge(std::int64_t(r.width) * r.height);
-  return failure(r.error == JpegError::CannotOpen ? PictureLoadError::CannotOpen
-                                                  : PictureLoadError::Undecodable,
-                 jpegErrorText(r.error));
+  return jpegLoadFailure(r.error);
 }
 
 LoadedPicture loadFittedPng(const std::string& path, int maxSide, std::int64_t maxPixels) {
@@ -101,22 +91,24 @@ LoadedPicture loadFittedPng(const std::string& path, int maxSide, std::int64_t m
   PngRows rows(sink, info);
   switch (streamPngFile(path, rows, std::min(maxPixels, kMaxStreamedPixels), &info)) {
     case PngStreamError::None: return fitted(sink.result());
-    case PngStreamError::CannotOpen: return failure(PictureLoadError::CannotOpen, "cannot open the file");
-    case PngStreamError::NotPng: return failure(PictureLoadError::Undecodable, "not a PNG file");
-    case PngStreamError::Corrupt: return failure(PictureLoadError::Undecodable, "corrupt PNG data");
+    case PngStreamError::CannotOpen: return failure(PictureReason::CannotOpen, "cannot open the file");
+    case PngStreamError::NotPng: return failure(PictureReason::NotPng, "not a PNG file");
+    case PngStreamError::Truncated:
+      return failure(PictureReason::CutShort, "the PNG data is cut short");
+    case PngStreamError::Corrupt: return failure(PictureReason::Damaged, "corrupt PNG data");
     case PngStreamError::TooLarge: return tooLarge(std::int64_t(info.width) * info.height);
   }
-  return failure(PictureLoadError::Undecodable, "corrupt PNG data");
+  return failure(PictureReason::Damaged, "corrupt PNG data");
 }
 
 LoadedPicture loadFittedBmp(const std::string& path, int maxSide, std::int64_t maxPixels) {
   FittingSink sink(maxSide);
   std::int64_t pixels = 0;
-  switch (streamBmpFile(path, sink, std::min(maxPixels, kMaxStreamedPixels), &pixels)) {
+  const BmpError e = streamBmpFile(path, sink, std::min(maxPixels, kMaxStreamedPixels), &pixels);
+  switch (e) {
     case BmpError::None: return fitted(sink.result());
-    case BmpError::CannotOpen: return failure(PictureLoadError::CannotOpen, "cannot open the file");
     case BmpError::TooLarge: return tooLarge(pixels);
-    default: return failure(PictureLoadError::Undecodable, "unreadable BMP data");
+    default: return bmpLoadFailure(e, path);
   }
 }
 

@@ -62,6 +62,55 @@ std::vector<int> rowOrder(int height, bool interlaced) {
   return order;
 }
 
+// One frame as the file holds it: 8-bit indices at its own size, its place on the screen and
+// its graphic control extension.
+struct RawFrame {
+  Bitmap indices;  // Pf8 with the frame's colour table
+  int left = 0, top = 0;
+  GifDisposal disposal = GifDisposal::None;
+  int transparent = -1;  // the transparent index, -1 for none
+};
+
+// Draws the frames one after another on a transparent screen and keeps the screen after each.
+std::vector<Bitmap> composite(std::vector<RawFrame>& raw, int width, int height) {
+  std::vector<Bitmap> out;
+  out.reserve(raw.size());
+  Bitmap screen(width, height, PixelFormat::Pf32);
+  screen.fillBytes(0);
+  Bitmap saved;
+  for (RawFrame& f : raw) {
+    const Bitmap& src = f.indices;
+    const int x0 = std::max(0, f.left), y0 = std::max(0, f.top);
+    const int x1 = int(std::min<std::int64_t>(width, std::int64_t(f.left) + src.width()));
+    const int y1 = int(std::min<std::int64_t>(height, std::int64_t(f.top) + src.height()));
+    if (f.disposal == GifDisposal::Previous) saved = screen;
+    const std::vector<PaletteEntry>& pal = src.palette();
+    for (int y = y0; y < y1; ++y) {
+      const std::uint8_t* s = src.scanLine(y - f.top);
+      std::uint8_t* d = screen.scanLine(y) + std::size_t(x0) * 4;
+      for (int x = x0; x < x1; ++x, d += 4) {
+        const int index = s[x - f.left];
+        if (index == f.transparent) continue;
+        const PaletteEntry& e = pal[std::size_t(index)];
+        d[0] = e.b;
+        d[1] = e.g;
+        d[2] = e.r;
+        d[3] = 255;
+      }
+    }
+    out.push_back(screen);
+    f.indices = Bitmap();  // the indices are done with
+    if (f.disposal == GifDisposal::Background && x1 > x0) {
+      for (int y = y0; y < y1; ++y)
+        std::memset(screen.scanLine(y) + std::size_t(x0) * 4, 0, std::size_t(x1 - x0) * 4);
+    } else if (f.disposal == GifDisposal::Previous) {
+      screen = std::move(saved);
+      saved = Bitmap();
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 GifResult decodeGif(std::span<const std::uint8_t> bytes, const GifLimits& limits) {
@@ -71,45 +120,58 @@ GifResult decodeGif(std::span<const std::uint8_t> bytes, const GifLimits& limits
     result.image = GifImage{};
     return result;
   };
-  if (bytes.size() < 6 || std::memcmp(bytes.data(), "GIF", 3) != 0) return fail(GifError::NotGif);
+  if (bytes.size() < 3 || std::memcmp(bytes.data(), "GIF", 3) != 0) return fail(GifError::NotGif);
 
   MemorySource src{bytes, 0};
+  // A giflib failure with every byte read means the file ends too early.
+  auto broken = [&src, &bytes] {
+    return src.pos >= bytes.size() ? GifError::Truncated : GifError::Corrupt;
+  };
   int openErr = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&src, readFromMemory, &openErr));
-  if (!gif) return fail(openErr == D_GIF_ERR_NOT_ENOUGH_MEM ? GifError::OutOfMemory
-                                                            : GifError::Corrupt);
+  if (!gif) return fail(openErr == D_GIF_ERR_NOT_ENOUGH_MEM ? GifError::OutOfMemory : broken());
 
   const std::int64_t sw = gif->SWidth, sh = gif->SHeight;
   if (sw < 0 || sh < 0 || sw * sh > limits.maxFramePixels) return fail(GifError::TooLarge);
-  result.image.width = int(sw);
-  result.image.height = int(sh);
 
   std::int64_t totalPixels = 0;
   std::vector<std::uint8_t> line;
+  std::vector<RawFrame> raw;
+  // The graphic control extension read since the last frame; it belongs to the next one.
+  GifDisposal disposal = GifDisposal::None;
+  int transparent = -1;
+  std::int64_t extentW = 0, extentH = 0;
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) {
       // A file that ends after complete frames without its trailer is still usable.
-      if (!result.image.frames.empty()) break;
-      return fail(GifError::Corrupt);
+      if (!raw.empty()) break;
+      return fail(broken());
     }
     if (type == TERMINATE_RECORD_TYPE) break;
     if (type == EXTENSION_RECORD_TYPE) {
       int code = 0;
       GifByteType* ext = nullptr;
-      if (DGifGetExtension(gif.get(), &code, &ext) == GIF_ERROR) return fail(GifError::Corrupt);
+      if (DGifGetExtension(gif.get(), &code, &ext) == GIF_ERROR) return fail(broken());
+      if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) {
+        const int method = (ext[1] >> 2) & 7;
+        disposal = method == 2 ? GifDisposal::Background
+                   : method == 3 ? GifDisposal::Previous
+                                 : GifDisposal::None;
+        transparent = (ext[1] & 1) ? int(ext[4]) : -1;
+      }
       while (ext) {
-        if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) return fail(GifError::Corrupt);
+        if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) return fail(broken());
       }
       continue;
     }
     if (type != IMAGE_DESC_RECORD_TYPE) return fail(GifError::Corrupt);
 
     // giflib keeps every descriptor it reads; the frame cap bounds that list too.
-    if (int(result.image.frames.size()) >= limits.maxFrames) return fail(GifError::TooManyFrames);
-    if (sw * sh * (std::int64_t(result.image.frames.size()) + 1) > limits.maxStripPixels)
+    if (int(raw.size()) >= limits.maxFrames) return fail(GifError::TooManyFrames);
+    if (sw * sh * (std::int64_t(raw.size()) + 1) > limits.maxStripPixels)
       return fail(GifError::TooLarge);
-    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return fail(GifError::Corrupt);
+    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return fail(broken());
 
     const GifImageDesc& desc = gif->Image;
     const std::int64_t fw = desc.Width, fh = desc.Height;
@@ -130,13 +192,39 @@ GifResult decodeGif(std::span<const std::uint8_t> bytes, const GifLimits& limits
     }
     frame.setPalette(paletteOf(desc.ColorMap ? desc.ColorMap : gif->SColorMap));
     for (int y : rowOrder(int(fh), desc.Interlace)) {
-      if (DGifGetLine(gif.get(), line.data(), int(fw)) == GIF_ERROR)
-        return fail(GifError::Corrupt);
+      if (DGifGetLine(gif.get(), line.data(), int(fw)) == GIF_ERROR) return fail(broken());
       std::memcpy(frame.scanLine(y), line.data(), line.size());
     }
-    result.image.frames.push_back(std::move(frame));
+    RawFrame f;
+    f.indices = std::move(frame);
+    f.left = desc.Left;
+    f.top = desc.Top;
+    f.disposal = disposal;
+    f.transparent = transparent;
+    extentW = std::max(extentW, std::int64_t(desc.Left) + fw);
+    extentH = std::max(extentH, std::int64_t(desc.Top) + fh);
+    raw.push_back(std::move(f));
+    disposal = GifDisposal::None;
+    transparent = -1;
   }
-  if (result.image.frames.empty()) return fail(GifError::NoFrames);
+  if (raw.empty()) return fail(GifError::NoFrames);
+
+  // A screen given as 0 wide or high takes the extent of the frames.
+  std::int64_t w = sw, h = sh;
+  if (w == 0 || h == 0) {
+    w = extentW;
+    h = extentH;
+  }
+  if (w > kMaxBitmapSide || h > kMaxBitmapSide || w * h > limits.maxFramePixels ||
+      w * h * std::int64_t(raw.size()) > limits.maxStripPixels)
+    return fail(GifError::TooLarge);
+  result.image.width = int(w);
+  result.image.height = int(h);
+  try {
+    result.image.frames = composite(raw, int(w), int(h));
+  } catch (const std::exception&) {
+    return fail(GifError::OutOfMemory);
+  }
   return result;
 }
 
@@ -160,6 +248,7 @@ const char* gifErrorText(GifError e) {
     case GifError::TooManyFrames: return "too many frames";
     case GifError::NoFrames: return "the GIF holds no frames";
     case GifError::OutOfMemory: return "out of memory";
+    case GifError::Truncated: return "the GIF data is cut short";
   }
   return "unknown error";
 }

@@ -20,6 +20,7 @@ struct ErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
   JpegError reason;
+  bool endReached;  // the data ran out (libjpeg's premature-end warning)
 };
 
 [[noreturn]] void onError(j_common_ptr cinfo) {
@@ -35,8 +36,11 @@ struct ErrorManager {
 }
 
 // Warnings (corrupt data, premature end) are not printed; the decoder carries on as libjpeg
-// does by default.
-void onMessage(j_common_ptr, int) {}
+// does by default. The end of the data is noted, to tell a cut file from a damaged one.
+void onMessage(j_common_ptr cinfo, int level) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  if (level < 0 && err->pub.msg_code == JWRN_JPEG_EOF) err->endReached = true;
+}
 void onOutput(j_common_ptr) {}
 
 struct Monitor {
@@ -89,6 +93,7 @@ bool runDecode(Session& s, std::span<const std::uint8_t> bytes, const JpegLimits
   s.err.pub.emit_message = onMessage;
   s.err.pub.output_message = onOutput;
   s.err.reason = JpegError::None;
+  s.err.endReached = false;
   if (setjmp(s.err.jump)) return false;
 
   jpeg_create_decompress(&s.cinfo);
@@ -250,7 +255,9 @@ JpegResult decodeJpeg(std::span<const std::uint8_t> bytes, const JpegLimits& lim
                       const JpegScaling& scaling) {
   JpegResult result;
   if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
-    result.error = JpegError::NotJpeg;
+    result.error = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8
+                       ? JpegError::Truncated
+                       : JpegError::NotJpeg;
     return result;
   }
   Session* s = new (std::nothrow) Session{};
@@ -267,6 +274,8 @@ JpegResult decodeJpeg(std::span<const std::uint8_t> bytes, const JpegLimits& lim
                                         : orientPicture(s->bitmap, s->orientation);
   } else {
     result.error = s->err.reason == JpegError::None ? JpegError::Corrupt : s->err.reason;
+    if (result.error == JpegError::Corrupt && s->err.endReached)
+      result.error = JpegError::Truncated;
   }
   delete s;
   return result;
@@ -293,6 +302,7 @@ const char* jpegErrorText(JpegError e) {
     case JpegError::TooManyScans: return "too many progressive scans";
     case JpegError::OutOfMemory: return "out of memory";
     case JpegError::Unsupported: return "unsupported JPEG colour layout";
+    case JpegError::Truncated: return "the JPEG data is cut short";
   }
   return "unknown error";
 }

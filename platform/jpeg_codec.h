@@ -10,8 +10,10 @@
 
 namespace quorlen {
 
+// Truncated: the data ends before the decoder has what it needs (a file cut inside its scan
+// data still decodes, its missing rows grey, as viewers show it).
 enum class JpegError { None, CannotOpen, NotJpeg, Corrupt, TooLarge, TooManyScans, OutOfMemory,
-                       Unsupported };
+                       Unsupported, Truncated };
 
 struct JpegLimits {
   std::int64_t maxPixels = kMaxBitmapPixels;

@@ -14,11 +14,24 @@ namespace quorlen {
 
 namespace {
 
-LoadedPicture failure(PictureLoadError e, std::string detail) {
+LoadedPicture failure(PictureLoadError e, PictureReason reason, std::string detail) {
   LoadedPicture r;
   r.error = e;
+  r.reason = reason;
   r.detail = std::move(detail);
   return r;
+}
+
+PictureLoadError categoryOf(PictureReason r) {
+  switch (r) {
+    case PictureReason::CannotOpen: return PictureLoadError::CannotOpen;
+    case PictureReason::TooLarge: return PictureLoadError::TooLarge;
+    default: return PictureLoadError::Undecodable;
+  }
+}
+
+LoadedPicture failure(PictureReason reason, std::string detail) {
+  return failure(categoryOf(reason), reason, std::move(detail));
 }
 
 LoadedPicture success(Bitmap bm) {
@@ -30,77 +43,107 @@ LoadedPicture success(Bitmap bm) {
 LoadedPicture writeTo(LoadedPicture r, const std::string& target) {
   if (!r.ok()) return r;
   if (!writeBmpFile(r.bitmap, target))
-    return failure(PictureLoadError::CannotWrite, "cannot write " + target);
+    return failure(PictureLoadError::CannotWrite, PictureReason::None, "cannot write " + target);
   r.bitmap = Bitmap();
   return r;
 }
 
-// Colour types 0, 2 and 3: the picture drawn over the PNG background, each pixel blended by
-// the alpha that a tRNS chunk gives it (255 everywhere without one).
-Bitmap overPngBackground(const Bitmap& rgba) {
+// A PNG without any transparency (colour types 0, 2 and 3 without a tRNS chunk): its colours
+// as 24 bits.
+Bitmap opaqueColours(const Bitmap& rgba) {
   Bitmap out(rgba.width(), rgba.height(), PixelFormat::Pf24);
-  for (int y = 0; y < rgba.height(); ++y) pngRowOverMatte(rgba.scanLine(y), out.scanLine(y), rgba.width());
+  for (int y = 0; y < rgba.height(); ++y) {
+    const std::uint8_t* s = rgba.scanLine(y);
+    std::uint8_t* d = out.scanLine(y);
+    for (int x = 0; x < rgba.width(); ++x, s += 4, d += 3) {
+      d[0] = s[0];
+      d[1] = s[1];
+      d[2] = s[2];
+    }
+  }
   return out;
 }
 
 }  // namespace
 
-bool pngKeepsAlpha(const PngInfo& info) { return info.colourType == 4 || info.colourType == 6; }
-
-void pngRowOverMatte(const std::uint8_t* s, std::uint8_t* d, int width) {
-  const unsigned bgB = unsigned(blueOf(kPngMatteColour)), bgG = unsigned(greenOf(kPngMatteColour)),
-                 bgR = unsigned(redOf(kPngMatteColour));
-  for (int x = 0; x < width; ++x, s += 4, d += 3) {
-    const unsigned a = s[3], na = 255 - a;
-    d[0] = std::uint8_t((s[0] * a + bgB * na + 127) / 255);
-    d[1] = std::uint8_t((s[1] * a + bgG * na + 127) / 255);
-    d[2] = std::uint8_t((s[2] * a + bgR * na + 127) / 255);
-  }
-}
-
 LoadedPicture wmfToBitmap(const std::string& source) {
   WmfResult r = decodeWmfFile(source);
   if (r.ok()) return success(std::move(r.bitmap));
-  PictureLoadError e = r.error == WmfError::CannotOpen ? PictureLoadError::CannotOpen
-                   : r.error == WmfError::TooLarge ? PictureLoadError::TooLarge
-                                                   : PictureLoadError::Undecodable;
-  return failure(e, wmfErrorText(r.error));
+  PictureReason reason = PictureReason::Damaged;
+  switch (r.error) {
+    case WmfError::CannotOpen: reason = PictureReason::CannotOpen; break;
+    case WmfError::NotWmf: reason = PictureReason::NotWmf; break;
+    case WmfError::Truncated: reason = PictureReason::CutShort; break;
+    case WmfError::TooLarge: reason = PictureReason::TooLarge; break;
+    case WmfError::NoHelper: reason = PictureReason::RendererMissing; break;
+    case WmfError::HelperFailed: reason = PictureReason::RendererFailed; break;
+    case WmfError::Timeout: reason = PictureReason::RendererTimeout; break;
+    default: break;
+  }
+  return failure(reason, wmfErrorText(r.error));
 }
 
 LoadedPicture jpegToBitmap(const std::string& source) {
   JpegResult r = decodeJpegFile(source);
   if (r.ok()) return success(std::move(r.bitmap));
-  PictureLoadError e = r.error == JpegError::CannotOpen ? PictureLoadError::CannotOpen
-                   : r.error == JpegError::TooLarge ? PictureLoadError::TooLarge
-                                                    : PictureLoadError::Undecodable;
-  return failure(e, jpegErrorText(r.error));
+  return jpegLoadFailure(r.error);
+}
+
+LoadedPicture jpegLoadFailure(JpegError e) {
+  PictureReason reason = PictureReason::Damaged;
+  switch (e) {
+    case JpegError::CannotOpen: reason = PictureReason::CannotOpen; break;
+    case JpegError::NotJpeg: reason = PictureReason::NotJpeg; break;
+    case JpegError::Truncated: reason = PictureReason::CutShort; break;
+    case JpegError::TooLarge: reason = PictureReason::TooLarge; break;
+    case JpegError::OutOfMemory: reason = PictureReason::OutOfMemory; break;
+    case JpegError::Unsupported: reason = PictureReason::Unsupported; break;
+    default: break;
+  }
+  return failure(reason, jpegErrorText(e));
 }
 
 LoadedPicture pngToBitmap(const std::string& source) {
   auto bytes = readWholeFile(source);
-  if (!bytes) return failure(PictureLoadError::CannotOpen, "cannot open the file");
+  if (!bytes) return failure(PictureReason::CannotOpen, "cannot open the file");
   auto header = readPngHeader(*bytes);
-  if (!header) return failure(PictureLoadError::Undecodable, "not a PNG file");
+  if (!header) {
+    // A signature without its whole header is a file cut short.
+    PngError why = PngError::None;
+    decodePng(*bytes, &why);
+    const bool signature = why != PngError::NotPng;
+    return failure(signature && bytes->size() < 33 ? PictureReason::CutShort
+                   : signature                     ? PictureReason::Damaged
+                                                   : PictureReason::NotPng,
+                   "not a PNG file");
+  }
   if (std::int64_t(header->width) * header->height > kMaxBitmapPixels ||
       header->width > kMaxBitmapSide || header->height > kMaxBitmapSide)
-    return failure(PictureLoadError::TooLarge, "picture too large");
-  auto png = decodePng(*bytes);
-  if (!png) return failure(PictureLoadError::Undecodable, "corrupt PNG data");
+    return failure(PictureReason::TooLarge, "picture too large");
+  PngError why = PngError::None;
+  auto png = decodePng(*bytes, &why);
+  if (!png)
+    return failure(why == PngError::Truncated ? PictureReason::CutShort : PictureReason::Damaged,
+                   why == PngError::Truncated ? "the PNG data is cut short" : "corrupt PNG data");
   if (pngKeepsAlpha(png->info)) return success(std::move(png->rgba));
-  return success(overPngBackground(png->rgba));
+  return success(opaqueColours(png->rgba));
+}
+
+bool pngKeepsAlpha(const PngInfo& info) {
+  // Transparency of every kind is alpha: the alpha channel of colour types 4 and 6, and a
+  // tRNS chunk's transparent palette entries or colour, which the decoder expands to alpha.
+  return info.colourType == 4 || info.colourType == 6 || info.hasTrns;
 }
 
 LoadedPicture gifFrameToBitmap(const std::string& source, int frame) {
   GifResult r = decodeGifFile(source);
   if (!r.ok()) {
-    PictureLoadError e = r.error == GifError::CannotOpen ? PictureLoadError::CannotOpen
-                     : r.error == GifError::TooLarge || r.error == GifError::TooManyFrames
-                         ? PictureLoadError::TooLarge
-                         : PictureLoadError::Undecodable;
-    return failure(e, gifErrorText(r.error));
+    PictureLoadError e = r.error == GifError::TooManyFrames ? PictureLoadError::TooLarge
+                                                            : categoryOf(gifFailureReason(r.error));
+    return failure(e, gifFailureReason(r.error), gifErrorText(r.error));
   }
   if (frame < 0 || frame >= int(r.image.frames.size()))
-    return failure(PictureLoadError::NoSuchFrame,
+    return failure(PictureLoadError::NoSuchFrame, PictureReason::None,
                    "the GIF has " + std::to_string(r.image.frames.size()) + " frames");
   return success(std::move(r.image.frames[std::size_t(frame)]));
 }
@@ -108,10 +151,22 @@ LoadedPicture gifFrameToBitmap(const std::string& source, int frame) {
 LoadedPicture bmpToBitmap(const std::string& source) {
   BmpResult r = readBmpFile(source);
   if (r.bitmap) return success(std::move(*r.bitmap));
-  switch (r.error) {
-    case BmpError::CannotOpen: return failure(PictureLoadError::CannotOpen, "cannot open the file");
-    case BmpError::TooLarge: return failure(PictureLoadError::TooLarge, "picture too large");
-    default: return failure(PictureLoadError::Undecodable, "unreadable BMP data");
+  return bmpLoadFailure(r.error, source);
+}
+
+LoadedPicture bmpLoadFailure(BmpError e, const std::string& source) {
+  switch (e) {
+    case BmpError::CannotOpen: return failure(PictureReason::CannotOpen, "cannot open the file");
+    case BmpError::TooLarge: return failure(PictureReason::TooLarge, "picture too large");
+    case BmpError::Truncated: return failure(PictureReason::CutShort, "the BMP data is cut short");
+    case BmpError::Unsupported:
+      return failure(PictureReason::Unsupported, "unsupported BMP layout");
+    default: {
+      std::uint8_t head[2] = {};
+      std::ifstream in(source, std::ios::binary);
+      const bool bm = bool(in.read(reinterpret_cast<char*>(head), 2)) && head[0] == 'B' && head[1] == 'M';
+      return failure(bm ? PictureReason::Damaged : PictureReason::NotBmp, "unreadable BMP data");
+    }
   }
 }
 
@@ -160,8 +215,8 @@ LoadedPicture loadPictureAsBitmap(const std::string& path, int frame) {
     case PictureKind::Wmf: return wmfToBitmap(path);
     case PictureKind::Unknown: break;
   }
-  if (!fileExists(path)) return failure(PictureLoadError::CannotOpen, "cannot open the file");
-  return failure(PictureLoadError::Undecodable, "not a picture this program reads");
+  if (!fileExists(path)) return failure(PictureReason::CannotOpen, "cannot open the file");
+  return failure(PictureReason::NotAPicture, "not a picture this program reads");
 }
 
 const char* pictureLoadErrorText(PictureLoadError e) {
@@ -174,6 +229,60 @@ const char* pictureLoadErrorText(PictureLoadError e) {
     case PictureLoadError::CannotWrite: return "cannot write the file";
   }
   return "unknown error";
+}
+
+PictureReason gifFailureReason(GifError e) {
+  switch (e) {
+    case GifError::None: return PictureReason::None;
+    case GifError::CannotOpen: return PictureReason::CannotOpen;
+    case GifError::NotGif: return PictureReason::NotGif;
+    case GifError::Truncated: return PictureReason::CutShort;
+    case GifError::TooLarge:
+    case GifError::TooManyFrames: return PictureReason::TooLarge;
+    case GifError::NoFrames: return PictureReason::NoFrames;
+    case GifError::OutOfMemory: return PictureReason::OutOfMemory;
+    case GifError::Corrupt: break;
+  }
+  return PictureReason::Damaged;
+}
+
+const char* pictureReasonText(PictureReason r) {
+  switch (r) {
+    case PictureReason::None: return "no error";
+    case PictureReason::CannotOpen: return "the file cannot be opened";
+    case PictureReason::CutShort: return "the file is cut short";
+    case PictureReason::NotBmp: return "the file is not a BMP picture";
+    case PictureReason::NotJpeg: return "the file is not a JPEG picture";
+    case PictureReason::NotPng: return "the file is not a PNG picture";
+    case PictureReason::NotGif: return "the file is not a GIF picture";
+    case PictureReason::NotWmf: return "the file is not a WMF picture";
+    case PictureReason::NotAPicture: return "the file is not a picture this program reads";
+    case PictureReason::Damaged: return "the picture data is damaged";
+    case PictureReason::Unsupported:
+      return "the picture is stored in a way this program does not read";
+    case PictureReason::NoFrames: return "the file holds no picture";
+    case PictureReason::TooLarge: return "the picture is too large";
+    case PictureReason::OutOfMemory: return "there is not enough memory to decode it";
+    case PictureReason::RendererMissing:
+      return "the metafile renderer quorlen-wmf-render is missing";
+    case PictureReason::RendererFailed: return "the metafile renderer failed on it";
+    case PictureReason::RendererTimeout: return "the metafile renderer took too long";
+  }
+  return "the picture data is damaged";
+}
+
+std::string unreadablePictureMessage(const std::string& path, PictureReason r) {
+  return "The picture " + path + " cannot be read: " + pictureReasonText(r) + ".";
+}
+
+SplitterInput splitterInputOf(const std::string& path) {
+  std::uint8_t b[4] = {};
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return SplitterInput::None;
+  if (b[0] == 'M' && b[1] == 'Z') return SplitterInput::Module;
+  if (b[0] == 0 && b[1] == 0 && (b[2] == 1 || b[2] == 2) && b[3] == 0)
+    return SplitterInput::IconOrCursorFile;
+  return SplitterInput::None;
 }
 
 std::string tooLargePictureMessage(const std::string& path, std::int64_t pixelLimit) {

@@ -3,39 +3,48 @@
 // becomes the working bitmap "zqtemp.bmp".
 //   metafile -> the metafile's size, screen format (32 bits, fourth byte 0), on white
 //   JPEG     -> 24 bits
-//   PNG      -> colour types 4 and 6 (with alpha): 32 bits with the PNG's alpha in the fourth
-//               byte; other types: 24 bits, drawn over RGB (254, 255, 255) with the PNG's own
-//               transparency (a tRNS chunk)
-//   GIF      -> the chosen frame's 8-bit bitmap at its own size
+//   PNG      -> with any transparency (colour types 4 and 6, or a tRNS chunk of a palette,
+//               grey or RGB picture): 32 bits with that alpha in the fourth byte; a PNG
+//               without transparency: 24 bits
+//   GIF      -> the chosen frame as a viewer shows it: 32 bits with alpha, the logical screen
 // Pictures over 32 megapixels are refused before anything is allocated for them (the loaders of
 // fitted pictures in fitted_load.h read larger ones row by row).
 #include <string>
 
 #include "platform/bitmap.h"
+#include "platform/bmp_codec.h"
+#include "platform/gif_codec.h"
+#include "platform/jpeg_codec.h"
 
 namespace quorlen {
 
 enum class PictureLoadError { None, CannotOpen, Undecodable, TooLarge, NoSuchFrame,
                               CannotWrite };
 
+// Why a picture could not be read, as the user is told (pictureReasonText).
+enum class PictureReason {
+  None,
+  CannotOpen,       // the file cannot be opened
+  CutShort,         // the data ends before the picture does
+  NotBmp, NotJpeg, NotPng, NotGif, NotWmf,  // the bytes are not the kind the name says
+  NotAPicture,      // neither the name nor the bytes give a kind this program reads
+  Damaged,          // the data is the named kind but broken
+  Unsupported,      // a variant of the format this program does not decode
+  NoFrames,         // a GIF without any picture
+  TooLarge,
+  OutOfMemory,
+  RendererMissing, RendererFailed, RendererTimeout,  // the metafile renderer helper
+};
+
 struct LoadedPicture {
   Bitmap bitmap;
   PictureLoadError error = PictureLoadError::None;
+  PictureReason reason = PictureReason::None;
   std::string detail;  // the decoder's own words, for messages and the console
   // With TooLarge: the size limit (in pixels) that refused the picture.
   std::int64_t pixelLimit = kMaxBitmapPixels;
   bool ok() const { return error == PictureLoadError::None; }
 };
-
-// The colour background of PNG pictures without an alpha channel.
-constexpr Color kPngMatteColour = rgb(254, 255, 255);
-
-struct PngInfo;
-// Whether a PNG keeps its alpha (32 bits) or is drawn over the matte colour (24 bits): the one
-// rule of the whole-picture conversion and of the row-by-row loader.
-bool pngKeepsAlpha(const PngInfo& info);
-// One row of `width` expanded B, G, R, A pixels drawn over the matte colour as B, G, R.
-void pngRowOverMatte(const std::uint8_t* bgra, std::uint8_t* bgr, int width);
 
 LoadedPicture wmfToBitmap(const std::string& source);
 LoadedPicture jpegToBitmap(const std::string& source);
@@ -61,8 +70,31 @@ LoadedPicture loadPictureAsBitmap(const std::string& path, int frame = 0);
 
 const char* pictureLoadErrorText(PictureLoadError e);
 
+// The reason a GIF failed, for callers that decode GIFs themselves (the frame picker).
+PictureReason gifFailureReason(GifError e);
+// The reason in words, for example "the file is cut short".
+const char* pictureReasonText(PictureReason r);
+// "The picture " + path + " cannot be read: " + the reason + ".", the one message for a
+// picture that cannot be decoded, in the window and on the console.
+std::string unreadablePictureMessage(const std::string& path, PictureReason r);
+
+// What the file's bytes are when they are not a picture but something the splitter reads: an
+// icon or cursor file (reserved 0, type 1 or 2) or an executable module ("MZ"). A picture name
+// on such a file is a misnomer, and the Load command hands it to the splitter.
+enum class SplitterInput { None, IconOrCursorFile, Module };
+SplitterInput splitterInputOf(const std::string& path);
+
 // The message for a picture refused by the size limit `pixelLimit`, naming the file.
 std::string tooLargePictureMessage(const std::string& path,
                                    std::int64_t pixelLimit = kMaxBitmapPixels);
+
+struct PngInfo;
+// Whether a PNG keeps its alpha (32 bits) or is opaque (24 bits): the one rule of the
+// whole-picture conversion and of the row-by-row loader.
+bool pngKeepsAlpha(const PngInfo& info);
+// The failures of the JPEG decoder and the BMP reader as the conversions report them (the BMP
+// file at `source` is looked at to tell a damaged BMP from a file of another kind).
+LoadedPicture jpegLoadFailure(JpegError e);
+LoadedPicture bmpLoadFailure(BmpError e, const std::string& source);
 
 }  // namespace quorlen

@@ -31,11 +31,15 @@ struct MemoryReader {
   const std::uint8_t* data;
   std::size_t size;
   std::size_t pos;
+  bool truncated;  // libpng asked for bytes beyond the end
 };
 
 void readFromMemory(png_structp png, png_bytep out, png_size_t count) {
   auto* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
-  if (count > r->size - r->pos) png_error(png, "truncated");
+  if (count > r->size - r->pos) {
+    r->truncated = true;
+    png_error(png, "truncated");
+  }
   std::memcpy(out, r->data + r->pos, count);
   r->pos += count;
 }
@@ -90,6 +94,19 @@ bool readRows(png_structp png, png_infop info, png_bytepp rows) {
   png_read_image(png, rows);
   png_read_end(png, info);
   return true;
+}
+
+struct FileReader {
+  std::FILE* f;
+  bool truncated;  // libpng asked for bytes beyond the end of the file
+};
+
+void readFromFile(png_structp png, png_bytep out, png_size_t count) {
+  auto* r = static_cast<FileReader*>(png_get_io_ptr(png));
+  if (std::fread(out, 1, count, r->f) != count) {
+    r->truncated = true;
+    png_error(png, "truncated");
+  }
 }
 
 // Reads the rows of a non-interlaced picture one at a time into `row` and hands each to `sink`.
@@ -155,10 +172,23 @@ std::optional<PngInfo> readPngHeader(std::span<const std::uint8_t> bytes) {
   return info;
 }
 
-std::optional<PngImage> decodePng(std::span<const std::uint8_t> bytes) {
+std::optional<PngImage> decodePng(std::span<const std::uint8_t> bytes, PngError* error) {
+  PngError unused = PngError::None;
+  PngError& why = error ? *error : unused;
+  why = PngError::None;
+  if (!isPngSignature(bytes)) {
+    const bool prefix = !bytes.empty() && bytes.size() < 8 &&
+                        std::memcmp(bytes.data(), kSignature, bytes.size()) == 0;
+    why = prefix ? PngError::Truncated : PngError::NotPng;
+    return std::nullopt;
+  }
   // IHDR must be the first chunk; libpng would also take a file that puts an unknown chunk
   // before it, which the header checks of the callers refuse.
-  if (!readPngHeader(bytes)) return std::nullopt;
+  if (!readPngHeader(bytes)) {
+    why = bytes.size() < 8 + 8 + 13 + 4 ? PngError::Truncated : PngError::Corrupt;
+    return std::nullopt;
+  }
+  why = PngError::Corrupt;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
   if (!png) return std::nullopt;
   png_infop info = png_create_info_struct(png);
@@ -166,7 +196,7 @@ std::optional<PngImage> decodePng(std::span<const std::uint8_t> bytes) {
     png_destroy_read_struct(&png, nullptr, nullptr);
     return std::nullopt;
   }
-  MemoryReader reader{bytes.data(), bytes.size(), 0};
+  MemoryReader reader{bytes.data(), bytes.size(), 0, false};
   png_set_read_fn(png, &reader, readFromMemory);
 
   std::optional<PngImage> result;
@@ -184,6 +214,8 @@ std::optional<PngImage> decodePng(std::span<const std::uint8_t> bytes) {
     }
   }
   png_destroy_read_struct(&png, &info, nullptr);
+  if (result) why = PngError::None;
+  else if (reader.truncated) why = PngError::Truncated;
   return result;
 }
 
@@ -208,7 +240,12 @@ PngStreamError streamPngFile(const std::string& path, RowSink& sink, std::int64_
   std::uint8_t first[8 + 8 + 13 + 4] = {};
   const std::size_t got = std::fread(first, 1, sizeof first, file.f);
   const auto ihdr = readPngHeader(std::span<const std::uint8_t>(first, got));
-  if (!ihdr) return PngStreamError::NotPng;
+  if (!ihdr) {
+    // A signature (or the start of one) without its whole header is a file cut short.
+    const bool signature = got > 0 && std::memcmp(first, kSignature, std::min<std::size_t>(got, 8)) == 0;
+    if (!signature) return PngStreamError::NotPng;
+    return got < sizeof first ? PngStreamError::Truncated : PngStreamError::Corrupt;
+  }
   if (header) *header = *ihdr;
   if (ihdr->width > kMaxBitmapSide || ihdr->height > kMaxBitmapSide ||
       std::int64_t(ihdr->width) * ihdr->height > maxPixels)
@@ -226,9 +263,13 @@ PngStreamError streamPngFile(const std::string& path, RowSink& sink, std::int64_
   if (!r.png) return PngStreamError::Corrupt;
   r.info = png_create_info_struct(r.png);
   if (!r.info) return PngStreamError::Corrupt;
-  png_init_io(r.png, file.f);
+  FileReader reader{file.f, false};
+  png_set_read_fn(r.png, &reader, readFromFile);
+  const auto failed = [&] {
+    return reader.truncated ? PngStreamError::Truncated : PngStreamError::Corrupt;
+  };
   PngInfo h;
-  if (!readInfo(r.png, r.info, &h, maxPixels)) return PngStreamError::Corrupt;
+  if (!readInfo(r.png, r.info, &h, maxPixels)) return failed();
   if (header) *header = h;
 
   if (isInterlaced(r.png, r.info)) {
@@ -239,14 +280,14 @@ PngStreamError streamPngFile(const std::string& path, RowSink& sink, std::int64_
     Bitmap whole(h.width, h.height, PixelFormat::Pf32);
     std::vector<png_bytep> rows(std::size_t(h.height));
     for (int y = 0; y < h.height; ++y) rows[std::size_t(y)] = whole.scanLine(y);
-    if (!readRows(r.png, r.info, rows.data())) return PngStreamError::Corrupt;
+    if (!readRows(r.png, r.info, rows.data())) return failed();
     if (!sink.begin(RowStreamInfo{h.width, h.height, true})) return PngStreamError::TooLarge;
     for (int y = 0; y < h.height; ++y) sink.row(y, whole.scanLine(y), 4);
     return PngStreamError::None;
   }
   if (!sink.begin(RowStreamInfo{h.width, h.height, true})) return PngStreamError::TooLarge;
   std::vector<std::uint8_t> row(std::size_t(h.width) * 4);
-  if (!streamRows(r.png, r.info, row.data(), h.height, &sink)) return PngStreamError::Corrupt;
+  if (!streamRows(r.png, r.info, row.data(), h.height, &sink)) return failed();
   return PngStreamError::None;
 }
 

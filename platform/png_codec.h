@@ -28,11 +28,17 @@ struct PngImage {
   Bitmap rgba;  // Pf32, B,G,R,A; every colour type expanded (tRNS becomes alpha), 16 bits -> 8
 };
 
+// Why PNG bytes could not be decoded.
+enum class PngError { None, NotPng, Truncated, Corrupt };
+
 // Decodes PNG bytes. Pictures over 32 megapixels or beyond the Bitmap limits are refused.
-std::optional<PngImage> decodePng(std::span<const std::uint8_t> bytes);
+// `error`, when given, says why nothing was decoded: bytes that are not a PNG (or only the
+// start of a signature, Truncated), data that ends before the picture does, or anything else
+// libpng refuses (Corrupt, which includes the size limits).
+std::optional<PngImage> decodePng(std::span<const std::uint8_t> bytes, PngError* error = nullptr);
 std::optional<PngImage> decodePngFile(const std::string& path);
 
-enum class PngStreamError { None, CannotOpen, NotPng, Corrupt, TooLarge };
+enum class PngStreamError { None, CannotOpen, NotPng, Truncated, Corrupt, TooLarge };
 
 // Reads a PNG file row by row into `sink`, each row as 8-bit B, G, R, A (every colour type
 // expanded as decodePng does), so memory does not grow with the picture. `header` (optional) is

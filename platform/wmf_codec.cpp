@@ -17,6 +17,7 @@
 
 #include "platform/byte_reader.h"
 #include "platform/file_io.h"
+#include "platform/wmf_frame.h"
 
 namespace quorlen {
 
@@ -70,34 +71,19 @@ WmfInspection inspectWmf(std::span<const std::uint8_t> bytes, std::int64_t maxPi
   auto key = rd.u32(0);
   if (key && *key == kPlaceableKey) {
     if (!rd.has(0, 22)) {
-      r.error = WmfError::Corrupt;
-      return r;
-    }
-    auto s16 = [&rd](std::uint64_t off) { return std::int64_t(std::int16_t(*rd.u16(off))); };
-    std::int64_t w = std::llabs(s16(10) - s16(6)), h = std::llabs(s16(12) - s16(8));
-    std::int64_t inch = *rd.u16(14);
-    if (inch == 0) inch = 1440;
-    w = (w * 96 + inch / 2) / inch;
-    h = (h * 96 + inch / 2) / inch;
-    if (w <= 0 || h <= 0) {
-      r.error = WmfError::Corrupt;
-      return r;
-    }
-    if (w > kMaxBitmapSide || h > kMaxBitmapSide || w * h > maxPixels) {
-      r.error = WmfError::TooLarge;
+      r.error = WmfError::Truncated;
       return r;
     }
     r.info.placeable = true;
-    r.info.width = int(w);
-    r.info.height = int(h);
     pos = 22;
   }
   auto type = rd.u16(pos), headerWords = rd.u16(pos + 2);
-  if (!type || !headerWords || !rd.has(pos, 18)) {
-    r.error = r.info.placeable ? WmfError::Corrupt : WmfError::NotWmf;
+  const bool headerStart = type && headerWords && (*type == 1 || *type == 2) && *headerWords == 9;
+  if (!rd.has(pos, 18)) {
+    r.error = r.info.placeable || headerStart ? WmfError::Truncated : WmfError::NotWmf;
     return r;
   }
-  if ((*type != 1 && *type != 2) || *headerWords != 9) {
+  if (!headerStart) {
     r.error = r.info.placeable ? WmfError::Corrupt : WmfError::NotWmf;
     return r;
   }
@@ -106,15 +92,40 @@ WmfInspection inspectWmf(std::span<const std::uint8_t> bytes, std::int64_t maxPi
   while (rd.has(pos, 6)) {
     std::uint32_t words = *rd.u32(pos);
     std::uint16_t function = *rd.u16(pos + 4);
-    if (words < 3 || !rd.has(pos, std::uint64_t(words) * 2)) {
+    if (words < 3) {
       r.error = WmfError::Corrupt;
+      return r;
+    }
+    if (!rd.has(pos, std::uint64_t(words) * 2)) {
+      r.error = WmfError::Truncated;
       return r;
     }
     ++r.info.records;
     pos += std::uint64_t(words) * 2;
     if (function == 0) break;
   }
-  if (r.info.records == 0) r.error = WmfError::Corrupt;
+  if (r.info.records == 0) {
+    r.error = WmfError::Truncated;
+    return r;
+  }
+  // The picture's size: the placeable frame at 96 per inch, or the window the records set.
+  const std::optional<WmfFrame> frame = findWmfFrame(bytes);
+  if (!frame) {
+    r.error = WmfError::Corrupt;
+    return r;
+  }
+  if (r.info.placeable && (frame->width <= 0 || frame->height <= 0)) {
+    r.error = WmfError::Corrupt;
+    return r;
+  }
+  if (frame->width > kMaxBitmapSide || frame->height > kMaxBitmapSide ||
+      std::int64_t(frame->width) * frame->height > maxPixels) {
+    r.error = WmfError::TooLarge;
+    return r;
+  }
+  r.info.width = frame->width;
+  r.info.height = frame->height;
+
   return r;
 }
 
@@ -298,6 +309,7 @@ const char* wmfErrorText(WmfError e) {
     case WmfError::NoHelper: return "the metafile renderer quorlen-wmf-render is missing";
     case WmfError::HelperFailed: return "the metafile renderer failed";
     case WmfError::Timeout: return "the metafile renderer took too long";
+    case WmfError::Truncated: return "the metafile is cut short";
   }
   return "unknown error";
 }

@@ -12,8 +12,9 @@
 
 namespace quorlen {
 
+// Truncated: the header or a record runs past the end of the file.
 enum class WmfError { None, CannotOpen, NotWmf, Corrupt, TooLarge, NoHelper, HelperFailed,
-                      Timeout };
+                      Timeout, Truncated };
 
 struct WmfLimits {
   std::int64_t maxPixels = kMaxBitmapPixels;
@@ -24,11 +25,11 @@ struct WmfLimits {
 
 // What a bounds-checked walk over the file finds before any rendering: the header is a
 // metafile header, every record lies inside the file with a size of at least its own header
-// (a zero-size record would make a player loop for ever), and a placeable file's frame gives
-// the picture size at 96 pixels per inch.
+// (a zero-size record would make a player loop for ever), and the picture's size: the
+// placeable frame at 96 pixels per inch, or the window the records set up (platform/wmf_frame.h).
 struct WmfInfo {
   bool placeable = false;
-  int width = 0, height = 0;  // from the placeable frame; 0 when the file has none
+  int width = 0, height = 0;  // 0 x 0 when only the extent of the drawing gives the size
   int records = 0;
 };
 
@@ -39,6 +40,8 @@ struct WmfInspection {
 WmfInspection inspectWmf(std::span<const std::uint8_t> bytes,
                          std::int64_t maxPixels = kMaxBitmapPixels);
 
+// The picture is the metafile's frame filling the bitmap, drawn smooth (several samples per
+// pixel) on white: areas the metafile does not paint stay white.
 struct WmfResult {
   Bitmap bitmap;  // Pf32: the picture on white, fourth byte 0 as a screen-format bitmap has
   WmfError error = WmfError::None;

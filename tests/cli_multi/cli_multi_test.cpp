@@ -16,6 +16,7 @@
 #include "platform/bmp_codec.h"
 #include "platform/byte_reader.h"
 #include "platform/file_io.h"
+#include "platform/picture_convert.h"
 #include "platform/icon_loader.h"
 #include "platform/png_codec.h"
 #include "tests/decoders/fixtures.h"
@@ -335,8 +336,8 @@ TEST_F(CliMulti, EveryPictureKindOfTheOpenDialog) {
       {{path("flat.bmp")}, {24, 20}},
       {{path("p.jpg")}, {20, 10}},
       {{path("p.JPEG")}, {12, 18}},
-      {{path("p.gif")}, {4, 4}},                      // frame 0 by default
-      {{"--frame", "1", path("p.gif")}, {10, 6}},     // each frame at its own size
+      {{path("p.gif")}, {30, 30}},                    // frame 0 by default
+      {{"--frame", "1", path("p.gif")}, {30, 30}},    // every frame is the whole screen
       {{path("p.wmf")}, {100, 50}},
   };
   for (const auto& [args, size] : cases) {
@@ -354,6 +355,24 @@ TEST_F(CliMulti, EveryPictureKindOfTheOpenDialog) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("p.gif"), std::string::npos) << r.err;
   EXPECT_FALSE(fileExists(path("none.ico")));
+
+  // A picture that cannot be decoded: the program's one message, naming the file and why.
+  const Bytes jpeg = test::makeJpeg(test::JpegKind::Rgb, 32, 32);
+  const std::vector<std::pair<std::string, Bytes>> broken = {
+      {"cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + 100)},
+      {"note.png", Bytes{'n', 'o', 't', 'e', '\n'}},
+  };
+  const std::vector<PictureReason> reasons = {PictureReason::CutShort, PictureReason::NotPng};
+  for (std::size_t i = 0; i < broken.size(); ++i) {
+    test::writeBytes(path(broken[i].first), broken[i].second);
+    const Outcome b = cli({"convert", path(broken[i].first), path("none.ico")});
+    EXPECT_EQ(b.status, 1);
+    EXPECT_EQ(b.err, "quorlen-cli: " + unreadablePictureMessage(path(broken[i].first), reasons[i]) +
+                         "\n");
+    EXPECT_FALSE(fileExists(path("none.ico")));
+  }
+  EXPECT_EQ(unreadablePictureMessage("photo.png", PictureReason::CutShort),
+            "The picture photo.png cannot be read: the file is cut short.");
 }
 
 TEST_F(CliMulti, ExtractSeveralFilesWithABadOneAmongThem) {

@@ -140,8 +140,9 @@ Bytes makeGif(int screenW, int screenH, const std::vector<std::uint32_t>& global
   ColorMapObject* global = mapOf(globalPalette);
   EGifPutScreenDesc(gif, screenW, screenH, 8, 0, global);
   for (const GifFrameSpec& f : frames) {
-    if (f.transparentIndex >= 0) {
-      GifByteType gce[4] = {0x01, 0, 0, GifByteType(f.transparentIndex)};
+    if (f.transparentIndex >= 0 || f.disposal != 0) {
+      GifByteType gce[4] = {GifByteType((f.disposal << 2) | (f.transparentIndex >= 0 ? 1 : 0)), 0,
+                            0, GifByteType(std::max(0, f.transparentIndex))};
       EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce);
     }
     ColorMapObject* local = mapOf(f.palette);
@@ -184,6 +185,11 @@ Bytes craftGif(int screenW, int screenH, const std::vector<std::uint32_t>& globa
   b.push_back(0);
   putPalette(b, gpal);
   for (const GifFrameSpec& f : frames) {
+    if (f.transparentIndex >= 0 || f.disposal != 0) {
+      b.insert(b.end(), {0x21, 0xF9, 4,
+                         std::uint8_t((f.disposal << 2) | (f.transparentIndex >= 0 ? 1 : 0)), 0, 0,
+                         std::uint8_t(std::max(0, f.transparentIndex)), 0});
+    }
     b.push_back(0x2C);
     put16(b, f.left);
     put16(b, f.top);

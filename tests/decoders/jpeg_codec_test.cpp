@@ -92,7 +92,7 @@ std::vector<BadCase> badCases() {
   cases.push_back({"zero_width", zero, JpegError::Corrupt});
   Bytes cut = test::makeJpeg(JpegKind::Rgb, 16, 16);
   cut.resize(markerAt(cut, 0xC0) + 4);
-  cases.push_back({"cut_inside_frame_header", cut, JpegError::Corrupt});
+  cases.push_back({"cut_inside_frame_header", cut, JpegError::Truncated});
   cases.push_back({"empty", {}, JpegError::NotJpeg});
   cases.push_back({"png_signature", {0x89, 'P', 'N', 'G', 13, 10, 26, 10}, JpegError::NotJpeg});
   cases.push_back({"only_start_marker", {0xFF, 0xD8, 0xFF, 0xD9}, JpegError::Corrupt});

@@ -20,7 +20,8 @@ using test::Bytes;
 // Writes a PNG with libpng: `samples` holds width * height * channels values (8 or 16 bits).
 void writePng(const std::string& path, int w, int h, int colourType, int bitDepth,
               const std::vector<int>& samples, bool interlaced = false,
-              const std::vector<png_color>& palette = {}, const std::vector<png_byte>& trns = {}) {
+              const std::vector<png_color>& palette = {}, const std::vector<png_byte>& trns = {},
+              const png_color_16* trnsColour = nullptr) {
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_TRUE(f);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -31,6 +32,7 @@ void writePng(const std::string& path, int w, int h, int colourType, int bitDept
                PNG_FILTER_TYPE_DEFAULT);
   if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
   if (!trns.empty()) png_set_tRNS(png, info, trns.data(), int(trns.size()), nullptr);
+  if (trnsColour) png_set_tRNS(png, info, nullptr, 0, trnsColour);
   png_write_info(png, info);
   const int channels = png_get_channels(png, info);
   const int bytesPer = bitDepth == 16 ? 2 : 1;
@@ -62,7 +64,10 @@ class PictureConvert : public ::testing::Test {
   test::TempDir dir_;
 };
 
-TEST_F(PictureConvert, PngAlphaIsKeptOnlyForTheAlphaColourTypes) {
+// Transparency of every colour type becomes alpha (a 32-bit picture): the alpha channel, a
+// palette's tRNS entries (partial ones too) and a grey or RGB picture's tRNS colour. A PNG
+// without any transparency is 24-bit with its own colours.
+TEST_F(PictureConvert, PngTransparencyOfEveryColourTypeBecomesAlpha) {
   struct Case {
     const char* name;
     std::function<void(const std::string&)> write;
@@ -70,7 +75,10 @@ TEST_F(PictureConvert, PngAlphaIsKeptOnlyForTheAlphaColourTypes) {
     Color colour;
     int alpha;  // expected alpha of pixel (1, 1) for 32-bit results
   };
-  const std::vector<png_color> pal = {{255, 0, 0}, {0, 0, 255}};
+  const std::vector<png_color> pal = {{255, 0, 0}, {0, 0, 255}, {0, 128, 0}};
+  const png_color_16 greyKey = {0, 0, 0, 0, 77};
+  const png_color_16 rgbKey = {0, 255, 128, 0, 0};
+  const png_color_16 rgb16Key = {0, 0xFFFF, 0x8080, 0, 0};
   std::vector<Case> cases = {
       {"rgba_half_transparent_interlaced",
        [](const std::string& p) {
@@ -82,20 +90,53 @@ TEST_F(PictureConvert, PngAlphaIsKeptOnlyForTheAlphaColourTypes) {
          writePng(p, 3, 3, PNG_COLOR_TYPE_GRAY_ALPHA, 8, repeat({90, 0}, 9));
        },
        PixelFormat::Pf32, rgb(90, 90, 90), 0},
-      {"palette_transparent_index_over_background",
+      {"palette_transparent_index",
        [&pal](const std::string& p) {
          writePng(p, 3, 3, PNG_COLOR_TYPE_PALETTE, 8, repeat({0}, 9), false, pal, {0, 255});
        },
-       PixelFormat::Pf24, rgb(254, 255, 255), 255},
-      {"palette_opaque_index",
+       PixelFormat::Pf32, rgb(255, 0, 0), 0},
+      {"palette_opaque_index_beside_a_transparent_one",
        [&pal](const std::string& p) {
          writePng(p, 3, 3, PNG_COLOR_TYPE_PALETTE, 8, repeat({1}, 9), false, pal, {0, 255});
        },
-       PixelFormat::Pf24, rgb(0, 0, 255), 255},
-      {"grey",
+       PixelFormat::Pf32, rgb(0, 0, 255), 255},
+      {"palette_partial_alpha_beyond_the_trns_entries",
+       [&pal](const std::string& p) {
+         writePng(p, 3, 3, PNG_COLOR_TYPE_PALETTE, 8, {1, 1, 1, 1, 2, 1, 1, 1, 1}, false, pal,
+                  {0, 99});
+       },
+       PixelFormat::Pf32, rgb(0, 128, 0), 255},
+      {"palette_partial_alpha",
+       [&pal](const std::string& p) {
+         writePng(p, 3, 3, PNG_COLOR_TYPE_PALETTE, 8, repeat({1}, 9), false, pal, {0, 99});
+       },
+       PixelFormat::Pf32, rgb(0, 0, 255), 99},
+      {"grey_trns_colour",
+       [&greyKey](const std::string& p) {
+         writePng(p, 3, 3, PNG_COLOR_TYPE_GRAY, 8, repeat({77}, 9), false, {}, {}, &greyKey);
+       },
+       PixelFormat::Pf32, rgb(77, 77, 77), 0},
+      {"grey_other_than_the_trns_colour",
+       [&greyKey](const std::string& p) {
+         writePng(p, 3, 3, PNG_COLOR_TYPE_GRAY, 8, repeat({78}, 9), false, {}, {}, &greyKey);
+       },
+       PixelFormat::Pf32, rgb(78, 78, 78), 255},
+      {"rgb_trns_colour",
+       [&rgbKey](const std::string& p) {
+         writePng(p, 3, 3, PNG_COLOR_TYPE_RGB, 8, repeat({255, 128, 0}, 9), false, {}, {},
+                  &rgbKey);
+       },
+       PixelFormat::Pf32, rgb(255, 128, 0), 0},
+      {"rgb_16_bit_trns_colour",
+       [&rgb16Key](const std::string& p) {
+         writePng(p, 3, 3, PNG_COLOR_TYPE_RGB, 16, repeat({0xFFFF, 0x8080, 0}, 9), false, {}, {},
+                  &rgb16Key);
+       },
+       PixelFormat::Pf32, rgb(255, 128, 0), 0},
+      {"grey_without_transparency",
        [](const std::string& p) { writePng(p, 5, 3, PNG_COLOR_TYPE_GRAY, 8, repeat({77}, 15)); },
        PixelFormat::Pf24, rgb(77, 77, 77), 255},
-      {"rgb_16_bit",
+      {"rgb_16_bit_without_transparency",
        [](const std::string& p) {
          writePng(p, 3, 3, PNG_COLOR_TYPE_RGB, 16, repeat({0xFFFF, 0x8080, 0}, 9));
        },
@@ -208,10 +249,14 @@ TEST_F(PictureConvert, EveryPictureKindLoadsByExtensionOrContent) {
   EXPECT_EQ(r.bitmap.format(), PixelFormat::Pf24);
   EXPECT_EQ(r.bitmap.width(), 20);
 
+  // Frame 1 as a viewer shows it: frame 0 (4 x 2 red) under frame 1 (3 x 5 green).
   r = loadPictureAsBitmap(gifNoExt, 1);
   ASSERT_TRUE(r.ok()) << r.detail;
-  EXPECT_EQ(r.bitmap.width(), 3);
+  EXPECT_EQ(r.bitmap.width(), 4);
+  EXPECT_EQ(r.bitmap.height(), 5);
   EXPECT_EQ(r.bitmap.pixel(0, 0), rgb(0, 255, 0));
+  EXPECT_EQ(r.bitmap.pixel(3, 1), rgb(255, 0, 0));
+  EXPECT_EQ(r.bitmap.alpha(3, 4), 0);
   EXPECT_EQ(loadPictureAsBitmap(gifNoExt, 2).error, PictureLoadError::NoSuchFrame);
 
   r = loadPictureAsBitmap(wmf);

@@ -13,6 +13,7 @@
 #include "gifpick/GifLoad.h"
 #include "platform/bmp_codec.h"
 #include "platform/file_io.h"
+#include "platform/picture_convert.h"
 #include "tests/decoders/fixtures.h"
 #include "tests/support/scripted_ui.h"
 
@@ -127,26 +128,82 @@ class GifLoaderTest : public QObject {
     w.PopupMenu2->hide();
   }
 
-  void smallerFrameSitsAtTheTopLeftOfItsSlot() {
+  // A smaller frame sits at its offset over what the earlier frames left; its transparent
+  // pixels and what no frame painted show the strip's white.
+  void framesShowAsAViewerShowsThem() {
     test::ScriptedUi ui;
     test::TempDir dir;
     GifFrameSpec big = solid(20, 20, 0), small = solid(5, 4, 2);
     small.left = 10;
     small.top = 12;
+    small.pixels[0] = 7;
+    small.transparentIndex = 7;
+    big.disposal = 1;
     const std::string path = dir.path("offset.gif");
     test::writeBytes(path, test::makeGif(20, 20, kPalette, {big, small}));
     TGifLoader w;
     w.GifFileName = path;
     QVERIFY(w.LoadGifImageClick());
-    QCOMPARE(w.Image1Picture.pixel(0, 20), kFrameColour[2]);
-    QCOMPARE(w.Image1Picture.pixel(4, 23), kFrameColour[2]);
-    QCOMPARE(w.Image1Picture.pixel(5, 20), rgb(255, 255, 255));
-    QCOMPARE(w.Image1Picture.pixel(12, 33), rgb(255, 255, 255));
-    QCOMPARE(w.frameBitmap(1).width(), 5);
-    // The preview centres by the logical screen, not by the frame's own size.
+    QCOMPARE(w.frameBitmap(1).width(), 20);
+    QCOMPARE(w.Image1Picture.pixel(0, 20), kFrameColour[0]);        // frame 0 under frame 1
+    QCOMPARE(w.Image1Picture.pixel(11, 32), kFrameColour[2]);       // the patch at its offset
+    QCOMPARE(w.Image1Picture.pixel(10, 32), kFrameColour[0]);       // its transparent pixel
+    QCOMPARE(w.Image1Picture.pixel(15, 32), kFrameColour[0]);
     w.Image1MouseUp(Qt::LeftButton, 1, 21);
-    QCOMPARE(w.Image2Picture.pixel((385 - 20) / 2, (68 - 20) / 2), kFrameColour[2]);
-    QCOMPARE(w.Image2Picture.pixel((385 - 20) / 2 + 5, (68 - 20) / 2), rgb(255, 255, 255));
+    const int px = (385 - 20) / 2, py = (68 - 20) / 2;
+    QCOMPARE(w.Image2Picture.pixel(px + 11, py + 12), kFrameColour[2]);
+    QCOMPARE(w.Image2Picture.pixel(px, py), kFrameColour[0]);
+
+    // Cleared to the background after frame 0: transparent, shown over white.
+    big.disposal = 2;
+    test::writeBytes(path, test::makeGif(20, 20, kPalette, {big, small}));
+    TGifLoader cleared;
+    cleared.GifFileName = path;
+    QVERIFY(cleared.LoadGifImageClick());
+    QCOMPARE(cleared.Image1Picture.pixel(0, 20), rgb(255, 255, 255));
+    QCOMPARE(cleared.Image1Picture.pixel(11, 32), kFrameColour[2]);
+    QCOMPARE(int(cleared.frameBitmap(1).alpha(0, 0)), 0);
+  }
+
+  // The picker's frames are the pictures quorlen-cli convert --frame K loads: an optimised
+  // animation from a Debian package, frame by frame.
+  void framesAreWhatTheConsoleLoads() {
+    test::ScriptedUi ui;
+    TGifLoader w;
+    w.GifFileName = QUORLEN_PICTURES "/qt6-doc-spinner.gif";
+    QVERIFY(w.LoadGifImageClick());
+    QCOMPARE(w.frameCount(), 12);
+    for (int k = 0; k < w.frameCount(); ++k) {
+      const LoadedPicture console = loadPictureAsBitmap(w.GifFileName, k);
+      QVERIFY(console.ok());
+      QVERIFY(console.bitmap == w.frameBitmap(k));
+    }
+  }
+
+  // A screen wider than the strip is scaled down to the strip's width; the window keeps its
+  // size, and releases pick frames by the scaled slots.
+  void wideScreensAreScaledDownToTheStrip() {
+    test::ScriptedUi ui;
+    test::TempDir dir;
+    TGifLoader w;
+    w.GifFileName = writeAnimation(dir, "wide.gif", 3, 1092, 100);
+    QVERIFY(w.LoadGifImageClick());
+    QCOMPARE(w.size(), QSize(550, 368));
+    QCOMPARE(w.slotWidth(), 546);
+    QCOMPARE(w.slotHeight(), 50);
+    QCOMPARE(w.Image1Picture.width(), 546);
+    QCOMPARE(w.Image1Picture.height(), 150);
+    for (int i = 0; i < 3; ++i) QCOMPARE(w.Image1Picture.pixel(545, 50 * i + 49), kFrameColour[i]);
+    w.Image1MouseUp(Qt::LeftButton, 5, 120);
+    QCOMPARE(w.SelectedFrame, 2);
+    // The preview shows the scaled frame centred in the box.
+    QCOMPARE(w.Image2Picture.pixel(192, 34), kFrameColour[2]);
+    // Saves write the frame itself, at the screen's size.
+    ui.saveResults.push_back({true, dir.path("f.bmp"), 1});
+    w.Savecurrentframeasbitmapfile1Click();
+    BmpResult r = readBmpFile(dir.path("f.bmp"));
+    QVERIFY(r.bitmap);
+    QCOMPARE(r.bitmap->width(), 1092);
   }
 
   void framesLargerThanThePreviewAreCutOnAllSides() {
@@ -204,7 +261,9 @@ class GifLoaderTest : public QObject {
       BmpResult r = readBmpFile(base + std::to_string(i) + ".bmp");
       QVERIFY(r.bitmap);
       QCOMPARE(r.bitmap->width(), 6);
+      QCOMPARE(r.bitmap->bits(), 32);  // with the frame's alpha
       QCOMPARE(r.bitmap->pixel(5, 4), kFrameColour[i]);
+      QCOMPARE(int(r.bitmap->alpha(5, 4)), 255);
     }
     QVERIFY(!fileExists(base + "3.bmp"));
     const std::string expected = "Gif frames has been saved as:\n" + base + "0.bmp\n" + base +

@@ -211,8 +211,9 @@ class LoadCommandTest : public QObject {
     QCOMPARE(readBytes(path), encodeBmp(src));  // the user's file is only read
   }
 
-  // Picture kinds through their conversions: the extension in any letter case, PNG alpha or
-  // the near-white matte, a single-frame GIF without the picker; then the editor to "Finish".
+  // Picture kinds through their conversions: the extension in any letter case, PNG alpha from
+  // an alpha channel or a tRNS chunk, a single-frame GIF without the picker; then the editor
+  // to "Finish".
   void picturesBecomeTheWorkingIcon() {
     const std::string jpg = user("PHOTO.JPG");
     test::writeBytes(jpg, test::makeJpeg(test::JpegKind::Rgb, 20, 10));
@@ -241,7 +242,8 @@ class LoadCommandTest : public QObject {
         {jpg, 20, 10, [](const Bitmap& b) { QVERIFY(redOf(b.pixel(2, 2)) > 200); }},
         {pal, 2, 1,
          [](const Bitmap& b) {
-           QCOMPARE(b.pixel(0, 0), Color(0xFFFFFE));
+           QCOMPARE(int(b.alpha(0, 0)), 0);  // the tRNS entry is alpha, not a matte colour
+           QCOMPARE(int(b.alpha(1, 0)), 255);
            QCOMPARE(b.pixel(1, 0), rgb(0, 128, 0));
          }},
         {rgba, 2, 1,
@@ -601,7 +603,8 @@ void LoadCommandTest::craftedFiles_data() {
   const QString tooLarge = "The picture %1 is larger than 32 megapixels and cannot be loaded.";
   const QString tooLargeStreamed =
       "The picture %1 is larger than 256 megapixels and cannot be loaded.";
-  const QString unreadable = "The picture %1 cannot be read.";
+  const QString cutShort = "The picture %1 cannot be read: the file is cut short.";
+  const QString damaged = "The picture %1 cannot be read: the picture data is damaged.";
   const QString badIcon = "The icon in %1 cannot be read.";
   auto row = [](const char* tag, const char* name, Bytes b, QString expected) {
     QTest::newRow(tag) << QString(name) << b << expected;
@@ -625,12 +628,19 @@ void LoadCommandTest::craftedFiles_data() {
   row("bmp 8000x8000 one bit", "a.bmp", bmpHeader(8000, 8000, 1, 0, 8000 * 1000 + 62), "editor");
   Bytes shortBmp = bmpHeader(4, 4, 24);
   shortBmp.resize(20);
-  row("bmp truncated header", "a.bmp", shortBmp, unreadable);
-  row("bmp colour count 2^31", "a.bmp", bmpHeader(4, 4, 8, 0x80000000), unreadable);
+  row("bmp truncated header", "a.bmp", shortBmp, cutShort);
+  row("bmp colour count 2^31", "a.bmp", bmpHeader(4, 4, 8, 0x80000000), cutShort);
   row("bmp height INT_MIN", "a.bmp", bmpHeader(4, std::int32_t(0x80000000u), 24), tooLargeStreamed);
   row("png IHDR 100000x100000", "a.png", pngIhdr(100000, 100000, 8, 6), tooLargeStreamed);
-  row("png header only", "a.png", pngIhdr(4, 4, 8, 6), noIcon);
-  row("png truncated signature", "a.png", Bytes{0x89, 'P', 'N', 'G'}, noIcon);
+  row("png header only", "a.png", pngIhdr(4, 4, 8, 6), cutShort);
+  row("png truncated signature", "a.png", Bytes{0x89, 'P', 'N', 'G'}, cutShort);
+  row("text named png", "a.png", Bytes{'h', 'e', 'l', 'l', 'o', '\n'},
+      "The picture %1 cannot be read: the file is not a PNG picture.");
+  // Icon files and modules under a picture's name still reach the splitter.
+  const Bytes multi = readBytes(QUORLEN_TEST_DATA "/iconfile/multi.ico");
+  row("icon file named png", "a.png", multi, "list");
+  row("icon file named gif", "a.gif", multi, "list");
+  row("module named jpg", "a.jpg", dll, "list");
   Bytes jpegHuge = test::makeJpeg(test::JpegKind::Progressive, 16, 16);
   for (std::size_t i = 2; i + 8 < jpegHuge.size(); ++i)
     if (jpegHuge[i] == 0xFF && jpegHuge[i + 1] == 0xC2) {
@@ -639,9 +649,9 @@ void LoadCommandTest::craftedFiles_data() {
       break;
     }
   row("jpeg 60000x60000 progressive", "a.jpg", jpegHuge, tooLargeStreamed);
-  row("jpeg start marker only", "a.jpeg", Bytes{0xFF, 0xD8, 0xFF}, noIcon);
+  row("jpeg start marker only", "a.jpeg", Bytes{0xFF, 0xD8, 0xFF}, cutShort);
   const Bytes jpeg = test::makeJpeg(test::JpegKind::Rgb, 32, 32);
-  row("jpeg cut in the middle", "a.jpg", Bytes(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)), noIcon);
+  row("jpeg cut in the middle", "a.jpg", Bytes(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)), cutShort);
   test::GifFrameSpec f;
   f.width = 2;
   f.height = 2;
@@ -653,12 +663,12 @@ void LoadCommandTest::craftedFiles_data() {
   test::GifFrameSpec dot;
   dot.pixels = {0};
   row("gif 20000 frames", "a.gif", test::craftGif(1, 1, {0xFF0000}, std::vector<test::GifFrameSpec>(20000, dot)), "The picture %1 has too many frames and cannot be loaded.");
-  row("gif truncated", "a.gif", Bytes{'G', 'I', 'F', '8', '9', 'a', 1}, noIcon);
+  row("gif truncated", "a.gif", Bytes{'G', 'I', 'F', '8', '9', 'a', 1}, cutShort);
   row("wmf huge bounding box", "a.wmf", test::makeWmf(32767, 32767, 1, 0, 0, 100, 100), tooLarge);
   Bytes zero = test::makePlainWmf(100, 100, 0, 0, 50, 50);
   put32(zero, 18, 0);  // the first record's size
-  row("wmf zero-size record", "a.wmf", zero, noIcon);
-  row("wmf truncated", "a.wmf", Bytes{0xD7, 0xCD, 0xC6, 0x9A, 0, 0}, noIcon);
+  row("wmf zero-size record", "a.wmf", zero, damaged);
+  row("wmf truncated", "a.wmf", Bytes{0xD7, 0xCD, 0xC6, 0x9A, 0, 0}, cutShort);
 }
 
 void LoadCommandTest::craftedFiles() {
@@ -694,6 +704,8 @@ void LoadCommandTest::craftedFiles() {
     QVERIFY(ui.messages.empty());
   } else {
     QCOMPARE(last, QString(expected).replace("%1", QString::fromStdString(path)));
+    // An unreadable picture is one message, not a chain ending in the splitter's.
+    if (expected.contains("cannot be read")) QCOMPARE(ui.messages.size(), std::size_t(1));
   }
 }
 

@@ -35,6 +35,7 @@ struct Picture {
 };
 const Picture kPictures[] = {
     {"inkscape-logo.png", "soft-edged logo with alpha, 256"},
+    {"logo-palette-trns.png", "palette logo with tRNS, 256"},
     {"imagemagick-logo.png", "logo with alpha, 256"},
     {"user-trash.png", "icon-theme icon, 256"},
     {"computer-512.png", "icon-theme icon, 512"},
