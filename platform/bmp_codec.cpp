@@ -203,7 +203,8 @@ void decodeRow(const Layout& L, const std::uint8_t* src, std::uint8_t* row) {
               (std::uint32_t(src[x * 4 + 2]) << 16) | (std::uint32_t(src[x * 4 + 3]) << 24);
     const std::uint8_t r = L.red.get(px), g = L.green.get(px), b = L.blue.get(px);
     if (bits == 16) {
-      const unsigned v = (unsigned(b) >> 3) | ((unsigned(g) >> 2) << 5) | ((unsigned(r) >> 3) << 11);
+      const unsigned v =
+          (unsigned(b) >> 3) | ((unsigned(g) >> 2) << 5) | ((unsigned(r) >> 3) << 11);
       row[x * 2] = std::uint8_t(v & 0xFF);
       row[x * 2 + 1] = std::uint8_t(v >> 8);
     } else {

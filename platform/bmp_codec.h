@@ -31,8 +31,8 @@ BmpResult readBmpFile(const std::string& path);
 // Reads a BMP file row by row into `sink`, each row converted as readBmp converts it and handed
 // over as B, G, R (32-bit pictures as B, G, R, A), so memory does not grow with the picture.
 // Pictures over `maxPixels` are refused; run-length files are read whole, under the lower of
-// `maxPixels` and the limit of a whole picture (kMaxBitmapPixels). `pixels` (optional) receives the picture's pixel count from
-// its header, also when the picture is refused.
+// `maxPixels` and the limit of a whole picture (kMaxBitmapPixels). `pixels` (optional) receives
+// the picture's pixel count from its header, also when the picture is refused.
 BmpError streamBmpFile(const std::string& path, RowSink& sink, std::int64_t maxPixels,
                        std::int64_t* pixels = nullptr);
 

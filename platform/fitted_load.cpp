@@ -91,7 +91,8 @@ LoadedPicture loadFittedPng(const std::string& path, int maxSide, std::int64_t m
   PngRows rows(sink, info);
   switch (streamPngFile(path, rows, std::min(maxPixels, kMaxStreamedPixels), &info)) {
     case PngStreamError::None: return fitted(sink.result());
-    case PngStreamError::CannotOpen: return failure(PictureReason::CannotOpen, "cannot open the file");
+    case PngStreamError::CannotOpen:
+      return failure(PictureReason::CannotOpen, "cannot open the file");
     case PngStreamError::NotPng: return failure(PictureReason::NotPng, "not a PNG file");
     case PngStreamError::Truncated:
       return failure(PictureReason::CutShort, "the PNG data is cut short");

@@ -164,7 +164,8 @@ LoadedPicture bmpLoadFailure(BmpError e, const std::string& source) {
     default: {
       std::uint8_t head[2] = {};
       std::ifstream in(source, std::ios::binary);
-      const bool bm = bool(in.read(reinterpret_cast<char*>(head), 2)) && head[0] == 'B' && head[1] == 'M';
+      const bool bm =
+          bool(in.read(reinterpret_cast<char*>(head), 2)) && head[0] == 'B' && head[1] == 'M';
       return failure(bm ? PictureReason::Damaged : PictureReason::NotBmp, "unreadable BMP data");
     }
   }

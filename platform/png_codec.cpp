@@ -242,7 +242,8 @@ PngStreamError streamPngFile(const std::string& path, RowSink& sink, std::int64_
   const auto ihdr = readPngHeader(std::span<const std::uint8_t>(first, got));
   if (!ihdr) {
     // A signature (or the start of one) without its whole header is a file cut short.
-    const bool signature = got > 0 && std::memcmp(first, kSignature, std::min<std::size_t>(got, 8)) == 0;
+    const bool signature =
+        got > 0 && std::memcmp(first, kSignature, std::min<std::size_t>(got, 8)) == 0;
     if (!signature) return PngStreamError::NotPng;
     return got < sizeof first ? PngStreamError::Truncated : PngStreamError::Corrupt;
   }

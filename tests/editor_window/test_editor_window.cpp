@@ -656,7 +656,8 @@ class EditorWindowTest : public QObject {
       pic = Bitmap(300, 120, PixelFormat::Pf32);
       for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 300; ++x) {
-          const double dx = (x - 150) / 150.0, dy = (y - 60) / 60.0, r = std::sqrt(dx * dx + dy * dy);
+          const double dx = (x - 150) / 150.0, dy = (y - 60) / 60.0;
+          const double r = std::sqrt(dx * dx + dy * dy);
           pic.setPixel(x, y, rgb(x % 256, 100, 200));
           pic.setAlpha(x, y, std::uint8_t(r >= 1 ? 0 : 255 * std::min(1.0, (1 - r) * 4)));
         }

@@ -105,10 +105,10 @@ TEST_P(Quality, IconsLookLikeThePeersResult) {
   for (int n : kSizes) {
     const std::string geometry = std::to_string(n) + "x" + std::to_string(n);
     for (const char* filter : {"", "box"}) {
+      const std::string out = std::string(*filter ? "box-" : "ref-") + std::to_string(n) + ".png";
       peer += std::string(" \\( -clone 0") + (*filter ? " -filter box" : "") + " -resize " +
               geometry + " -gravity center -extent " + geometry + " -write PNG32:" +
-              quoted(dir_.path(std::string(*filter ? "box-" : "ref-") + std::to_string(n) + ".png")) +
-              " +delete \\)";
+              quoted(dir_.path(out)) + " +delete \\)";
     }
   }
   ASSERT_TRUE(run(peer + " null:")) << peer;
@@ -141,7 +141,8 @@ TEST_P(Quality, IconsLookLikeThePeersResult) {
     std::ofstream out(table, std::ios::app);
     char row[256];
     std::snprintf(row, sizeof row, "| %s (%s) | %d | %.4f | %.4f | %.4f | %.4f | %.4f | %.4f |\n",
-                  pic.file, pic.what, n, e.black, e.white, im.black, im.white, box.black, box.white);
+                  pic.file, pic.what, n, e.black, e.white, im.black, im.white, box.black,
+                  box.white);
     out << row;
   }
 }
