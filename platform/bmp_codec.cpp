@@ -127,11 +127,11 @@ BmpError parseLayout(std::span<const std::uint8_t> head, std::uint64_t fileSize,
     if (L.compression == kBiBitfields || L.compression == kBiAlphaBitfields) {
       // Masks sit in the larger headers, or follow a 40-byte header.
       const int count = L.compression == kBiAlphaBitfields ? 4 : 3;
+      // A 52-byte header holds three masks; an alpha mask then follows it, as all of them follow
+      // a 40-byte header.
       std::uint64_t at = 14 + 40;
-      if (hdr == 40) {
-        if (!rd.has(at, 4 * std::uint64_t(count))) return BmpError::Truncated;
-        tablePos += 4 * std::uint64_t(count);
-      }
+      if (!rd.has(at, 4 * std::uint64_t(count))) return BmpError::Truncated;
+      if (hdr == 40) tablePos += 4 * std::uint64_t(count);
       L.red.set(*rd.u32(at));
       L.green.set(*rd.u32(at + 4));
       L.blue.set(*rd.u32(at + 8));
