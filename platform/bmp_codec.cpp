@@ -107,17 +107,17 @@ BmpResult readBmp(std::span<const std::uint8_t> bytes, std::int64_t maxPixels) {
     tablePos = 14 + std::uint64_t(hdr);
     if (hdr == 64 && compression > kBiRle4) return fail(BmpError::Unsupported);  // OS/2 codes
     if (compression == kBiBitfields || compression == kBiAlphaBitfields) {
-      // Masks sit in the larger headers, or follow a 40-byte header.
-      const int count = compression == kBiAlphaBitfields ? 4 : 3;
-      std::uint64_t at = 14 + 40;
-      if (hdr == 40) {
-        if (!rd.has(at, 4 * std::uint64_t(count))) return fail(BmpError::Truncated);
-        tablePos += 4 * std::uint64_t(count);
-      }
+      // The masks follow the 40 header bytes without a gap: inside a larger header (52 bytes
+      // hold red, green and blue; 56 and more the alpha mask too), and whatever the header does
+      // not hold follows it, before the colour table.
+      const std::uint64_t masks = compression == kBiAlphaBitfields || hdr >= 56 ? 4 : 3;
+      const std::uint64_t at = 14 + 40;
+      if (!rd.has(at, 4 * masks)) return fail(BmpError::Truncated);
+      tablePos = std::max(tablePos, at + 4 * masks);
       red.set(*rd.u32(at));
       green.set(*rd.u32(at + 4));
       blue.set(*rd.u32(at + 8));
-      if (count == 4 || hdr >= 56) alpha.set(*rd.u32(at + 12));
+      if (masks == 4) alpha.set(*rd.u32(at + 12));
       hasMasks = true;
     }
   } else {
