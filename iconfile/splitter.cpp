@@ -160,14 +160,18 @@ std::string NextSingleIconName(const std::string& workDir, std::size_t n) {
 }
 
 namespace {
-// Bytes one split may copy out of a file of `fileSize` bytes. Real containers hold each image
-// once, so their images together never exceed the file; a crafted directory whose entries all
-// claim the same large block would otherwise make the splitter write that block a thousand times.
+// Bytes one split may write from a file of `fileSize` bytes, counting each single-image file
+// whole (its 22 header bytes too). Real containers hold each image once, so their images
+// together never exceed the file; a crafted directory whose entries all claim the same large
+// block would otherwise make the splitter write that block tens of thousands of times, and one
+// of empty blocks tens of thousands of files.
 std::uint64_t splitByteBudget(std::uint64_t fileSize) { return 4 * fileSize + (1u << 20); }
+constexpr std::uint64_t kSingleIconOverhead = kIconHeaderBytes + kIconEntryBytes;
 
-// The bytes of the block at `offset` that the file holds (what WrapIconImage copies).
-std::uint64_t heldBytes(std::uint64_t fileSize, std::uint64_t offset, std::uint64_t size) {
-  return offset > fileSize ? 0 : std::min<std::uint64_t>(size, fileSize - offset);
+// The size of the single-image file WrapIconImage makes of the block at `offset`: the bytes of
+// the block that the file holds, behind a header and one entry.
+std::uint64_t singleFileBytes(std::uint64_t fileSize, std::uint64_t offset, std::uint64_t size) {
+  return kSingleIconOverhead + (offset > fileSize ? 0 : std::min<std::uint64_t>(size, fileSize - offset));
 }
 }  // namespace
 
@@ -180,7 +184,7 @@ int ExtractIconFileImages(const std::string& path, std::vector<std::string>& fil
   }
   std::uint64_t budget = splitByteBudget(bytes->size());
   for (const IconImageRef& ref : ScanIconDirectory(*bytes)) {
-    std::uint64_t held = heldBytes(bytes->size(), ref.offset, ref.size);
+    std::uint64_t held = singleFileBytes(bytes->size(), ref.offset, ref.size);
     if (held > budget) continue;
     budget -= held;
     std::string name = NextSingleIconName(workDir, ref.index);
@@ -205,7 +209,7 @@ int ExtractExecutableIcons(const std::string& path, std::vector<std::string>& fi
   if (status == ScanStatus::NoSignature) ui().showMessage("There is no icon in this file!");
   std::uint64_t budget = splitByteBudget(bytes->size());
   for (const ExecutableIcon& icon : icons) {
-    std::uint64_t held = heldBytes(bytes->size(), icon.offset, icon.size);
+    std::uint64_t held = singleFileBytes(bytes->size(), icon.offset, icon.size);
     if (held > budget) continue;
     budget -= held;
     std::string name = NextSingleIconName(workDir, files.size());

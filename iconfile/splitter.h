@@ -15,8 +15,9 @@
 
 namespace quorlen {
 
-// An icon file's directory table holds at most this many entries; the rest are not read.
-constexpr std::size_t kMaxIconDirectoryEntries = 1000;
+// The most entries an icon file's directory can hold (its image count is a 16-bit number): every
+// reader takes them all, and no writer makes a file with more.
+constexpr std::size_t kMaxIconDirectoryEntries = 65535;
 
 // One image of an icon file's directory that lies (at least partly) inside the file.
 struct IconImageRef {
@@ -28,7 +29,7 @@ struct IconImageRef {
 };
 
 // Scans the directory of an icon (or cursor) file: the image count is read as an unsigned 16-bit
-// number, at most kMaxIconDirectoryEntries entries are taken, the table ends at the first entry
+// number, every entry is taken, the table ends at the first entry
 // that is not wholly inside the file, and an entry whose block starts beyond the end of the file
 // is left out. Reserved and type fields are not checked.
 std::vector<IconImageRef> ScanIconDirectory(std::span<const std::uint8_t> file);

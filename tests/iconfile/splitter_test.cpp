@@ -218,9 +218,12 @@ TEST(Splitter, CraftedBadIconFiles) {
   }
 }
 
-TEST(Splitter, DirectoryTableHoldsAtMost1000Entries) {
-  std::vector<Bytes> blocks(1200, Bytes(8, 1));
-  EXPECT_EQ(ScanIconDirectory(icoFile(blocks)).size(), 1000u);
+// The image count is an unsigned 16-bit number and every entry it announces is taken.
+TEST(Splitter, DirectoryTableTakesAll65535Entries) {
+  std::vector<Bytes> blocks(65535, Bytes(8, 1));
+  const auto refs = ScanIconDirectory(icoFile(blocks));
+  ASSERT_EQ(refs.size(), 65535u);
+  EXPECT_EQ(refs.back().index, 65534u);
 }
 
 // A directory whose entries all claim one large block: the split copies the block only as often
