@@ -48,6 +48,12 @@ std::uint8_t colourCountFor(std::uint16_t bits) {
 
 }  // namespace
 
+bool HasIconFileHeader(std::span<const std::uint8_t> file) {
+  ByteReader r(file);
+  auto reserved = r.u16(0), type = r.u16(2), count = r.u16(4);
+  return reserved && type && count && *reserved == 0 && (*type == 1 || *type == 2);
+}
+
 std::vector<IconImageRef> ScanIconDirectory(std::span<const std::uint8_t> file) {
   std::vector<IconImageRef> refs;
   ByteReader r(file);
@@ -223,8 +229,10 @@ int ExtractExecutableIcons(const std::string& path, std::vector<std::string>& fi
 
 int ExtractIcons(const std::string& path, std::vector<std::string>& files,
                  std::vector<std::string>& descs, const std::string& workDir) {
-  if (toLowerAscii(extensionOf(path)) == ".ico")
-    return ExtractIconFileImages(path, files, descs, workDir);
+  const std::string ext = toLowerAscii(extensionOf(path));
+  // A cursor file is an icon file with another type field; read as an executable it would
+  // yield nothing.
+  if (ext == ".ico" || ext == ".cur") return ExtractIconFileImages(path, files, descs, workDir);
   return ExtractExecutableIcons(path, files, descs, workDir);
 }
 

@@ -28,6 +28,9 @@ struct IconImageRef {
   std::uint32_t claimedSize = 0; // block size as the entry states it
 };
 
+// True when `file` starts with an icon or cursor file's header: reserved 0, type 1 or 2.
+bool HasIconFileHeader(std::span<const std::uint8_t> file);
+
 // Scans the directory of an icon (or cursor) file: the image count is read as an unsigned 16-bit
 // number, every entry is taken, the table ends at the first entry
 // that is not wholly inside the file, and an entry whose block starts beyond the end of the file
@@ -79,8 +82,8 @@ std::string NextSingleIconName(const std::string& workDir, std::size_t n);
 
 // Splits `path` into single-image icon files in `workDir` (ends with '/'), appends each file's path
 // and description. Returns the file list's count, or -1 when an icon file cannot be opened.
-// Messages go through ui() (platform/ui_services.h). A path whose extension is ".ico" (any letter
-// case) is read as an icon file, any other as an executable module.
+// Messages go through ui() (platform/ui_services.h). A path whose extension is ".ico" or ".cur"
+// (any letter case) is read as an icon file, any other as an executable module.
 int ExtractIcons(const std::string& path, std::vector<std::string>& files,
                  std::vector<std::string>& descs, const std::string& workDir);
 

@@ -405,14 +405,21 @@ void TListIcons::SaveAllExecute() {
     if (!choice.accepted) return;
     SaveDialog1.FileName = choice.fileName;
   }
-  Modified = false;
   const std::string target = changeExtension(SaveDialog1.FileName, ".ico");
+  if (isReadOnlyFile(target)) {
+    ui().showMessage("Can not write file " + target);
+    return;
+  }
   if (!OverwriteWithoutAsking && fileExists(target) && !confirmOverwrite(target)) return;
 
   // The collection is written beside the target and renamed over it only when complete, so a
-  // failure leaves any earlier file of that name as it was.
+  // failure leaves any earlier file of that name as it was. Only a written collection counts as
+  // saved: after a declined or failed save the close question still offers to save it.
   const CollectionResult result = WriteIconCollection(IconFiles, target);
-  if (result.ok) return;
+  if (result.ok) {
+    Modified = false;
+    return;
+  }
   const std::string culprit =
       result.targetFailed || result.failedPath.empty() ? target : result.failedPath;
   ui().showMessage("Can not open " + culprit + "!");
@@ -423,7 +430,6 @@ void TListIcons::SaveIconsExecute() {
   const auto choice = ui().saveFileDialog(requestFor(SaveDialog1));
   if (!choice.accepted) return;
   SaveDialog1.FileName = choice.fileName;
-  Modified = false;
 
   const std::string base = changeExtension(SaveDialog1.FileName, "");
   int number = 0;
@@ -437,6 +443,7 @@ void TListIcons::SaveIconsExecute() {
       return;
     }
   }
+  Modified = false;
   if (files.size() >= 2)
     ui().showMessage("Icon has been saved as:\n" + base + "_0.ico\n" + base +
                      "_1.ico\n...\n...\nand so on.");
@@ -448,11 +455,16 @@ void TListIcons::SaveSelectedIconExecute() {
   const auto choice = ui().saveFileDialog(requestFor(SaveDialog1));
   if (!choice.accepted) return;
   SaveDialog1.FileName = choice.fileName;
-  Modified = false;
 
   const std::string target = changeExtension(SaveDialog1.FileName, ".ico");
+  if (isReadOnlyFile(target)) {
+    ui().showMessage("Can not write file " + target);
+    return;
+  }
   if (fileExists(target) && !confirmOverwrite(target)) return;
-  if (!copyFileAtomic(IconFiles[std::size_t(SelectedIcon)], target))
+  if (copyFileAtomic(IconFiles[std::size_t(SelectedIcon)], target))
+    Modified = false;
+  else
     ui().showMessage("Can not write file " + target);
 }
 

@@ -34,8 +34,19 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
   return out;
 }
 
+bool isReadOnlyFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if ((st.st_mode & 0222) == 0) return true;
+  return ::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM);
+}
+
 bool writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes, bool durable) {
   namespace fs = std::filesystem;
+  if (isReadOnlyFile(path)) {
+    errno = EACCES;
+    return false;
+  }
   fs::path target(path);
   fs::path dir = target.parent_path();
   if (dir.empty()) dir = ".";

@@ -15,8 +15,14 @@ constexpr std::uint64_t kMaxInputFileBytes = 256ull * 1024 * 1024;
 // Whole file, or nothing when it cannot be opened, is not a regular file or is over `maxBytes`.
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
                                                        std::uint64_t maxBytes = kMaxInputFileBytes);
+// True for an existing file that must not be replaced: its mode has no write bit (a file marked
+// read-only; decided by the mode, since a privileged process passes every permission check), or
+// this process may not write it. A rename needs write access to the folder only, so every writer
+// that replaces files by renaming asks this first.
+bool isReadOnlyFile(const std::string& path);
 // Writes `bytes` to a temporary file beside `path`, flushes it and renames it over `path`.
 // Returns false (and removes the temporary file) when any step fails; `path` is then untouched.
+// A read-only `path` (isReadOnlyFile) is never replaced: false, with errno EACCES.
 // With `durable` the data are flushed to the disk before the rename (for the user's files);
 // files of the private working folder skip that, since they do not outlive the program.
 bool writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes,

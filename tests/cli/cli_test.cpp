@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "iconfile/splitter.h"
+#include "platform/bmp_codec.h"
 #include "tests/iconfile/ico_bytes.h"
 
 namespace quorlen {
@@ -162,6 +163,33 @@ TEST_F(Cli, ExitStatusesAndMessages) {
     else EXPECT_NE(r.err.find(c.errContains), std::string::npos) << what << "\n" << r.err;
   }
   EXPECT_EQ(tmp_.count(), 0u);
+}
+
+// A read-only output file is never replaced, --force or not (a rename would replace it: it needs
+// write access to the folder only): exit status 1, a message naming the file, the file kept.
+TEST_F(Cli, ReadOnlyOutputsAreNeverReplaced) {
+  ASSERT_TRUE(writeBmpFile(Bitmap(4, 4, PixelFormat::Pf24), dir_ / "pic.bmp"));
+  ASSERT_EQ(::mkdir((dir_ / "out").c_str(), 0755), 0);
+  const std::string multi = kData + "/multi.ico";
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  } cases[] = {
+      {{"convert", "--force", dir_ / "pic.bmp", dir_ / "c.ico"}, dir_ / "c.ico"},
+      {{"join", dir_ / "j.ico", multi}, dir_ / "j.ico"},
+      {{"extract", multi, dir_ / "out"}, dir_ / "out/multi-0.ico"},
+      {{"topng", "--force", multi, dir_ / "p.png"}, dir_ / "p.png"},
+      {{"tobmp", "--force", multi, dir_ / "b.bmp"}, dir_ / "b.bmp"},
+  };
+  for (const auto& c : cases) {
+    writeBytes(c.output, Bytes{1, 2, 3});
+    ASSERT_EQ(::chmod(c.output.c_str(), 0444), 0);
+    Outcome r = cli(c.args);
+    EXPECT_EQ(r.status, 1) << c.args[0];
+    EXPECT_NE(r.err.find("cannot write '" + c.output + "': the file is read-only"), std::string::npos)
+        << c.args[0] << "\n" << r.err;
+    EXPECT_EQ(readBytes(c.output), (Bytes{1, 2, 3})) << c.args[0];
+  }
 }
 
 TEST_F(Cli, Help) {

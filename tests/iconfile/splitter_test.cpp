@@ -135,11 +135,12 @@ TEST(Splitter, DispatchByExtensionAndCursorFiles) {
     EXPECT_EQ(ui.messages, c.messages) << c.name;
   }
 
-  // A cursor file goes through the icon-file branch and comes out as an icon file.
+  // A cursor file (any letter case) goes through the icon-file branch and comes out as an icon
+  // file.
   Bytes block = bmpBlock(32, 32, 8);
-  writeBytes(dir / "arrow.cur", icoFile({block}, 2));
+  writeBytes(dir / "arrow.CUR", icoFile({block}, 2));
   std::vector<std::string> files, descs;
-  EXPECT_EQ(ExtractIconFileImages(dir / "arrow.cur", files, descs, dir.path()), 1);
+  EXPECT_EQ(ExtractIcons(dir / "arrow.CUR", files, descs, dir.path()), 1);
   Bytes f = readBytes(files.at(0));
   EXPECT_EQ(Bytes(f.begin(), f.begin() + 6), (Bytes{0, 0, 1, 0, 1, 0}));
   EXPECT_EQ(entryOf(f), (Entry{32, 32, 0, 0, 1, 8, 2216, 22}));  // the hot spot is gone

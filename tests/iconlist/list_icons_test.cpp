@@ -1,5 +1,7 @@
 // The icon list window driven through its handlers, with real icon files on disk and the
 // scripted UI double answering every dialog and question.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QLayout>
@@ -610,13 +612,60 @@ class ListIconsTest : public QObject {
     QCOMPARE(ui.questions.at(0).text,
              "File\n" + target + "\nhas been existed. \nDo you want to overwrite it?");
     QCOMPARE(readBytes(target), (Bytes{1, 2, 3}));
-    QVERIFY(!w.Modified);  // cleared once the dialog was confirmed
+    QVERIFY(w.Modified);  // nothing was saved
 
     ui.saveResults.push_back({true, target, 1});
     ui.answers.push_back(Answer::Yes);
     w.SaveAllExecute();
     QCOMPARE(readBytes(target).size(), std::size_t(6 + 32) + readBytes(w.IconFiles[0]).size() - 22 +
                                            readBytes(w.IconFiles[1]).size() - 22);
+    QVERIFY(!w.Modified);
+  }
+
+  // A reordered collection whose save was declined at the overwrite question is still offered
+  // for saving when the window closes.
+  void declinedSaveStillAsksOnClosing() {
+    test::ScriptedUi ui;
+    TListIcons w;
+    fill(w, sampleImages(3));
+    const std::string target = out_ + "declined.ico";
+    writeBytes(target, Bytes{1, 2, 3});
+    w.SelectedIcon = 2;
+    w.MoveToFirstExecute();
+    ui.saveResults.push_back({true, target, 1});
+    ui.answers.push_back(Answer::No);  // do not overwrite
+    w.SaveAllExecute();
+    ui.answers.push_back(Answer::No);  // do not save on closing either
+    w.BitBtn7->click();
+    QCOMPARE(ui.questions.size(), std::size_t(2));
+    QCOMPARE(ui.questions[1].text, std::string("Icons have been modified, Do you want to save them?"));
+    QCOMPARE(readBytes(target), (Bytes{1, 2, 3}));
+  }
+
+  // A file whose mode has no write bit is never replaced by a save of the window, whoever runs
+  // it (a rename would replace it, since it needs write access to the folder only).
+  void readOnlyFilesAreNeverReplaced() {
+    test::ScriptedUi ui;
+    TListIcons w;
+    fill(w, sampleImages(2));
+    const std::string target = out_ + "locked.ico";
+    writeBytes(target, Bytes{1, 2, 3});
+    QVERIFY(::chmod(target.c_str(), 0444) == 0);
+    w.Modified = true;
+
+    ui.saveResults.push_back({true, target, 1});
+    w.SaveAllExecute();
+    ui.saveResults.push_back({true, out_ + "locked.bmp", 1});  // saved as locked.ico
+    w.SaveSelectedIconExecute();
+    w.OverwriteWithoutAsking = true;
+    w.SaveDialog1.Tag = 1;
+    w.SaveDialog1.FileName = target;
+    w.SaveAllExecute();
+
+    QCOMPARE(ui.messages, std::vector<std::string>(3, "Can not write file " + target));
+    QVERIFY(ui.questions.empty());
+    QCOMPARE(readBytes(target), (Bytes{1, 2, 3}));
+    QVERIFY(w.Modified);
   }
 
   void failedSaveAllLeavesTheOldFile() {
@@ -629,11 +678,13 @@ class ListIconsTest : public QObject {
 
     const std::string missing = w.IconFiles[1];
     removeFile(missing);
+    w.Modified = true;
     ui.saveResults.push_back({true, target, 1});
     ui.answers.push_back(Answer::Yes);
     w.SaveAllExecute();
     QCOMPARE(ui.messages, std::vector<std::string>{"Can not open " + missing + "!"});
     QCOMPARE(readBytes(target), old);
+    QVERIFY(w.Modified);
     // No temporary file is left beside the target.
     QCOMPARE(QDir(QString::fromStdString(out_)).entryList(QDir::Files | QDir::Hidden),
              (QStringList{"keep.ico", "source.ico"}));
