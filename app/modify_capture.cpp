@@ -56,8 +56,9 @@ EditorImages imagesOfIcon(const Icon& icon, int bitCount) {
       if (icon.maskBit(x, y)) out.mask.scanLine(y)[x] = 255;
 
   if (out.colour.format() == PixelFormat::Pf32) {
-    // An icon without a single fully transparent pixel carries no real alpha: rebuild it from
-    // the mask. Otherwise the icon's own alpha stays.
+    // An icon without a single fully transparent pixel carries no real alpha, nor does one whose
+    // alpha is zero everywhere (it draws by its mask): rebuild it from the mask. Otherwise the
+    // icon's own alpha stays.
     bool anyTransparent = false;
     for (int y = 0; y < h && !anyTransparent; ++y)
       for (int x = 0; x < w; ++x)
@@ -65,7 +66,7 @@ EditorImages imagesOfIcon(const Icon& icon, int bitCount) {
           anyTransparent = true;
           break;
         }
-    if (!anyTransparent)
+    if (!anyTransparent || !icon.alphaBlended())
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
           out.colour.scanLine(y)[4 * x + 3] = std::uint8_t(255 - out.mask.scanLine(y)[x]);

@@ -440,9 +440,11 @@ class LoadCommandTest : public QObject {
 
   // Modify: what the editor is handed for each kind of icon.
   void modifyHandsTheIconToTheEditor_data() {
-    QTest::addColumn<int>("kind");  // 0: 32-bit with alpha 0 at (0,0); 1: 32-bit all 200; 2: 1-bit
+    // 0: 32-bit with alpha 0 at (0,0); 1: 32-bit all 200; 2: 1-bit; 3: 32-bit all 0.
+    QTest::addColumn<int>("kind");
     QTest::newRow("32-bit with a transparent pixel keeps its alpha") << 0;
     QTest::newRow("32-bit without alpha 0 takes it from the mask") << 1;
+    QTest::newRow("32-bit with alpha 0 everywhere takes it from the mask") << 3;
     QTest::newRow("1-bit gives its picture and the top half of the mask") << 2;
   }
   void modifyHandsTheIconToTheEditor() {
@@ -458,7 +460,8 @@ class LoadCommandTest : public QObject {
       mask.scanLine(0)[0] = 255;
       QVERIFY(WriteIconFile(colour, mask, icon));
     } else {
-      QVERIFY(writeIcon32(icon, 6, 5, kind == 0 ? 0 : 200, 200));
+      const std::uint8_t alpha = kind == 3 ? 0 : 200;
+      QVERIFY(writeIcon32(icon, 6, 5, kind == 0 ? 0 : alpha, alpha));
     }
     win.ShowWorkingIcon();
     const Bytes before = readBytes(icon);
