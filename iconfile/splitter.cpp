@@ -153,8 +153,10 @@ std::optional<WrappedImage> WrapIconImage(std::uint64_t offset, std::uint64_t si
 }
 
 std::string IconDescription(std::size_t m, const WrappedImage& image) {
-  return " " + std::to_string(m) + "# " + std::to_string(image.width) + "x" +
-         std::to_string(image.height) + "x" + std::to_string(image.bitCount) + "bits";
+  // A width or height byte of 0 stands for 256 pixels.
+  const auto side = [](std::uint8_t byte) { return std::to_string(byte == 0 ? 256 : int(byte)); };
+  return " " + std::to_string(m) + "# " + side(image.width) + "x" + side(image.height) + "x" +
+         std::to_string(image.bitCount) + "bits";
 }
 
 std::string NextSingleIconName(const std::string& workDir, std::size_t n) {

@@ -75,7 +75,7 @@ std::optional<WrappedImage> WrapIconImage(std::span<const std::uint8_t> source, 
 std::optional<WrappedImage> WrapIconImage(std::uint64_t offset, std::uint64_t size,
                                           const std::string& target, const std::string& source);
 
-// " " + m + "# " + w + "x" + h + "x" + bits + "bits".
+// " " + m + "# " + w + "x" + h + "x" + bits + "bits", a width or height byte of 0 shown as 256.
 std::string IconDescription(std::size_t m, const WrappedImage& image);
 // workDir + "ic" + n + "_" + k + ".ico" with the smallest k whose file does not exist yet.
 std::string NextSingleIconName(const std::string& workDir, std::size_t n);

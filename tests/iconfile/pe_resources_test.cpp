@@ -149,7 +149,7 @@ TEST(ExecutableIcons, Pe32AndPe32PlusModulesBuiltFromBytes) {
     EXPECT_EQ(s.result, 4) << plus;
     EXPECT_EQ(s.files, (std::vector<std::string>{dir / "ic0_0.ico", dir / "ic1_0.ico", dir / "ic2_0.ico",
                                                  dir / "ic3_0.ico"}));
-    EXPECT_EQ(s.descs, (std::vector<std::string>{" 0# 16x16x1bits", " 1# 16x16x4bits", " 2# 0x0x32bits",
+    EXPECT_EQ(s.descs, (std::vector<std::string>{" 0# 16x16x1bits", " 1# 16x16x4bits", " 2# 256x256x32bits",
                                                  " 3# 32x32x8bits"}));
     EXPECT_EQ(s.blocks, (std::vector<Bytes>{kMono, kSmall, kPng, kMiddle})) << plus;
   }
@@ -169,7 +169,7 @@ TEST(ExecutableIcons, RealModulesAgreeWithTheirIconFile) {
     Split s = splitFile(std::string(QUORLEN_TEST_DATA) + name, dir.path());
     EXPECT_EQ(s.blocks, expected) << name;
     EXPECT_EQ(s.descs, (std::vector<std::string>{" 0# 16x16x1bits", " 1# 16x16x4bits", " 2# 32x32x8bits",
-                                                 " 3# 48x48x32bits", " 4# 0x0x32bits"}))
+                                                 " 3# 48x48x32bits", " 4# 256x256x32bits"}))
         << name;
   }
 }

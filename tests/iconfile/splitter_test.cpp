@@ -109,7 +109,8 @@ TEST(Splitter, PngImageIsCopiedUnchangedAndDescribedFromItsHeader) {
   Bytes png = pngBlock(256, 256);
   writeBytes(dir / "big.ico", icoFile({bmpBlock(256, 256, 32), png}));
   Split s = split(dir / "big.ico", dir.path());
-  EXPECT_EQ(s.descs, (std::vector<std::string>{" 0# 0x0x32bits", " 1# 0x0x32bits"}));
+  // The entries hold width and height bytes 0; the descriptions show 256.
+  EXPECT_EQ(s.descs, (std::vector<std::string>{" 0# 256x256x32bits", " 1# 256x256x32bits"}));
   Bytes f = readBytes(s.files.at(1));
   EXPECT_EQ(Bytes(f.begin() + 22, f.end()), png);
   EXPECT_EQ(entryOf(f), (Entry{0, 0, 0, 0, 1, 32, std::uint32_t(png.size()), 22}));

@@ -259,6 +259,17 @@ class ListIconsTest : public QObject {
     QCOMPARE(g.pixel(c2.x(), c2.y() + 60), rgb(255, 255, 255));
   }
 
+  // A width and height byte of 0 in the entry means 256 pixels, and is shown so.
+  void imagesOf256PixelsAreDescribedAs256() {
+    test::ScriptedUi ui;
+    TListIcons w;
+    fill(w, {k16x4, {256, 256, 32, rgb(1, 2, 3)}});
+    QCOMPARE(w.IconDescs[1], std::string(" 1# 256x256x32bits"));
+    pressKey(w, Qt::Key_F5);
+    pressKey(w, Qt::Key_Down);
+    QCOMPARE(w.StatusText(), "(2/2)     1# 256x256x32bits     Right click to save the icon.");
+  }
+
   void keyboardSelectsAndClamps() {
     test::ScriptedUi ui;
     TListIcons w;
