@@ -53,7 +53,7 @@ bool ExtractOne(const std::string& input, const std::filesystem::path& outDir, P
   if (split.status != 0) return false;
   std::string base = std::filesystem::path(input).filename().string();
   base = base.substr(0, base.size() - extensionOf(base).size());
-  const std::span<const std::uint8_t> bytes(split.bytes);
+  const std::span<const std::uint8_t> bytes = split.bytes();
   for (std::size_t i = 0; i < split.blocks.size(); ++i) {
     const BlockRef& block = split.blocks[i];
     std::string target = (outDir / (base + "-" + std::to_string(i) + ".ico")).string();

@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <utility>
 
 namespace quorlen {
 
@@ -32,6 +34,51 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
   ::close(fd);
   out.resize(got);  // a file that shrank while being read gives what it held
   return out;
+}
+
+std::optional<MappedFile> MappedFile::open(const std::string& path, std::uint64_t maxBytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) > maxBytes) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  MappedFile f;
+  if (st.st_size > 0) {
+    void* p = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p != MAP_FAILED) {
+      f.data_ = static_cast<const std::uint8_t*>(p);
+      f.size_ = std::size_t(st.st_size);
+      f.mapped_ = true;
+    }
+  }
+  ::close(fd);
+  if (f.mapped_ || st.st_size == 0) return f;
+  auto bytes = readWholeFile(path, maxBytes);
+  if (!bytes) return std::nullopt;
+  f.read_ = std::move(*bytes);
+  f.data_ = f.read_.data();
+  f.size_ = f.read_.size();
+  return f;
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept { *this = std::move(other); }
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+  if (this == &other) return *this;
+  if (mapped_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+  mapped_ = std::exchange(other.mapped_, false);
+  size_ = std::exchange(other.size_, 0);
+  read_ = std::move(other.read_);
+  other.read_.clear();
+  data_ = mapped_ ? std::exchange(other.data_, nullptr) : read_.data();
+  other.data_ = nullptr;
+  return *this;
+}
+
+MappedFile::~MappedFile() {
+  if (mapped_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
 }
 
 bool isReadOnlyFile(const std::string& path) {

@@ -20,6 +20,30 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
 // this process may not write it. A rename needs write access to the folder only, so every writer
 // that replaces files by renaming asks this first.
 bool isReadOnlyFile(const std::string& path);
+// The bytes of a whole regular file, mapped read-only instead of read where the system allows
+// it, so that looking at a few parts of a large file (the headers and directory of a module)
+// costs only the pages looked at. Same limits as readWholeFile. A file cut short by another
+// process while it is mapped is a fault the reader cannot catch: meant for short read-only runs
+// (quorlen-cli), not for the windows.
+class MappedFile {
+ public:
+  static std::optional<MappedFile> open(const std::string& path,
+                                        std::uint64_t maxBytes = kMaxInputFileBytes);
+  MappedFile() = default;
+  MappedFile(MappedFile&& other) noexcept;
+  MappedFile& operator=(MappedFile&& other) noexcept;
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  ~MappedFile();
+  std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
+
+ private:
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  bool mapped_ = false;             // data_ is a mapping of size_ bytes
+  std::vector<std::uint8_t> read_;  // the bytes, when they were read instead
+};
+
 // Writes `bytes` to a temporary file beside `path`, flushes it and renames it over `path`.
 // Returns false (and removes the temporary file) when any step fails; `path` is then untouched.
 // A read-only `path` (isReadOnlyFile) is never replaced: false, with errno EACCES.
