@@ -228,7 +228,7 @@ class ListIconsTest : public QObject {
     // A listed file that is not an icon leaves its cell blank.
     writeBytes(w.IconFiles[2], Bytes(10, 7));
     w.BitBtn6Click();
-    const GridImage& g = *w.Image1;
+    GridImage& g = *w.Image1;
 
     // 256 x 256 drawn 118 x 118 at (5, 5); frame in the space's tag colour, white around.
     QCOMPARE(g.pixel(5, 5), rgb(255, 0, 0));
@@ -257,6 +257,32 @@ class ListIconsTest : public QObject {
     const QPoint c2 = cellOrigin(2);
     QVERIFY(g.pictureHeight() >= c2.y() + 128);
     QCOMPARE(g.pixel(c2.x(), c2.y() + 60), rgb(255, 255, 255));
+  }
+
+  // The grid holds a few rows of picture at a time (a file may list tens of thousands of
+  // images); a row dropped and drawn again shows the same pixels, the selection frame included.
+  void gridDrawsDroppedRowsAgain() {
+    test::ScriptedUi ui;
+    TListIcons all, few;
+    fill(all, sampleImages(23));
+    fill(few, sampleImages(23));
+    few.Image1->setMaxLiveRows(2);
+    // One window after the other: the selection frame last drawn is shared by the windows.
+    for (TListIcons* w : {&all, &few}) {
+      pressKey(*w, Qt::Key_F5);
+      const QPoint c = cellOrigin(13) + QPoint(20, 20);
+      w->Image1MouseDown(Qt::LeftButton, c.x(), c.y());
+      w->Image1MouseUp(Qt::LeftButton, c.x(), c.y());
+    }
+    QCOMPARE(few.Image1->liveRows(), 2);
+    QVERIFY(all.Image1->liveRows() > 2);
+    QCOMPARE(few.Image1->pictureHeight(), all.Image1->pictureHeight());
+    QVERIFY(few.Image1->pictureHeight() >= 5 * 128);
+    for (int y = 0; y < all.Image1->pictureHeight(); ++y)
+      for (int x = 0; x < all.Image1->pictureWidth(); ++x)
+        if (few.Image1->pixel(x, y) != all.Image1->pixel(x, y))
+          QFAIL(qPrintable(QString("pixel %1, %2 differs").arg(x).arg(y)));
+    QVERIFY(few.Image1->liveRows() <= 2);
   }
 
   // A width and height byte of 0 in the entry means 256 pixels, and is shown so.
