@@ -14,16 +14,30 @@
 
 namespace quorlen {
 
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
-                                                       std::uint64_t maxBytes) {
+namespace {
+
+// A descriptor of `path` opened for reading when it is a regular file of at most `maxBytes`
+// bytes (its size in `size`), or -1.
+int openRegularFile(const std::string& path, std::uint64_t maxBytes, std::size_t& size) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) > maxBytes) {
     ::close(fd);
-    return std::nullopt;
+    return -1;
   }
-  std::vector<std::uint8_t> out(std::size_t(st.st_size));
+  size = std::size_t(st.st_size);
+  return fd;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
+                                                       std::uint64_t maxBytes) {
+  std::size_t size = 0;
+  const int fd = openRegularFile(path, maxBytes, size);
+  if (fd < 0) return std::nullopt;
+  std::vector<std::uint8_t> out(size);
   std::size_t got = 0;
   while (got < out.size()) {
     ssize_t n = ::read(fd, out.data() + got, out.size() - got);
@@ -37,24 +51,20 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
 }
 
 std::optional<MappedFile> MappedFile::open(const std::string& path, std::uint64_t maxBytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
+  std::size_t size = 0;
+  const int fd = openRegularFile(path, maxBytes, size);
   if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) > maxBytes) {
-    ::close(fd);
-    return std::nullopt;
-  }
   MappedFile f;
-  if (st.st_size > 0) {
-    void* p = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  if (size > 0) {
+    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (p != MAP_FAILED) {
       f.data_ = static_cast<const std::uint8_t*>(p);
-      f.size_ = std::size_t(st.st_size);
+      f.size_ = size;
       f.mapped_ = true;
     }
   }
   ::close(fd);
-  if (f.mapped_ || st.st_size == 0) return f;
+  if (f.mapped_ || size == 0) return f;
   auto bytes = readWholeFile(path, maxBytes);
   if (!bytes) return std::nullopt;
   f.read_ = std::move(*bytes);
