@@ -388,17 +388,28 @@ void TIconConverter::FormClose() {
   ClearFolder(WorkDir);
 }
 
+namespace {
+
+// The desktop's "open" on a help file or a web page; where the desktop cannot open it, the user
+// is told which page it was instead of nothing happening.
+void openPage(const std::string& page, bool localFile) {
+  if (ui().openUrl(page)) return;
+  ui().showMessage((localFile ? "Can not open file " : "Can not open page ") + page);
+}
+
+}  // namespace
+
 void TIconConverter::suiButton5Click() {
   for (const char* name : {"help.chm", "help.hlp", "help.htm", "help.html", "help.txt"}) {
     const std::string candidate = ExeDir + name;
     // A file, not a folder of that name.
     struct stat st {};
     if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      ui().openUrl(candidate);
+      openPage(candidate, true);
       return;
     }
   }
-  ui().openUrl(weblinks::kHelpPage);
+  openPage(weblinks::kHelpPage, false);
 }
 
 void TIconConverter::suiButton7Click() {
@@ -410,13 +421,13 @@ void TIconConverter::suiButton7Click() {
                            weblinks::kHomePage;
   if (ui().question("About", text, Buttons::YesNo, MessageIcon::Question) ==
       Answer::Yes) {
-    ui().openUrl(weblinks::kHomePage);
+    openPage(weblinks::kHomePage, false);
   }
 }
 
-void TIconConverter::BitBtn1Click() { ui().openUrl(weblinks::kHomePage); }
+void TIconConverter::BitBtn1Click() { openPage(weblinks::kHomePage, false); }
 
-void TIconConverter::Label2Click() { ui().openUrl(weblinks::kMakerPage); }
+void TIconConverter::Label2Click() { openPage(weblinks::kMakerPage, false); }
 
 void TIconConverter::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

@@ -2,6 +2,7 @@
 // the capture window and sends it through the Load command.
 #include <QSlider>
 #include <QLabel>
+#include <algorithm>
 #include <string>
 
 #include "app/Unit1.h"
@@ -19,7 +20,7 @@ namespace quorlen {
 namespace {
 
 // The editor's images of an icon: the colour image (32 bits for a 32-bit icon, 24 bits
-// otherwise, black for a monochrome icon) and the 8-bit mask (255 transparent, 0 opaque).
+// otherwise) and the 8-bit mask (255 transparent, 0 opaque).
 struct EditorImages {
   Bitmap colour;
   Bitmap mask;
@@ -32,10 +33,17 @@ EditorImages imagesOfIcon(const Icon& icon, int bitCount) {
   int h = andBits.height();
   if (icon.monochrome()) {
     // The platform's monochrome mask is double height: the transparency mask on top, the
-    // image mask below. The top half is the mask; the colour image is black.
+    // image mask below. The top half is the mask; the bottom half is the picture, white where
+    // its bit is set and black elsewhere, so that the icon comes back as it was.
     h /= 2;
     out.colour = Bitmap(w, h, PixelFormat::Pf24);
     out.colour.fillBytes(0);
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* bits = andBits.scanLine(h + y);
+      std::uint8_t* row = out.colour.scanLine(y);
+      for (int x = 0; x < w; ++x)
+        if (bits[x >> 3] & (0x80 >> (x & 7))) std::fill_n(row + 3 * x, 3, std::uint8_t(255));
+    }
   } else {
     out.colour = icon.colour();
     out.colour.setFormat(bitCount == 32 ? PixelFormat::Pf32 : PixelFormat::Pf24);
@@ -48,8 +56,9 @@ EditorImages imagesOfIcon(const Icon& icon, int bitCount) {
       if (icon.maskBit(x, y)) out.mask.scanLine(y)[x] = 255;
 
   if (out.colour.format() == PixelFormat::Pf32) {
-    // An icon without a single fully transparent pixel carries no real alpha: rebuild it from
-    // the mask. Otherwise the icon's own alpha stays.
+    // An icon without a single fully transparent pixel carries no real alpha, nor does one whose
+    // alpha is zero everywhere (it draws by its mask): rebuild it from the mask. Otherwise the
+    // icon's own alpha stays.
     bool anyTransparent = false;
     for (int y = 0; y < h && !anyTransparent; ++y)
       for (int x = 0; x < w; ++x)
@@ -57,7 +66,7 @@ EditorImages imagesOfIcon(const Icon& icon, int bitCount) {
           anyTransparent = true;
           break;
         }
-    if (!anyTransparent)
+    if (!anyTransparent || !icon.alphaBlended())
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
           out.colour.scanLine(y)[4 * x + 3] = std::uint8_t(255 - out.mask.scanLine(y)[x]);

@@ -43,14 +43,26 @@ void copyWorkingIcon(const std::string& workingIcon, const std::string& target) 
 // icon list window that is never shown. The list window writes the new file beside the old
 // one and renames it over it only when complete, so a failed write keeps the user's file;
 // it reports that failure itself ("Can not open ...!").
+//
+// A file that yields no image (damaged, or no icon file at all) would be replaced by the
+// working icon alone: it is kept and reported as unreadable; the user may still overwrite it.
 void insertIntoIconFile(TIconConverter& owner, const std::string& target) {
+  const auto cannotRead = [&] { ui().showMessage("Can not open " + target + "!"); };
+  if (const auto bytes = readWholeFile(target); bytes && !HasIconFileHeader(*bytes)) {
+    cannotRead();
+    return;
+  }
   TListIcons w(&owner);
   w.WorkDir = owner.WorkDir;
   w.IconFiles.clear();
   w.IconDescs.clear();
-  // A file that cannot be read would otherwise be replaced by the working icon alone; the
-  // splitter has already said so.
-  if (ExtractIcons(target, w.IconFiles, w.IconDescs, owner.WorkDir) < 0) return;
+  // -1: the splitter has already said that the file cannot be opened.
+  const int found = ExtractIcons(target, w.IconFiles, w.IconDescs, owner.WorkDir);
+  if (found < 0) return;
+  if (found == 0) {
+    cannotRead();
+    return;
+  }
   w.OpenDialog1.FileName = owner.WorkDir + kWorkingIconFile;
   w.OpenDialog1.Tag = 1;
   w.AddIconExecute();
@@ -80,6 +92,11 @@ void TIconConverter::suiButton3Click() {
   switch (choice.filterIndex) {
     case kFilterIcon: {
       const std::string target = changeExtension(chosen, ".ico");
+      // A read-only file is never replaced, neither by a copy nor by an insert.
+      if (isReadOnlyFile(target)) {
+        reportSaveFailure(target);
+        return;
+      }
       if (!fileExists(target)) {
         copyWorkingIcon(workingIcon, target);
         return;
@@ -98,12 +115,20 @@ void TIconConverter::suiButton3Click() {
     }
     case kFilterBmp: {
       const std::string target = changeExtension(chosen, ".bmp");
+      if (isReadOnlyFile(target)) {
+        reportSaveFailure(target);
+        return;
+      }
       if (!mayOverwritePicture(target)) return;
       if (!icon || !IconToBmp(*icon, SelectedBackgroundColor(), target)) reportSaveFailure(target);
       return;
     }
     case kFilterPng: {
       const std::string target = changeExtension(chosen, ".png");
+      if (isReadOnlyFile(target)) {
+        reportSaveFailure(target);
+        return;
+      }
       if (!mayOverwritePicture(target)) return;
       if (!icon || !IconToPng(*icon, info->bitCount, target)) reportSaveFailure(target);
       return;

@@ -56,6 +56,16 @@ x86_64-w64-mingw32-ld -shared --dll -e 0 -o many.dll many.o
 dll_images=$(wrestool -l --type=3 many.dll | wc -l)
 q_dll_images=$("$q" list many.dll | wc -l)
 mkdir -p xq xw
+# A real library: Wine's shell32.dll (1840 icon images, 18 of them 16 x 16 monochrome ones of 176
+# bytes). From an installed libwine, from $QUORLEN_WINE_DLLS, or unpacked from the libwine package
+# (apt-get download, nothing installed); left out when none of these is possible.
+shell32=${QUORLEN_WINE_DLLS:-/usr/lib/x86_64-linux-gnu/wine/x86_64-windows}/shell32.dll
+if [ ! -f "$shell32" ] && command -v apt-get >/dev/null &&
+  (mkdir -p wine && cd wine && apt-get download -q libwine >/dev/null 2>&1); then
+  dpkg-deb --fsys-tarfile wine/libwine_*.deb |
+    tar -x -C wine ./usr/lib/x86_64-linux-gnu/wine/x86_64-windows/shell32.dll 2>/dev/null || true
+  shell32=$work/wine/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/shell32.dll
+fi
 
 # "MEDIAN_WALL MEAN_CPU" seconds of a command (hyperfine, no shell in between); CPU is user +
 # system time, which other work on a shared machine disturbs less than the wall clock.
@@ -93,8 +103,14 @@ if "$q" convert --force --size 256 --size 48 --size 32 --size 24 --size 16 photo
 else
   echo "512 PNG -> 256/48/32/24/16 icon              pending: quorlen-cli convert takes one --size only"
 fi
+if [ -f "$shell32" ]; then
+  line "list shell32.dll ($("$q" list "$shell32" | wc -l) of $(wrestool -l --type=3 "$shell32" | wc -l) images)" 0.5 \
+    "$(median "$q list $shell32")" "$(median "wrestool -l --type=3 $shell32")"
+else
+  echo "list shell32.dll                                skipped: no libwine (set QUORLEN_WINE_DLLS)"
+fi
 line "list DLL icon images ($q_dll_images of $dll_images)" 0.5 \
-  "$(median "$q list many.dll")" "$(median "wrestool -l --type=3 many.dll")" "$q_dll_images" "$dll_images"
+  "$(median "$q list many.dll")" "$(median "wrestool -l --type=3 many.dll")"
 line "extract DLL icon images ($q_dll_images of $dll_images)" 0.5 \
   "$(median "$q extract many.dll xq")" "$(median "wrestool -x --type=3 -R -o xw many.dll")" \
   "$q_dll_images" "$dll_images"

@@ -509,7 +509,17 @@ void TForm2::BitBtn3Click() {
   if (!chosen.accepted || chosen.fileName.empty()) return;
   Image1Picture.setSize(Image1->width(), Image1->height());
   Image1Picture.setFormat(PixelFormat::Pf32);
+  // The name may have been typed with another extension (photo.png): the file written is
+  // photo.bmp, so that is the file asked about. A read-only file is never replaced.
   const std::string path = changeExtension(chosen.fileName, ".bmp");
+  if (isReadOnlyFile(path)) {
+    ui().showMessage("Can not write file " + path);
+    return;
+  }
+  if (fileExists(path) &&
+      ui().question("Overwrite", "File\n" + path + "\nhas existed. \nDo you want to overwrite it?",
+                    Buttons::YesNo, MessageIcon::Question) != Answer::Yes)
+    return;
   if (!writeBmpFile(Image1Picture, path)) ui().showMessage("Can not write file " + path);
 }
 

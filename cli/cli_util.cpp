@@ -125,4 +125,8 @@ bool mayWrite(const std::string& path, bool force, Progress* progress) {
   return false;
 }
 
+std::string cannotWrite(const std::string& path) {
+  return "cannot write '" + path + "'" + (isReadOnlyFile(path) ? ": the file is read-only" : "");
+}
+
 }  // namespace quorlen::cli

@@ -89,5 +89,8 @@ class Progress {
 // "quorlen-cli: 'OUT' exists; use --force to replace it" when `path` exists and `force` is not
 // set; true when writing may go ahead.
 bool mayWrite(const std::string& path, bool force, Progress* progress = nullptr);
+// "cannot write 'PATH'", with the reason when the file is read-only (a read-only file is never
+// replaced, --force or not).
+std::string cannotWrite(const std::string& path);
 
 }  // namespace quorlen::cli

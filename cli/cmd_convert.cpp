@@ -164,7 +164,7 @@ bool ConvertOne(const std::string& in, const std::string& out, const Plan& plan,
     images.push_back(std::move(*image));
   }
   if (!writeFileAtomic(out, IconFileOf(images))) {
-    progress.message("cannot write '" + out + "'");
+    progress.message(cannotWrite(out));
     return false;
   }
   return true;

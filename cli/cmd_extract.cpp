@@ -16,12 +16,14 @@
 namespace quorlen::cli {
 namespace {
 
-// Writes `bytes` as `target`, replacing a file of that name, never leaving a partly written
+// Writes `bytes` as `target`, replacing a file of that name unless it is read-only, never leaving a partly written
 // file under the name: the bytes go to a new file beside it, the old file is unlinked and the new
 // one renamed into the free name. Renaming onto an existing file would make the file system
 // write the new file out at once (its guard for replace-by-rename), which costs far more than the
 // write; the single flush at the end of the run puts everything on disk.
 bool WriteReplacing(const std::string& target, std::span<const std::uint8_t> bytes) {
+  // A read-only file is never replaced (the unlink and rename below need only the folder).
+  if (isReadOnlyFile(target)) return false;
   const std::string tmp = target + ".part" + std::to_string(::getpid());
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return false;
@@ -51,12 +53,12 @@ bool ExtractOne(const std::string& input, const std::filesystem::path& outDir, P
   if (split.status != 0) return false;
   std::string base = std::filesystem::path(input).filename().string();
   base = base.substr(0, base.size() - extensionOf(base).size());
-  const std::span<const std::uint8_t> bytes(split.bytes);
+  const std::span<const std::uint8_t> bytes = split.bytes();
   for (std::size_t i = 0; i < split.blocks.size(); ++i) {
     const BlockRef& block = split.blocks[i];
     std::string target = (outDir / (base + "-" + std::to_string(i) + ".ico")).string();
     if (!WriteReplacing(target, SingleIconFileBytes(bytes.subspan(block.offset, block.size)))) {
-      progress.message("cannot write '" + target + "'");
+      progress.message(cannotWrite(target));
       return false;
     }
     progress.clear();

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <span>
 
+#include "cli/cli_util.h"
 #include "cli/command.h"
 #include "iconfile/collection_writer.h"
 #include "iconfile/splitter.h"
@@ -42,8 +43,10 @@ int runJoin(const std::vector<std::string>& args) {
   }
   CollectionResult result = WriteIconCollection(inputs, args[0]);
   if (!result.ok) {
-    std::cerr << "quorlen-cli: cannot " << (result.targetFailed ? "write '" : "read '")
-              << result.failedPath << "'";
+    if (result.targetFailed)
+      std::cerr << "quorlen-cli: " << cannotWrite(result.failedPath);
+    else
+      std::cerr << "quorlen-cli: cannot read '" << result.failedPath << "'";
     if (result.tooManyImages)
       std::cerr << ": more than " << kMaxIconDirectoryEntries << " images in one icon file";
     std::cerr << "\n";

@@ -15,7 +15,7 @@ int runList(const std::vector<std::string>& args) {
   // would otherwise be written out once per entry only to be read back.
   SplitBlocks split = findSplitBlocks(args[0]);
   if (split.status != 0) return split.status;
-  const std::span<const std::uint8_t> file(split.bytes);
+  const std::span<const std::uint8_t> file = split.bytes();
   for (std::size_t i = 0; i < split.blocks.size(); ++i) {
     const BlockRef& b = split.blocks[i];
     const ImageSummary s = summarizeBlock(file.subspan(std::size_t(b.offset), std::size_t(b.size)));

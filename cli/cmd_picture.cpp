@@ -55,7 +55,7 @@ int run(Kind kind, const std::vector<std::string>& args) {
   const bool ok = kind == Kind::Png ? IconToPng(*icon, info->bitCount, out)
                                     : IconToBmp(*icon, background, out);
   if (!ok) {
-    std::cerr << "quorlen-cli: cannot write '" << out << "'\n";
+    std::cerr << "quorlen-cli: " << cannotWrite(out) << "\n";
     return kExitFailure;
   }
   return kExitOk;

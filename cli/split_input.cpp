@@ -83,26 +83,30 @@ SplitBlocks findSplitBlocks(const std::string& path) {
     out.status = 1;
     return out;
   }
-  auto bytes = readWholeFile(path);
-  if (!bytes) {
+  // Mapped, not read: a module's icons are found from its headers and directories and listed
+  // from their image headers, a small part of a large library.
+  auto file = MappedFile::open(path);
+  if (!file) {
     clearProgressLine();
     std::cerr << "quorlen-cli: cannot read '" << path << "'\n";
     out.status = 1;
     return out;
   }
-  out.bytes = std::move(*bytes);
+  out.file = std::move(*file);
+  const std::span<const std::uint8_t> bytes = out.bytes();
   MessageSubject subject(path);
   std::string ext = toLowerAscii(extensionOf(path));
   if (ext == ".ico" || ext == ".cur") {
-    for (const IconImageRef& ref : ScanIconDirectory(out.bytes)) out.blocks.push_back({ref.offset, ref.size});
+    for (const IconImageRef& ref : ScanIconDirectory(bytes)) out.blocks.push_back({ref.offset, ref.size});
     return out;
   }
   ScanStatus status = ScanStatus::Ok;
-  std::vector<ExecutableIcon> icons = FindExecutableIcons(out.bytes, &status);
+  std::vector<ExecutableIcon> icons = FindExecutableIcons(bytes, &status);
   if (status == ScanStatus::NoSignature) ui().showMessage("There is no icon in this file!");
+  out.blocks.reserve(icons.size());
   for (const ExecutableIcon& icon : icons) {
-    if (icon.offset > out.bytes.size()) continue;
-    out.blocks.push_back({icon.offset, std::min<std::uint64_t>(icon.size, out.bytes.size() - icon.offset)});
+    if (icon.offset > bytes.size()) continue;
+    out.blocks.push_back({icon.offset, std::min<std::uint64_t>(icon.size, bytes.size() - icon.offset)});
   }
   return out;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_io.h"
+
 namespace quorlen::cli {
 
 // A private folder made with mkdtemp, removed with everything in it when this goes away.
@@ -41,8 +43,9 @@ struct BlockRef {
 };
 struct SplitBlocks {
   int status = 0;
-  std::vector<std::uint8_t> bytes;  // the whole file
+  MappedFile file;  // the whole file
   std::vector<BlockRef> blocks;
+  std::span<const std::uint8_t> bytes() const { return file.bytes(); }
 };
 SplitBlocks findSplitBlocks(const std::string& path);
 

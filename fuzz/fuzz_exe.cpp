@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   scan.ScanIconResources(file);
   if (scan.found() > kMaxExecutableIcons) __builtin_trap();
   scan.IconRejected.assign(scan.found(), true);
-  scan.RelocateIconResources(file);
+  scan.RelocateIconResources();
   scan.CheckAll(file);
   for (std::size_t j = 0; j < scan.found(); ++j)
     if (!scan.IconRejected[j] && !r.has(scan.IconOffsets[j], scan.IconSizes[j])) __builtin_trap();

@@ -29,7 +29,9 @@ Bitmap IconRgba(const Icon& icon, int bitCount) {
     return out;
   }
   Bitmap colour = icon.colour();
-  const bool withAlpha = bitCount == 32;
+  // An alpha channel that is zero everywhere is no alpha at all (the icon draws by its mask);
+  // taken as it stands it would make every pixel of the picture invisible.
+  const bool withAlpha = bitCount == 32 && icon.alphaBlended();
   colour.setFormat(withAlpha ? PixelFormat::Pf32 : PixelFormat::Pf24);
   const int step = withAlpha ? 4 : 3;
   for (int y = 0; y < h; ++y) {

@@ -19,6 +19,7 @@ constexpr std::uint64_t kFileHeaderBytes = 20;    // behind the 4-byte signature
 constexpr std::uint64_t kSectionHeaderBytes = 40;
 constexpr std::uint64_t kDirectoryBytes = 16;
 constexpr std::uint64_t kDirectoryEntryBytes = 8;
+constexpr std::uint64_t kBitmapHeaderBytes = 40;
 
 struct Section {
   std::uint32_t virtualSize = 0, virtualAddress = 0, rawSize = 0, rawPointer = 0;
@@ -142,15 +143,14 @@ bool CheckIconImage(std::span<const std::uint8_t> file, std::uint64_t offset, st
   auto block = r.slice(offset, size);
   if (!block) return false;
   if (auto png = ReadPngBlockInfo(*block)) return png->width <= 256 && png->height <= 256;
+  if (block->size() < kBitmapHeaderBytes) return false;
   ByteReader h(*block);
-  auto width = h.i32(4), height = h.i32(8);
-  auto bits = h.u16(14);
-  if (!width || !height || !bits) return false;
-  switch (*bits) {
+  const std::int32_t width = *h.i32(4), height = *h.i32(8);
+  switch (*h.u16(14)) {
     case 0: case 1: case 4: case 8: case 16: case 24: case 32: break;
     default: return false;
   }
-  return *width <= 256 && *height <= 512;
+  return width <= 256 && height <= 512;
 }
 
 bool CheckIconImage(const std::string& path, std::uint64_t offset, std::uint64_t size) {
@@ -167,25 +167,52 @@ ScanStatus IconResourceScanner::ScanIconResources(std::span<const std::uint8_t> 
   IconSizes.clear();
   IconIds.clear();
   IconRejected.clear();
+  relocations_.clear();
+  headersAtLfanew_ = false;
   ByteReader r(file);
   auto pe = locatePeHeader(r, true);
   if (!pe) return ScanStatus::NoSignature;
+  const auto lfanew = r.u32(kDosLfanewOffset);
+  headersAtLfanew_ = lfanew && *lfanew == *pe;
   PeLayout layout = readSections(r, *pe);
   if (!layout.resources) return ScanStatus::Ok;
   const Section& rsrc = *layout.resources;
-  for (const DirEntry& image : iconDirectory(r, rsrc)) {
+  const std::vector<DirEntry> images = iconDirectory(r, rsrc);
+
+  // Where the second lookup finds each directory entry's data, noted on this one walk.
+  std::vector<Relocation> byEntry;
+  byEntry.reserve(images.size());
+  std::vector<std::size_t> entryOf;  // the directory entry of each image kept
+  bool ascending = true;              // ids strictly ascending: each id's first entry is its own
+  for (std::size_t m = 0; m < images.size(); ++m) {
+    const DirEntry& image = images[m];
+    if (m > 0 && image.nameOrId <= images[m - 1].nameOrId) ascending = false;
     auto data = firstLanguageData(r, rsrc, image);
-    if (!data || !mapRva(layout, data->rva)) continue;
+    auto mapped = data ? mapRva(layout, data->rva) : std::nullopt;
+    Relocation rel;
+    if (mapped && *mapped <= 0xFFFFFFFFu) rel = {true, std::uint32_t(*mapped), data->size};
+    byEntry.push_back(rel);
+    if (!mapped || IconOffsets.size() == kMaxExecutableIcons) continue;
     // As found through the resource section; an address in another section is put right by
     // the second lookup when the check rejects what lies here.
     std::uint32_t offset = data->rva - rsrc.virtualAddress + rsrc.rawPointer;
-    if (offset == 0 || data->size < kMinIconImageBytes) continue;
+    if (offset == 0) continue;
     IconOffsets.push_back(offset);
     IconSizes.push_back(data->size);
     IconIds.push_back(image.nameOrId);
     IconRejected.push_back(false);
-    if (IconOffsets.size() == kMaxExecutableIcons) break;
+    entryOf.push_back(m);
   }
+
+  relocations_.resize(found());
+  if (ascending) {
+    for (std::size_t j = 0; j < found(); ++j) relocations_[j] = byEntry[entryOf[j]];
+    return ScanStatus::Ok;
+  }
+  std::unordered_map<std::uint32_t, std::size_t> firstEntry;  // first entry of every id
+  firstEntry.reserve(images.size());
+  for (std::size_t m = 0; m < images.size(); ++m) firstEntry.emplace(images[m].nameOrId, m);
+  for (std::size_t j = 0; j < found(); ++j) relocations_[j] = byEntry[firstEntry.at(IconIds[j])];
   return ScanStatus::Ok;
 }
 
@@ -194,6 +221,7 @@ bool IconResourceScanner::ScanIconResources(const std::string& path) {
   IconSizes.clear();
   IconIds.clear();
   IconRejected.clear();
+  relocations_.clear();
   auto bytes = readWholeFile(path);
   if (!bytes) {
     ui().showMessage("Can not open file " + path);
@@ -206,34 +234,14 @@ bool IconResourceScanner::ScanIconResources(const std::string& path) {
   return true;
 }
 
-void IconResourceScanner::RelocateIconResources(std::span<const std::uint8_t> file) {
-  if (std::find(IconRejected.begin(), IconRejected.end(), true) == IconRejected.end()) return;
-  ByteReader r(file);
-  auto pe = locatePeHeader(r, false);
-  if (!pe) return;
-  PeLayout layout = readSections(r, *pe);
-  if (!layout.resources) return;
-  const Section& rsrc = *layout.resources;
-  std::vector<DirEntry> images = iconDirectory(r, rsrc);
-  std::unordered_map<std::uint32_t, std::size_t> byId;  // first entry of every id
-  byId.reserve(images.size());
-  for (std::size_t m = 0; m < images.size(); ++m) byId.emplace(images[m].nameOrId, m);
-  for (std::size_t j = 0; j < found(); ++j) {
-    if (!IconRejected[j]) continue;
-    auto it = byId.find(IconIds[j]);
-    if (it == byId.end()) continue;
-    auto data = firstLanguageData(r, rsrc, images[it->second]);
-    if (!data) continue;
-    auto offset = mapRva(layout, data->rva);
-    if (!offset || *offset > 0xFFFFFFFFu) continue;
-    IconOffsets[j] = std::uint32_t(*offset);
-    IconSizes[j] = data->size;
+void IconResourceScanner::RelocateIconResources() {
+  if (!headersAtLfanew_) return;
+  for (std::size_t j = 0; j < found() && j < relocations_.size(); ++j) {
+    if (!IconRejected[j] || !relocations_[j].found) continue;
+    IconOffsets[j] = relocations_[j].offset;
+    IconSizes[j] = relocations_[j].size;
     IconRejected[j] = false;
   }
-}
-
-void IconResourceScanner::RelocateIconResources(const std::string& path) {
-  if (auto bytes = readWholeFile(path)) RelocateIconResources(*bytes);
 }
 
 void IconResourceScanner::CheckAll(std::span<const std::uint8_t> file) {
@@ -249,7 +257,7 @@ std::vector<ExecutableIcon> FindExecutableIcons(std::span<const std::uint8_t> fi
   std::vector<ExecutableIcon> icons;
   if (s != ScanStatus::Ok) return icons;
   scan.CheckAll(file);
-  scan.RelocateIconResources(file);
+  scan.RelocateIconResources();
   scan.CheckAll(file);
   for (std::size_t j = 0; j < scan.found(); ++j)
     if (!scan.IconRejected[j]) icons.push_back({scan.IconOffsets[j], scan.IconSizes[j]});

@@ -14,9 +14,10 @@
 
 namespace quorlen {
 
-constexpr std::size_t kMaxExecutableIcons = 1000;   // images held per scan
+// Images held per scan: as many as an icon file's directory can list (its count is 16 bits),
+// so every image of a module can be split and saved again in one icon file.
+constexpr std::size_t kMaxExecutableIcons = 65535;
 constexpr std::size_t kMaxSectionHeaders = 250;     // section headers looked at
-constexpr std::uint32_t kMinIconImageBytes = 200;   // smaller images are passed over
 constexpr std::size_t kSignatureSearchBytes = 3600; // where a misplaced PE signature is looked for
 
 enum class ScanStatus {
@@ -25,9 +26,9 @@ enum class ScanStatus {
 };
 
 // True when the `size` bytes at `offset` of `file` lie inside the file and look like an icon
-// image: a bitmap header whose bit count is 0, 1, 4, 8, 16, 24 or 32, width at most 256 and height
-// (colour and mask rows) at most 512, or a PNG stream whose IHDR is valid and at most 256 x 256.
-// A block too short to hold those header fields is rejected.
+// image: a whole 40-byte bitmap header whose bit count is 0, 1, 4, 8, 16, 24 or 32, width at most
+// 256 and height (colour and mask rows) at most 512, or a PNG stream whose IHDR is valid and at
+// most 256 x 256. Small images count like any other (a 16 x 16 monochrome image is 176 bytes).
 bool CheckIconImage(std::span<const std::uint8_t> file, std::uint64_t offset, std::uint64_t size);
 // The same on a file: "Can not open file " + path through ui() and false when it cannot be read.
 bool CheckIconImage(const std::string& path, std::uint64_t offset, std::uint64_t size);
@@ -41,22 +42,33 @@ struct IconResourceScanner {
 
   std::size_t found() const { return IconOffsets.size(); }
 
-  // Empties the tables and fills them from `file`. Images smaller than kMinIconImageBytes, at
-  // file offset 0, or whose data address lies inside no section are passed over.
+  // Empties the tables and fills them from `file`, walking the headers and the resource tree
+  // once: images at file offset 0 or whose data address lies inside no section are passed over.
+  // The same walk notes where the second lookup would find each image (below), so that lookup
+  // reads no header or directory again.
   ScanStatus ScanIconResources(std::span<const std::uint8_t> file);
   // The same on a file; shows "Can not open file " + path or "There is no icon in this file!"
   // through ui() and returns false on those failures.
   bool ScanIconResources(const std::string& path);
 
-  // Looks up every rejected image again by its resource id (IconIds), in its first language, and
-  // maps the data's address through the section that contains it; where that succeeds, replaces
-  // its offset and size and clears its mark. Nothing changes when the module's headers cannot be
-  // read at e_lfanew (as a module loader would refuse it).
-  void RelocateIconResources(std::span<const std::uint8_t> file);
-  void RelocateIconResources(const std::string& path);
+  // The second lookup, from what the last scan noted: every rejected image is looked up again by
+  // its resource id (the first icon directory entry with that id), in its first language, with
+  // the data's address mapped through the section that contains it; where that succeeds, its
+  // offset and size are replaced and its mark cleared. Nothing changes when the module's headers
+  // were not at e_lfanew (a module loader would refuse such a file).
+  void RelocateIconResources();
 
   // Sets IconRejected for every image from CheckIconImage.
   void CheckAll(std::span<const std::uint8_t> file);
+
+ private:
+  // Where the second lookup finds each image: offset and size, or nothing (parallel to IconIds).
+  struct Relocation {
+    bool found = false;
+    std::uint32_t offset = 0, size = 0;
+  };
+  std::vector<Relocation> relocations_;
+  bool headersAtLfanew_ = false;
 };
 
 // One image block of a module: where it lies in the file.

@@ -48,6 +48,12 @@ std::uint8_t colourCountFor(std::uint16_t bits) {
 
 }  // namespace
 
+bool HasIconFileHeader(std::span<const std::uint8_t> file) {
+  ByteReader r(file);
+  auto reserved = r.u16(0), type = r.u16(2), count = r.u16(4);
+  return reserved && type && count && *reserved == 0 && (*type == 1 || *type == 2);
+}
+
 std::vector<IconImageRef> ScanIconDirectory(std::span<const std::uint8_t> file) {
   std::vector<IconImageRef> refs;
   ByteReader r(file);
@@ -147,8 +153,10 @@ std::optional<WrappedImage> WrapIconImage(std::uint64_t offset, std::uint64_t si
 }
 
 std::string IconDescription(std::size_t m, const WrappedImage& image) {
-  return " " + std::to_string(m) + "# " + std::to_string(image.width) + "x" +
-         std::to_string(image.height) + "x" + std::to_string(image.bitCount) + "bits";
+  // A width or height byte of 0 stands for 256 pixels.
+  const auto side = [](std::uint8_t byte) { return std::to_string(byte == 0 ? 256 : int(byte)); };
+  return " " + std::to_string(m) + "# " + side(image.width) + "x" + side(image.height) + "x" +
+         std::to_string(image.bitCount) + "bits";
 }
 
 std::string NextSingleIconName(const std::string& workDir, std::size_t n) {
@@ -160,14 +168,18 @@ std::string NextSingleIconName(const std::string& workDir, std::size_t n) {
 }
 
 namespace {
-// Bytes one split may copy out of a file of `fileSize` bytes. Real containers hold each image
-// once, so their images together never exceed the file; a crafted directory whose entries all
-// claim the same large block would otherwise make the splitter write that block a thousand times.
+// Bytes one split may write from a file of `fileSize` bytes, counting each single-image file
+// whole (its 22 header bytes too). Real containers hold each image once, so their images
+// together never exceed the file; a crafted directory whose entries all claim the same large
+// block would otherwise make the splitter write that block tens of thousands of times, and one
+// of empty blocks tens of thousands of files.
 std::uint64_t splitByteBudget(std::uint64_t fileSize) { return 4 * fileSize + (1u << 20); }
+constexpr std::uint64_t kSingleIconOverhead = kIconHeaderBytes + kIconEntryBytes;
 
-// The bytes of the block at `offset` that the file holds (what WrapIconImage copies).
-std::uint64_t heldBytes(std::uint64_t fileSize, std::uint64_t offset, std::uint64_t size) {
-  return offset > fileSize ? 0 : std::min<std::uint64_t>(size, fileSize - offset);
+// The size of the single-image file WrapIconImage makes of the block at `offset`: the bytes of
+// the block that the file holds, behind a header and one entry.
+std::uint64_t singleFileBytes(std::uint64_t fileSize, std::uint64_t offset, std::uint64_t size) {
+  return kSingleIconOverhead + (offset > fileSize ? 0 : std::min<std::uint64_t>(size, fileSize - offset));
 }
 }  // namespace
 
@@ -180,7 +192,7 @@ int ExtractIconFileImages(const std::string& path, std::vector<std::string>& fil
   }
   std::uint64_t budget = splitByteBudget(bytes->size());
   for (const IconImageRef& ref : ScanIconDirectory(*bytes)) {
-    std::uint64_t held = heldBytes(bytes->size(), ref.offset, ref.size);
+    std::uint64_t held = singleFileBytes(bytes->size(), ref.offset, ref.size);
     if (held > budget) continue;
     budget -= held;
     std::string name = NextSingleIconName(workDir, ref.index);
@@ -205,7 +217,7 @@ int ExtractExecutableIcons(const std::string& path, std::vector<std::string>& fi
   if (status == ScanStatus::NoSignature) ui().showMessage("There is no icon in this file!");
   std::uint64_t budget = splitByteBudget(bytes->size());
   for (const ExecutableIcon& icon : icons) {
-    std::uint64_t held = heldBytes(bytes->size(), icon.offset, icon.size);
+    std::uint64_t held = singleFileBytes(bytes->size(), icon.offset, icon.size);
     if (held > budget) continue;
     budget -= held;
     std::string name = NextSingleIconName(workDir, files.size());
@@ -219,8 +231,10 @@ int ExtractExecutableIcons(const std::string& path, std::vector<std::string>& fi
 
 int ExtractIcons(const std::string& path, std::vector<std::string>& files,
                  std::vector<std::string>& descs, const std::string& workDir) {
-  if (toLowerAscii(extensionOf(path)) == ".ico")
-    return ExtractIconFileImages(path, files, descs, workDir);
+  const std::string ext = toLowerAscii(extensionOf(path));
+  // A cursor file is an icon file with another type field; read as an executable it would
+  // yield nothing.
+  if (ext == ".ico" || ext == ".cur") return ExtractIconFileImages(path, files, descs, workDir);
   return ExtractExecutableIcons(path, files, descs, workDir);
 }
 

@@ -15,8 +15,9 @@
 
 namespace quorlen {
 
-// An icon file's directory table holds at most this many entries; the rest are not read.
-constexpr std::size_t kMaxIconDirectoryEntries = 1000;
+// The most entries an icon file's directory can hold (its image count is a 16-bit number): every
+// reader takes them all, and no writer makes a file with more.
+constexpr std::size_t kMaxIconDirectoryEntries = 65535;
 
 // One image of an icon file's directory that lies (at least partly) inside the file.
 struct IconImageRef {
@@ -27,8 +28,11 @@ struct IconImageRef {
   std::uint32_t claimedSize = 0; // block size as the entry states it
 };
 
+// True when `file` starts with an icon or cursor file's header: reserved 0, type 1 or 2.
+bool HasIconFileHeader(std::span<const std::uint8_t> file);
+
 // Scans the directory of an icon (or cursor) file: the image count is read as an unsigned 16-bit
-// number, at most kMaxIconDirectoryEntries entries are taken, the table ends at the first entry
+// number, every entry is taken, the table ends at the first entry
 // that is not wholly inside the file, and an entry whose block starts beyond the end of the file
 // is left out. Reserved and type fields are not checked.
 std::vector<IconImageRef> ScanIconDirectory(std::span<const std::uint8_t> file);
@@ -71,15 +75,15 @@ std::optional<WrappedImage> WrapIconImage(std::span<const std::uint8_t> source, 
 std::optional<WrappedImage> WrapIconImage(std::uint64_t offset, std::uint64_t size,
                                           const std::string& target, const std::string& source);
 
-// " " + m + "# " + w + "x" + h + "x" + bits + "bits".
+// " " + m + "# " + w + "x" + h + "x" + bits + "bits", a width or height byte of 0 shown as 256.
 std::string IconDescription(std::size_t m, const WrappedImage& image);
 // workDir + "ic" + n + "_" + k + ".ico" with the smallest k whose file does not exist yet.
 std::string NextSingleIconName(const std::string& workDir, std::size_t n);
 
 // Splits `path` into single-image icon files in `workDir` (ends with '/'), appends each file's path
 // and description. Returns the file list's count, or -1 when an icon file cannot be opened.
-// Messages go through ui() (platform/ui_services.h). A path whose extension is ".ico" (any letter
-// case) is read as an icon file, any other as an executable module.
+// Messages go through ui() (platform/ui_services.h). A path whose extension is ".ico" or ".cur"
+// (any letter case) is read as an icon file, any other as an executable module.
 int ExtractIcons(const std::string& path, std::vector<std::string>& files,
                  std::vector<std::string>& descs, const std::string& workDir);
 

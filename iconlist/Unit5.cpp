@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 #include "iconfile/collection_writer.h"
 #include "iconfile/splitter.h"
@@ -142,6 +143,7 @@ TListIcons::TListIcons(QWidget* parent) : QDialog(parent), ui_(new Ui::ListIcons
   Image1->onMouseUp = [this](Qt::MouseButton b, int x, int y) { Image1MouseUp(b, x, y); };
   Image1->onDblClick = [this] { Image1DblClick(); };
   Image1->onContextMenu = [this](QPoint global) { PopupMenu1->popup(global); };
+  Image1->onRenderRow = [this](int row) { renderGridRow(row); };
 
   FormCreate();
   ActionList1Update();
@@ -201,29 +203,41 @@ void TListIcons::BitBtn6Click() {
   const int total = int(IconFiles.size());
   ProgressBar1->setRange(0, std::max(total, 1));
   ProgressBar1->setValue(0);
+  drawnCells_ = 0;
 
   // The count and each path are read afresh on every step: handlers that run while events are
   // let through may change the lists.
   for (int i = 0; i < int(IconFiles.size()); ++i) {
-    const int cols = GridCols;
-    const int x = icongrid::cellLeft(i, cols);
-    const int y = icongrid::cellTop(i, cols);
     // The picture grows even for a cell whose file does not load, so that its selection frame
     // can be seen.
+    const int y = icongrid::cellTop(i, GridCols);
     if (Image1->pictureHeight() < y + kCell) Image1->growPicture(y + kCell);
-
-    if (auto icon = loadIconFile(IconFiles[std::size_t(i)])) {
-      const std::string desc =
-          std::size_t(i) < IconDescs.size() ? IconDescs[std::size_t(i)] : std::string();
-      const auto size = icongrid::fittedIconSize(icon->width(), icon->height());
-      Image1->drawCell(x, y, icongrid::tagColor(desc), *icon, x + (kCell - size.w) / 2,
-                       y + (kCell - size.h) / 2, size.w, size.h, desc, font());
-    }
+    drawGridCell(i);
+    drawnCells_ = i + 1;
 
     ProgressBar1->setValue(std::min(i, ProgressBar1->maximum()));
     if (!letEventsThrough() || generation != redrawGeneration_) return;
   }
   // Along an axis without a scroll bar the scroll area centres Image1 (its alignment).
+}
+
+void TListIcons::drawGridCell(int i) {
+  if (i < 0 || std::size_t(i) >= IconFiles.size()) return;
+  const std::optional<Icon> icon = loadIconFile(IconFiles[std::size_t(i)]);
+  if (!icon) return;  // the cell stays blank
+  const int x = icongrid::cellLeft(i, GridCols);
+  const int y = icongrid::cellTop(i, GridCols);
+  const std::string desc = std::size_t(i) < IconDescs.size() ? IconDescs[std::size_t(i)] : std::string();
+  const auto size = icongrid::fittedIconSize(icon->width(), icon->height());
+  Image1->drawCell(x, y, icongrid::tagColor(desc), *icon, x + (kCell - size.w) / 2,
+                   y + (kCell - size.h) / 2, size.w, size.h, desc, font());
+}
+
+void TListIcons::renderGridRow(int row) {
+  // Only the cells the redraw has reached: the rest are drawn when it gets there.
+  const int first = row * GridCols;
+  const int end = std::min(first + GridCols, drawnCells_);
+  for (int i = first; i < end; ++i) drawGridCell(i);
 }
 
 void TListIcons::Edit1KeyDown(int Key, Qt::KeyboardModifiers) {
@@ -405,14 +419,21 @@ void TListIcons::SaveAllExecute() {
     if (!choice.accepted) return;
     SaveDialog1.FileName = choice.fileName;
   }
-  Modified = false;
   const std::string target = changeExtension(SaveDialog1.FileName, ".ico");
+  if (isReadOnlyFile(target)) {
+    ui().showMessage("Can not write file " + target);
+    return;
+  }
   if (!OverwriteWithoutAsking && fileExists(target) && !confirmOverwrite(target)) return;
 
   // The collection is written beside the target and renamed over it only when complete, so a
-  // failure leaves any earlier file of that name as it was.
+  // failure leaves any earlier file of that name as it was. Only a written collection counts as
+  // saved: after a declined or failed save the close question still offers to save it.
   const CollectionResult result = WriteIconCollection(IconFiles, target);
-  if (result.ok) return;
+  if (result.ok) {
+    Modified = false;
+    return;
+  }
   const std::string culprit =
       result.targetFailed || result.failedPath.empty() ? target : result.failedPath;
   ui().showMessage("Can not open " + culprit + "!");
@@ -423,7 +444,6 @@ void TListIcons::SaveIconsExecute() {
   const auto choice = ui().saveFileDialog(requestFor(SaveDialog1));
   if (!choice.accepted) return;
   SaveDialog1.FileName = choice.fileName;
-  Modified = false;
 
   const std::string base = changeExtension(SaveDialog1.FileName, "");
   int number = 0;
@@ -437,6 +457,7 @@ void TListIcons::SaveIconsExecute() {
       return;
     }
   }
+  Modified = false;
   if (files.size() >= 2)
     ui().showMessage("Icon has been saved as:\n" + base + "_0.ico\n" + base +
                      "_1.ico\n...\n...\nand so on.");
@@ -448,11 +469,16 @@ void TListIcons::SaveSelectedIconExecute() {
   const auto choice = ui().saveFileDialog(requestFor(SaveDialog1));
   if (!choice.accepted) return;
   SaveDialog1.FileName = choice.fileName;
-  Modified = false;
 
   const std::string target = changeExtension(SaveDialog1.FileName, ".ico");
+  if (isReadOnlyFile(target)) {
+    ui().showMessage("Can not write file " + target);
+    return;
+  }
   if (fileExists(target) && !confirmOverwrite(target)) return;
-  if (!copyFileAtomic(IconFiles[std::size_t(SelectedIcon)], target))
+  if (copyFileAtomic(IconFiles[std::size_t(SelectedIcon)], target))
+    Modified = false;
+  else
     ui().showMessage("Can not write file " + target);
 }
 

@@ -126,10 +126,15 @@ class TListIcons : public QDialog {
   void moveSelectedTo(int target);
   bool letEventsThrough();  // false when the window went away meanwhile
   bool confirmOverwrite(const std::string& target);
+  // Draws cell i of the grid (nothing for a file that does not load as an icon).
+  void drawGridCell(int i);
+  // Draws the cells of one grid row again, for the picture, which holds a few rows only.
+  void renderGridRow(int row);
 
   Ui::ListIcons* ui_ = nullptr;
   bool dragCursor_ = false;
   int redrawGeneration_ = 0;
+  int drawnCells_ = 0;  // cells the latest redraw has drawn
 };
 
 }  // namespace quorlen

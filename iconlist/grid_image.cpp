@@ -40,35 +40,71 @@ GridImage::GridImage(QWidget* parent) : QWidget(parent) {
   setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
+void GridImage::setMaxLiveRows(int rows) {
+  maxLiveRows_ = std::max(rows, 2);
+  dropLeastRecentlyUsed(std::size_t(maxLiveRows_));
+}
+
 void GridImage::resetPicture(int w, int h) {
   width_ = std::max(w, 0);
   height_ = std::max(h, 0);
   strips_.clear();
-  const int rows = (height_ + kCell - 1) / kCell;
-  strips_.reserve(std::size_t(rows));
-  for (int r = 0; r < rows; ++r) strips_.push_back(whiteStrip(width_));
+  lru_.clear();
+  where_.clear();
+  inverted_.clear();
+  // Every row starts dropped: a white strip is made when it is first needed.
+  const std::size_t rows = std::size_t((height_ + kCell - 1) / kCell);
+  strips_.resize(rows);
+  where_.resize(rows);
   resize(width_, height_);
   update();
 }
 
 void GridImage::growPicture(int h) {
   if (h <= height_) return;
-  const int rows = (h + kCell - 1) / kCell;
-  while (int(strips_.size()) < rows) strips_.push_back(whiteStrip(width_));
+  const std::size_t rows = std::size_t((h + kCell - 1) / kCell);
+  if (strips_.size() < rows) {
+    strips_.resize(rows);
+    where_.resize(rows);
+  }
   const int old = height_;
   height_ = h;
   resize(width_, height_);
   updatePictureRect(0, old, width_, h - old);
 }
 
+void GridImage::dropLeastRecentlyUsed(std::size_t keep) {
+  while (lru_.size() > keep) {
+    strips_[lru_.front()] = Bitmap();
+    lru_.pop_front();
+  }
+}
+
 Bitmap* GridImage::stripAt(int y) {
   if (y < 0 || y >= height_) return nullptr;
   const std::size_t r = std::size_t(y / kCell);
-  return r < strips_.size() ? &strips_[r] : nullptr;
-}
-
-const Bitmap* GridImage::stripAt(int y) const {
-  return const_cast<GridImage*>(this)->stripAt(y);
+  if (r >= strips_.size()) return nullptr;
+  if (!strips_[r].empty()) {
+    lru_.splice(lru_.end(), lru_, where_[r]);
+    return &strips_[r];
+  }
+  dropLeastRecentlyUsed(std::size_t(maxLiveRows_ - 1));
+  strips_[r] = whiteStrip(width_);
+  lru_.push_back(r);
+  where_[r] = std::prev(lru_.end());
+  // Drawn again: the cells, then the frames that are inverted now. A row asked for while
+  // another is being drawn stays white (the window draws one row at a time).
+  if (rendering_ < 0) {
+    rendering_ = int(r);
+    if (onRenderRow) onRenderRow(int(r));
+    rendering_ = -1;
+    const int base = int(r) * kCell;
+    for (const InvertedFrame& f : inverted_)
+      if (f.rect.top / kCell == int(r))
+        quorlen::invertFrame(strips_[r], Rect{f.rect.left, f.rect.top - base, f.rect.right, f.rect.bottom - base},
+                             f.penWidth);
+  }
+  return &strips_[r];
 }
 
 void GridImage::updatePictureRect(int x, int y, int w, int h) { update(QRect(x, y, w, h)); }
@@ -110,11 +146,17 @@ void GridImage::invertFrame(Rect r, int penWidth) {
   if (!strip) return;
   const int base = (r.top / kCell) * kCell;
   quorlen::invertFrame(*strip, Rect{r.left, r.top - base, r.right, r.bottom - base}, penWidth);
+  // Inverting twice removes a frame: it is remembered while it is on the picture.
+  const auto same = [&](const InvertedFrame& f) { return f.rect == r && f.penWidth == penWidth; };
+  if (auto it = std::find_if(inverted_.begin(), inverted_.end(), same); it != inverted_.end())
+    inverted_.erase(it);
+  else
+    inverted_.push_back({r, penWidth});
   updatePictureRect(r.left, r.top, r.width(), r.height());
 }
 
-Color GridImage::pixel(int x, int y) const {
-  const Bitmap* strip = stripAt(y);
+Color GridImage::pixel(int x, int y) {
+  Bitmap* strip = stripAt(y);
   if (!strip || x < 0 || x >= width_) return 0;
   return strip->pixel(x, y % kCell);
 }
@@ -131,7 +173,9 @@ void GridImage::paintEvent(QPaintEvent* event) {
     const int y = r * kCell;
     const int h = std::min(kCell, height_ - y);
     if (h <= 0) break;
-    const QImage view = viewOf(std::as_const(strips_[std::size_t(r)]));
+    const Bitmap* strip = stripAt(y);
+    if (!strip) continue;
+    const QImage view = viewOf(*strip);
     const QRect target = QRect(0, y, width_, h).intersected(area);
     if (target.isEmpty()) continue;
     p.drawImage(target, view, target.translated(0, -y));

@@ -3,10 +3,14 @@
 //
 // The picture is kept as strips of one cell row (128 pixels high, 32-bit) so that lists of
 // thousands of images need no single huge bitmap; every cell operation touches one strip. Only
-// the strips inside the exposed area are painted.
+// the strips inside the exposed area are painted. At most maxLiveRows() strips are held: the
+// least recently used one is dropped and drawn again through onRenderRow when it is needed
+// (painted, drawn on or read), so a file of tens of thousands of images does not hold gigabytes
+// of picture. The inverted frames are remembered and put back on a strip drawn again.
 #include <QFont>
 #include <QWidget>
 #include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,13 @@ class GridImage : public QWidget {
   std::function<void(Qt::MouseButton, int, int)> onMouseDown, onMouseUp;
   std::function<void()> onDblClick;
   std::function<void(QPoint)> onContextMenu;  // after the right button's release, global position
+  // Draws the cells of row `row` again (with drawCell) on its strip, made white anew.
+  std::function<void(int row)> onRenderRow;
+
+  // How many cell rows are held at most (at least 2).
+  void setMaxLiveRows(int rows);
+  int maxLiveRows() const { return maxLiveRows_; }
+  int liveRows() const { return int(lru_.size()); }
 
   // A white picture of w x h pixels; the widget takes the same size.
   void resetPicture(int w, int h);
@@ -41,8 +52,9 @@ class GridImage : public QWidget {
   // Inverts the outline of `r` (exclusive right/bottom), `penWidth` pixels wide inside it.
   void invertFrame(Rect r, int penWidth);
 
-  // Colour of picture pixel (x, y); 0 outside the picture.
-  Color pixel(int x, int y) const;
+  // Colour of picture pixel (x, y); 0 outside the picture. Draws the row again when it was
+  // dropped.
+  Color pixel(int x, int y);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -51,12 +63,22 @@ class GridImage : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  // The strip of picture row y, drawn again first when it was dropped; null outside the picture.
   Bitmap* stripAt(int y);
-  const Bitmap* stripAt(int y) const;
+  void dropLeastRecentlyUsed(std::size_t keep);
   void updatePictureRect(int x, int y, int w, int h);
 
   int width_ = 0, height_ = 0;
-  std::vector<Bitmap> strips_;
+  int maxLiveRows_ = 64;
+  std::vector<Bitmap> strips_;                     // an empty bitmap for a dropped row
+  std::list<std::size_t> lru_;                     // live rows, the least recently used first
+  std::vector<std::list<std::size_t>::iterator> where_;  // each live row's place in lru_
+  struct InvertedFrame {
+    Rect rect;
+    int penWidth = 0;
+  };
+  std::vector<InvertedFrame> inverted_;            // frames inverted now, in picture pixels
+  int rendering_ = -1;                             // the row being drawn again, or -1
 };
 
 }  // namespace quorlen

@@ -125,17 +125,17 @@ BmpError parseLayout(std::span<const std::uint8_t> head, std::uint64_t fileSize,
     tablePos = 14 + std::uint64_t(hdr);
     if (hdr == 64 && L.compression > kBiRle4) return BmpError::Unsupported;  // OS/2 codes
     if (L.compression == kBiBitfields || L.compression == kBiAlphaBitfields) {
-      // Masks sit in the larger headers, or follow a 40-byte header.
-      const int count = L.compression == kBiAlphaBitfields ? 4 : 3;
-      // A 52-byte header holds three masks; an alpha mask then follows it, as all of them follow
-      // a 40-byte header.
-      std::uint64_t at = 14 + 40;
-      if (!rd.has(at, 4 * std::uint64_t(count))) return BmpError::Truncated;
-      if (hdr == 40) tablePos += 4 * std::uint64_t(count);
+      // The masks follow the 40 header bytes without a gap: inside a larger header (52 bytes
+      // hold red, green and blue; 56 and more the alpha mask too), and whatever the header does
+      // not hold follows it, before the colour table.
+      const std::uint64_t masks = L.compression == kBiAlphaBitfields || hdr >= 56 ? 4 : 3;
+      const std::uint64_t at = 14 + 40;
+      if (!rd.has(at, 4 * masks)) return BmpError::Truncated;
+      tablePos = std::max(tablePos, at + 4 * masks);
       L.red.set(*rd.u32(at));
       L.green.set(*rd.u32(at + 4));
       L.blue.set(*rd.u32(at + 8));
-      if (count == 4 || hdr >= 56) L.alpha.set(*rd.u32(at + 12));
+      if (masks == 4) L.alpha.set(*rd.u32(at + 12));
       L.hasMasks = true;
     }
   } else {

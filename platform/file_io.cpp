@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,19 +10,34 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <utility>
 
 namespace quorlen {
 
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
-                                                       std::uint64_t maxBytes) {
+namespace {
+
+// A descriptor of `path` opened for reading when it is a regular file of at most `maxBytes`
+// bytes (its size in `size`), or -1.
+int openRegularFile(const std::string& path, std::uint64_t maxBytes, std::size_t& size) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) > maxBytes) {
     ::close(fd);
-    return std::nullopt;
+    return -1;
   }
-  std::vector<std::uint8_t> out(std::size_t(st.st_size));
+  size = std::size_t(st.st_size);
+  return fd;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
+                                                       std::uint64_t maxBytes) {
+  std::size_t size = 0;
+  const int fd = openRegularFile(path, maxBytes, size);
+  if (fd < 0) return std::nullopt;
+  std::vector<std::uint8_t> out(size);
   std::size_t got = 0;
   while (got < out.size()) {
     ssize_t n = ::read(fd, out.data() + got, out.size() - got);
@@ -34,8 +50,60 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
   return out;
 }
 
+std::optional<MappedFile> MappedFile::open(const std::string& path, std::uint64_t maxBytes) {
+  std::size_t size = 0;
+  const int fd = openRegularFile(path, maxBytes, size);
+  if (fd < 0) return std::nullopt;
+  MappedFile f;
+  if (size > 0) {
+    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p != MAP_FAILED) {
+      f.data_ = static_cast<const std::uint8_t*>(p);
+      f.size_ = size;
+      f.mapped_ = true;
+    }
+  }
+  ::close(fd);
+  if (f.mapped_ || size == 0) return f;
+  auto bytes = readWholeFile(path, maxBytes);
+  if (!bytes) return std::nullopt;
+  f.read_ = std::move(*bytes);
+  f.data_ = f.read_.data();
+  f.size_ = f.read_.size();
+  return f;
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept { *this = std::move(other); }
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+  if (this == &other) return *this;
+  if (mapped_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+  mapped_ = std::exchange(other.mapped_, false);
+  size_ = std::exchange(other.size_, 0);
+  read_ = std::move(other.read_);
+  other.read_.clear();
+  data_ = mapped_ ? std::exchange(other.data_, nullptr) : read_.data();
+  other.data_ = nullptr;
+  return *this;
+}
+
+MappedFile::~MappedFile() {
+  if (mapped_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+}
+
+bool isReadOnlyFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if ((st.st_mode & 0222) == 0) return true;
+  return ::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM);
+}
+
 bool writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes, bool durable) {
   namespace fs = std::filesystem;
+  if (isReadOnlyFile(path)) {
+    errno = EACCES;
+    return false;
+  }
   fs::path target(path);
   fs::path dir = target.parent_path();
   if (dir.empty()) dir = ".";

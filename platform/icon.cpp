@@ -110,6 +110,8 @@ int Icon::width() const { return mask_.width(); }
 
 int Icon::height() const { return monochrome() ? mask_.height() / 2 : mask_.height(); }
 
+bool Icon::alphaBlended() const { return !monochrome() && anyAlpha(colour_); }
+
 bool Icon::maskBit(int x, int y) const {
   if (x < 0 || y < 0 || x >= width() || y >= height()) return false;
   return getBit(mask_, x, y);
@@ -124,7 +126,7 @@ void drawIconClipped(Bitmap& target, const Icon& icon, int x, int y, int w, int 
          std::min({x + w, clip.right, target.width()}), std::min({y + h, clip.bottom, target.height()})};
   if (r.right <= r.left || r.bottom <= r.top) return;
 
-  const bool blend = !icon.monochrome() && anyAlpha(icon.colour());
+  const bool blend = icon.alphaBlended();
   const int tb = target.bits();
   const bool direct = tb == 24 || tb == 32;
   const std::size_t tbpp = direct ? std::size_t(tb / 8) : 0;

@@ -19,6 +19,10 @@ class Icon {
   int width() const;
   int height() const;
   bool monochrome() const { return colour_.empty(); }
+  // True when drawing blends the colour image by its alpha: a 32-bit colour image with any
+  // non-zero alpha byte. An alpha channel that is zero everywhere counts as absent: the mask
+  // decides which pixels show.
+  bool alphaBlended() const;
 
   // Copies out, like GetIconInfo: the colour bitmap (empty for a monochrome icon) and the 1-bit
   // mask (double height for a monochrome icon).

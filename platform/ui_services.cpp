@@ -27,7 +27,7 @@ FileDialogResult ConsoleUiServices::saveFileDialog(const FileDialogRequest& r) {
   return {false, r.fileName, r.filterIndex};
 }
 std::optional<Color> ConsoleUiServices::chooseColor(Color) { return std::nullopt; }
-void ConsoleUiServices::openUrl(const std::string&) {}
+bool ConsoleUiServices::openUrl(const std::string&) { return false; }
 Point ConsoleUiServices::pointerPosition() { return {}; }
 void ConsoleUiServices::setPointerPosition(Point) {}
 void ConsoleUiServices::clickAtPointer() {}

@@ -41,8 +41,9 @@ class UiServices {
   virtual FileDialogResult saveFileDialog(const FileDialogRequest& request) = 0;
   // Colour dialog preset to `initial`; empty when cancelled.
   virtual std::optional<Color> chooseColor(Color initial) = 0;
-  // The desktop's "open" on a web address or a local file path; the result is not examined.
-  virtual void openUrl(const std::string& urlOrPath) = 0;
+  // The desktop's "open" on a web address or a local file path; false when the desktop could
+  // not open it (no browser or viewer, no desktop at all).
+  virtual bool openUrl(const std::string& urlOrPath) = 0;
 
   // Pointer and screen, in global device-independent pixels.
   virtual Point pointerPosition() = 0;
@@ -72,7 +73,7 @@ class ConsoleUiServices : public UiServices {
   FileDialogResult openFileDialog(const FileDialogRequest& request) override;
   FileDialogResult saveFileDialog(const FileDialogRequest& request) override;
   std::optional<Color> chooseColor(Color initial) override;
-  void openUrl(const std::string& urlOrPath) override;
+  bool openUrl(const std::string& urlOrPath) override;
   Point pointerPosition() override;
   void setPointerPosition(Point p) override;
   void clickAtPointer() override;

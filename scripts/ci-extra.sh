@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The checks CI runs after the README's test command: the whole test suite built with
 # AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, then every fuzz target's corpus
-# replayed and each target fuzzed briefly.
+# replayed and each target fuzzed briefly (half of the time from its seeds, half from an empty
+# corpus).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -16,5 +17,5 @@ export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$asan" --output-on-failure -j2 --timeout 900
 
 if [ -f scripts/fuzz.sh ]; then
-  bash scripts/fuzz.sh "${QUORLEN_FUZZ_SECONDS:-20}"
+  bash scripts/fuzz.sh "${QUORLEN_FUZZ_SECONDS:-40}"
 fi

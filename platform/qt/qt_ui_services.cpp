@@ -109,10 +109,10 @@ std::optional<Color> QtUiServices::chooseColor(Color initial) {
   return rgb(c.red(), c.green(), c.blue());
 }
 
-void QtUiServices::openUrl(const std::string& urlOrPath) {
+bool QtUiServices::openUrl(const std::string& urlOrPath) {
   const QString s = qs(urlOrPath);
   const QUrl url = s.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(s) : QUrl(s);
-  QDesktopServices::openUrl(url);
+  return QDesktopServices::openUrl(url);
 }
 
 Point QtUiServices::pointerPosition() {

@@ -13,7 +13,7 @@ class QtUiServices : public WindowServices {
   FileDialogResult openFileDialog(const FileDialogRequest& request) override;
   FileDialogResult saveFileDialog(const FileDialogRequest& request) override;
   std::optional<Color> chooseColor(Color initial) override;
-  void openUrl(const std::string& urlOrPath) override;
+  bool openUrl(const std::string& urlOrPath) override;
   Point pointerPosition() override;
   void setPointerPosition(Point p) override;
   void clickAtPointer() override;

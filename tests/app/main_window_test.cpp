@@ -519,6 +519,29 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(w.Label2, Qt::LeftButton);
     QCOMPARE(ui.openedUrls,
              (std::vector<std::string>{weblinks::kHomePage, weblinks::kMakerPage}));
+    QVERIFY(ui.messages.empty());
+  }
+
+  // Where the desktop cannot open a page (no browser, no viewer), the user is told which one.
+  void pagesTheDesktopCannotOpenAreNamed() {
+    test::ScriptedUi ui;
+    ui.desktopOpensUrls = false;
+    TIconConverter w(options());
+    QTemporaryDir exe;
+    w.ExeDir = exe.path().toStdString() + "/";
+    w.suiButton5Click();
+    touch(w.ExeDir + "help.html");
+    w.suiButton5Click();
+    w.BitBtn1Click();
+    w.Label2Click();
+    ui.answers.push_back(Answer::Yes);
+    w.suiButton7Click();
+    QCOMPARE(ui.messages, (std::vector<std::string>{
+                              std::string("Can not open page ") + weblinks::kHelpPage,
+                              "Can not open file " + w.ExeDir + "help.html",
+                              std::string("Can not open page ") + weblinks::kHomePage,
+                              std::string("Can not open page ") + weblinks::kMakerPage,
+                              std::string("Can not open page ") + weblinks::kHomePage}));
   }
 
   void backgroundColourBox() {

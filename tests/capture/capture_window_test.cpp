@@ -93,6 +93,7 @@ class CaptureWindowTest : public QObject {
   void unreadableScreenSaysSo();
   void barAtZeroGivesEmptyPicture();
   void saveForcesBmpWith32Bits();
+  void saveAsksBeforeReplacingAndKeepsReadOnlyFiles();
   void copyToClipboard();
   void okAndCancelResults();
   void modalLoopSurvivesTheGrab();
@@ -420,6 +421,48 @@ void CaptureWindowTest::saveForcesBmpWith32Bits() {
   QVERIFY(QFile::exists(dir.filePath("plain.bmp")));
   form.BitBtn3Click();
   QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+// photo.png typed in the dialog writes photo.bmp: an existing photo.bmp is replaced only when the
+// user says so, and never when it is read-only.
+void CaptureWindowTest::saveAsksBeforeReplacingAndKeepsReadOnlyFiles() {
+  QTemporaryDir dir;
+  ScriptedUi ui;
+  ui.clipboard = patternScreen(20, 10);
+  TForm2 form;
+  openLikeTheMainWindow(form);
+  form.suiButton5Click();
+  const std::string bmp = dir.filePath("photo.bmp").toStdString();
+  const std::string typed = dir.filePath("photo.png").toStdString();
+  QFile old(QString::fromStdString(bmp));
+  QVERIFY(old.open(QIODevice::WriteOnly));
+  old.write("old");
+  old.close();
+  auto content = [&] {
+    QFile f(QString::fromStdString(bmp));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+
+  ui.saveResults = {{true, typed, 1}, {true, typed, 1}};
+  ui.answers = {Answer::No, Answer::Yes};
+  form.BitBtn3Click();
+  QCOMPARE(ui.questions.size(), size_t(1));
+  QCOMPARE(ui.questions[0].caption, std::string("Overwrite"));
+  QCOMPARE(ui.questions[0].text, "File\n" + bmp + "\nhas existed. \nDo you want to overwrite it?");
+  QCOMPARE(ui.questions[0].buttons, Buttons::YesNo);
+  QCOMPARE(content(), QByteArray("old"));
+  form.BitBtn3Click();
+  QCOMPARE(ui.questions.size(), size_t(2));
+  QVERIFY(readBmpFile(bmp).bitmap);
+
+  const QByteArray written = content();
+  QVERIFY(QFile::setPermissions(QString::fromStdString(bmp), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+  ui.saveResults = {{true, typed, 1}};
+  form.BitBtn3Click();
+  QCOMPARE(ui.questions.size(), size_t(2));
+  QCOMPARE(ui.messages, std::vector<std::string>{"Can not write file " + bmp});
+  QCOMPARE(content(), written);
+  QVERIFY(!QFile::exists(QString::fromStdString(typed)));
 }
 
 void CaptureWindowTest::copyToClipboard() {

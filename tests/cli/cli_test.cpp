@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "iconfile/splitter.h"
+#include "platform/bmp_codec.h"
 #include "tests/iconfile/ico_bytes.h"
 
 namespace quorlen {
@@ -72,24 +74,57 @@ TEST_F(Cli, ListIconFilesCursorFilesAndModules) {
   Bytes cursor = readBytes(kData + "/multi.ico");
   cursor[2] = 2;
   writeBytes(dir_ / "multi.CUR", cursor);
-  // The modules hold every image of 200 bytes and more.
-  const std::string moduleList =
-      "0\t16\t16\t4\t296\tbmp\n"
-      "1\t32\t32\t8\t2216\tbmp\n"
-      "2\t48\t48\t32\t9640\tbmp\n"
-      "3\t256\t256\t32\t1977\tpng\n";
+  // The modules hold every image of the icon file, the 176-byte monochrome one too.
   struct Case {
     std::string file, expected;
   } cases[] = {{kData + "/multi.ico", kMultiList},
                {dir_ / "multi.CUR", kMultiList},
-               {kData + "/icons32.dll", moduleList},
-               {kData + "/icons64.dll", moduleList}};
+               {kData + "/icons32.dll", kMultiList},
+               {kData + "/icons64.dll", kMultiList}};
   for (const auto& c : cases) {
     Outcome r = cli({"list", c.file});
     EXPECT_EQ(r.status, 0) << c.file << r.err;
     EXPECT_EQ(r.out, c.expected) << c.file;
   }
   EXPECT_EQ(tmp_.count(), 0u);
+}
+
+// Real modules against icoutils' wrestool: the same icon images, in the same order, with the same
+// sizes. Wine's shell32.dll (1840 images, 18 of them 176-byte monochrome ones) is too large to
+// keep: it is read where libwine installs it or from $QUORLEN_WINE_DLLS, and left out when absent.
+TEST_F(Cli, ListsEveryIconImageOfRealModulesAsWrestoolDoes) {
+  if (std::system("command -v wrestool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no wrestool";
+  std::vector<std::string> modules = {kData + "/real/hh.exe"};
+  const char* wine = std::getenv("QUORLEN_WINE_DLLS");
+  const std::string shell32 =
+      std::string(wine && *wine ? wine : "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows") + "/shell32.dll";
+  struct stat st {};
+  if (::stat(shell32.c_str(), &st) == 0)
+    modules.push_back(shell32);
+  else
+    std::cout << "[   NOTE   ] " << shell32 << " is absent: only the small module is compared\n";
+  for (const std::string& module : modules) {
+    Outcome peer = shell("wrestool -l --type=3 " + quote(module), dir_ / "peer.txt");
+    ASSERT_EQ(peer.status, 0) << module;
+    std::vector<std::string> peerSizes, ourSizes;
+    std::istringstream peerLines(peer.out);
+    for (std::string line; std::getline(peerLines, line);) {
+      const auto at = line.find("size=");
+      ASSERT_NE(at, std::string::npos) << line;
+      peerSizes.push_back(line.substr(at + 5, line.find(']', at) - at - 5));
+    }
+    Outcome ours = cli({"list", module});
+    ASSERT_EQ(ours.status, 0) << module << ours.err;
+    std::istringstream ourLines(ours.out);
+    for (std::string line; std::getline(ourLines, line);) {
+      std::istringstream fields(line);
+      std::string index, w, h, bits, bytes;
+      fields >> index >> w >> h >> bits >> bytes;
+      ourSizes.push_back(bytes);
+    }
+    EXPECT_GE(peerSizes.size(), 10u) << module;
+    EXPECT_EQ(ourSizes, peerSizes) << module;
+  }
 }
 
 TEST_F(Cli, ExitStatusesAndMessages) {
@@ -128,6 +163,33 @@ TEST_F(Cli, ExitStatusesAndMessages) {
     else EXPECT_NE(r.err.find(c.errContains), std::string::npos) << what << "\n" << r.err;
   }
   EXPECT_EQ(tmp_.count(), 0u);
+}
+
+// A read-only output file is never replaced, --force or not (a rename would replace it: it needs
+// write access to the folder only): exit status 1, a message naming the file, the file kept.
+TEST_F(Cli, ReadOnlyOutputsAreNeverReplaced) {
+  ASSERT_TRUE(writeBmpFile(Bitmap(4, 4, PixelFormat::Pf24), dir_ / "pic.bmp"));
+  ASSERT_EQ(::mkdir((dir_ / "out").c_str(), 0755), 0);
+  const std::string multi = kData + "/multi.ico";
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  } cases[] = {
+      {{"convert", "--force", dir_ / "pic.bmp", dir_ / "c.ico"}, dir_ / "c.ico"},
+      {{"join", dir_ / "j.ico", multi}, dir_ / "j.ico"},
+      {{"extract", multi, dir_ / "out"}, dir_ / "out/multi-0.ico"},
+      {{"topng", "--force", multi, dir_ / "p.png"}, dir_ / "p.png"},
+      {{"tobmp", "--force", multi, dir_ / "b.bmp"}, dir_ / "b.bmp"},
+  };
+  for (const auto& c : cases) {
+    writeBytes(c.output, Bytes{1, 2, 3});
+    ASSERT_EQ(::chmod(c.output.c_str(), 0444), 0);
+    Outcome r = cli(c.args);
+    EXPECT_EQ(r.status, 1) << c.args[0];
+    EXPECT_NE(r.err.find("cannot write '" + c.output + "': the file is read-only"), std::string::npos)
+        << c.args[0] << "\n" << r.err;
+    EXPECT_EQ(readBytes(c.output), (Bytes{1, 2, 3})) << c.args[0];
+  }
 }
 
 TEST_F(Cli, Help) {

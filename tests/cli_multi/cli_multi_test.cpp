@@ -246,12 +246,12 @@ TEST_F(CliMulti, PngFormImagesAreReadBySplitterDisplayAndIcotool) {
   EXPECT_EQ(shown->width(), 256);
   EXPECT_TRUE(IconPngBytes(*shown, 32) == IconPngBytes(*ref, 32));
 
-  // The splitter takes its bit count from the IHDR (the size from the entry bytes, 0 for 256) and
-  // copies the block unchanged.
+  // The splitter takes its bit count from the IHDR (the size from the entry bytes, 0 for 256,
+  // described as 256) and copies the block unchanged.
   std::vector<std::string> files, descs;
   std::filesystem::create_directory(path("split"));
   ASSERT_EQ(ExtractIconFileImages(path("w.ico"), files, descs, path("split") + "/"), 5);
-  EXPECT_EQ(descs[0], " 0# 0x0x32bits");
+  EXPECT_EQ(descs[0], " 0# 256x256x32bits");
   const std::vector<Entry> split = entriesOf(readBytes(files[0]));
   ASSERT_EQ(split.size(), 1u);
   EXPECT_TRUE(split[0].block == e[0].block);

@@ -208,6 +208,7 @@ std::vector<SaveForm> windowForms() {
        [](Env& e) {
          TForm2 form;
          e.ui->saveResults.push_back(chosen(e.folder->at("cap")));
+         e.ui->answers.push_back(Answer::Yes);  // replace cap.bmp
          form.BitBtn3Click();
        },
        [](const FailingFolder& f) { return one("Can not write file " + f.at("cap.bmp")); }},

@@ -105,6 +105,29 @@ TEST(IconPng, BelowThirtyTwoBitsAlphaIsZeroExactlyWhereMaskIsSet) {
   }
 }
 
+// A 32-bit icon whose alpha is zero everywhere draws by its mask; its PNG must not be invisible.
+TEST(IconPng, AlphaZeroEverywhereCountsAsNoAlpha) {
+  Bitmap c(9, 5, PixelFormat::Pf32);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 9; ++x) {
+      c.setPixel(x, y, rgb(std::uint8_t(x * 20), std::uint8_t(y * 40), 99));
+      c.setAlpha(x, y, 0);
+    }
+  const Icon icon = *Icon::create(c, maskOf(9, 5, [](int x, int y) { return x == y; }));
+  ASSERT_FALSE(icon.alphaBlended());
+  const auto png = decodePng(IconPngBytes(icon, 32));
+  ASSERT_TRUE(png);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 9; ++x) {
+      const bool masked = x == y;
+      EXPECT_EQ(png->rgba.alpha(x, y), masked ? 0 : 255) << x << "," << y;
+      EXPECT_EQ(png->rgba.pixel(x, y), masked ? Color(0) : c.pixel(x, y)) << x << "," << y;
+    }
+  // The same pixels as it draws over black.
+  const Bitmap drawn = IconOverBackground(icon, 0);
+  EXPECT_EQ(drawn.pixel(3, 1), c.pixel(3, 1));
+}
+
 TEST(IconPng, MonochromeIconUsesItsXorRows) {
   // 2 x 2: AND rows on top (pixel (0,0) transparent), XOR rows below (pixel (1,0) white).
   Bitmap m(2, 4, PixelFormat::Pf8);

@@ -104,20 +104,21 @@ TEST(CollectionWriter, ListedFilesAreReadWithinTheirBounds) {
   EXPECT_EQ(out.size(), 22u + 196u);
 }
 
-// Our readers take at most kMaxIconDirectoryEntries images from one file, so a collection is
-// written up to that count and refused beyond it, the previous target kept.
-TEST(CollectionWriter, RefusesMoreImagesThanTheReadersTake) {
+// An icon file lists at most 65535 images (a 16-bit count), so a collection is written up to that
+// count and refused beyond it, the previous target kept.
+TEST(CollectionWriter, RefusesMoreImagesThanAnIconFileHolds) {
   test::TempFolder dir;
-  const Bytes block = bmpBlock(16, 16, 1);
+  const Bytes block(8, 1);
   const std::size_t half = kMaxIconDirectoryEntries / 2;
   writeBytes(dir / "half.ico", icoFile(std::vector<Bytes>(half, block)));
   writeBytes(dir / "one.ico", icoFile({block}));
-  ASSERT_TRUE(WriteIconCollection({dir / "half.ico", dir / "half.ico"}, dir / "full.ico").ok);
+  ASSERT_EQ(2 * half + 1, kMaxIconDirectoryEntries);
+  ASSERT_TRUE(WriteIconCollection({dir / "half.ico", dir / "one.ico", dir / "half.ico"}, dir / "full.ico").ok);
   EXPECT_EQ(ScanIconDirectory(readBytes(dir / "full.ico")).size(), kMaxIconDirectoryEntries);
 
   writeBytes(dir / "old.ico", Bytes{1, 2, 3});
-  CollectionResult r =
-      WriteIconCollection({dir / "half.ico", dir / "one.ico", dir / "half.ico"}, dir / "old.ico");
+  CollectionResult r = WriteIconCollection(
+      {dir / "half.ico", dir / "one.ico", dir / "half.ico", dir / "one.ico"}, dir / "old.ico");
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.targetFailed);
   EXPECT_TRUE(r.tooManyImages);

@@ -135,7 +135,7 @@ Split splitBytes(const Bytes& module) {
   return splitFile(dir / "module.dll", dir.path());
 }
 
-const Bytes kMono = bmpBlock(16, 16, 1);        // 176 bytes: passed over
+const Bytes kMono = bmpBlock(16, 16, 1);        // 176 bytes
 const Bytes kSmall = bmpBlock(16, 16, 4);       // 296 bytes
 const Bytes kMiddle = bmpBlock(32, 32, 8);      // 2216 bytes
 const Bytes kPng = pngBlock(256, 256, 8, 6, 400);
@@ -146,28 +146,30 @@ TEST(ExecutableIcons, Pe32AndPe32PlusModulesBuiltFromBytes) {
     test::TempFolder dir;
     writeBytes(dir / "module.exe", pe.bytes);
     Split s = splitFile(dir / "module.exe", dir.path());
-    EXPECT_EQ(s.result, 3) << plus;
-    EXPECT_EQ(s.files, (std::vector<std::string>{dir / "ic0_0.ico", dir / "ic1_0.ico", dir / "ic2_0.ico"}));
-    EXPECT_EQ(s.descs, (std::vector<std::string>{" 0# 16x16x4bits", " 1# 0x0x32bits", " 2# 32x32x8bits"}));
-    EXPECT_EQ(s.blocks, (std::vector<Bytes>{kSmall, kPng, kMiddle})) << plus;
+    EXPECT_EQ(s.result, 4) << plus;
+    EXPECT_EQ(s.files, (std::vector<std::string>{dir / "ic0_0.ico", dir / "ic1_0.ico", dir / "ic2_0.ico",
+                                                 dir / "ic3_0.ico"}));
+    EXPECT_EQ(s.descs, (std::vector<std::string>{" 0# 16x16x1bits", " 1# 16x16x4bits", " 2# 256x256x32bits",
+                                                 " 3# 32x32x8bits"}));
+    EXPECT_EQ(s.blocks, (std::vector<Bytes>{kMono, kSmall, kPng, kMiddle})) << plus;
   }
 }
 
-// Modules linked by the mingw-w64 toolchain from multi.ico (scripts/make_test_pe.sh): every image
-// of 200 bytes and more comes out byte for byte as the icon file holds it.
+// Modules linked by the mingw-w64 toolchain from multi.ico (scripts/make_test_pe.sh): every image,
+// the 176-byte monochrome one included, comes out byte for byte as the icon file holds it.
 TEST(ExecutableIcons, RealModulesAgreeWithTheirIconFile) {
   Bytes ico = readBytes(QUORLEN_TEST_DATA "/multi.ico");
   std::vector<Bytes> expected;
   for (const auto& ref : ScanIconDirectory(ico))
-    if (ref.size >= kMinIconImageBytes)
-      expected.emplace_back(ico.begin() + ref.offset, ico.begin() + ref.offset + ref.size);
-  ASSERT_EQ(expected.size(), 4u);
+    expected.emplace_back(ico.begin() + ref.offset, ico.begin() + ref.offset + ref.size);
+  ASSERT_EQ(expected.size(), 5u);
+  EXPECT_EQ(expected[0].size(), 176u);
   for (const char* name : {"/icons32.dll", "/icons64.dll"}) {
     test::TempFolder dir;
     Split s = splitFile(std::string(QUORLEN_TEST_DATA) + name, dir.path());
     EXPECT_EQ(s.blocks, expected) << name;
-    EXPECT_EQ(s.descs, (std::vector<std::string>{" 0# 16x16x4bits", " 1# 32x32x8bits", " 2# 48x48x32bits",
-                                                 " 3# 0x0x32bits"}))
+    EXPECT_EQ(s.descs, (std::vector<std::string>{" 0# 16x16x1bits", " 1# 16x16x4bits", " 2# 32x32x8bits",
+                                                 " 3# 48x48x32bits", " 4# 256x256x32bits"}))
         << name;
   }
 }
@@ -177,13 +179,43 @@ TEST(ExecutableIcons, FirstLanguageOnly) {
   EXPECT_EQ(s.blocks, (std::vector<Bytes>{kSmall, kMiddle}));
 }
 
-TEST(ExecutableIcons, AtMost1000Images) {
+// The scan holds as many images as one icon file can list again (65535); the directory of a
+// module can declare more (named and id entries are counted apart).
+TEST(ExecutableIcons, AtMost65535Images) {
   std::vector<PeIcon> icons;
-  for (std::uint32_t i = 0; i < 1200; ++i) icons.push_back({i + 1, {Bytes(200, std::uint8_t(i))}});
+  for (std::uint32_t i = 0; i < 1200; ++i) icons.push_back({i + 1, {Bytes(40, std::uint8_t(i))}});
+  Pe pe = makePe(icons, true);
   IconResourceScanner scan;
-  EXPECT_EQ(scan.ScanIconResources(makePe(icons, true).bytes), ScanStatus::Ok);
-  EXPECT_EQ(scan.found(), 1000u);
-  EXPECT_EQ(scan.IconIds.back(), 1000u);
+  EXPECT_EQ(scan.ScanIconResources(pe.bytes), ScanStatus::Ok);
+  EXPECT_EQ(scan.found(), 1200u);
+  EXPECT_EQ(scan.IconIds.back(), 1200u);
+
+  // 65535 id entries and 65535 named ones, all leading to the same 40-byte image.
+  const std::uint32_t kEntries = 2 * 65535;
+  Bytes f(0x1000 + 8 * std::size_t(kEntries) + 64, 0);
+  std::copy(pe.bytes.begin(), pe.bytes.begin() + std::ptrdiff_t(pe.rsrcRaw), f.begin());
+  const std::uint64_t root = pe.rsrcRaw, iconDir = root + 24, lang = iconDir + 16 + 8 * kEntries;
+  const std::uint64_t data = lang + 24, blob = data + 16;
+  putU32(&f[pe.rsrcHeader + 8], std::uint32_t(f.size() - root));   // virtual size
+  putU32(&f[pe.rsrcHeader + 16], std::uint32_t(f.size() - root));  // raw size
+  putU16(&f[root + 14], 1);
+  putU32(&f[root + 16], 3);
+  putU32(&f[root + 20], 0x80000000u | std::uint32_t(iconDir - root));
+  putU16(&f[iconDir + 12], 0xFFFF);
+  putU16(&f[iconDir + 14], 0xFFFF);
+  for (std::uint32_t m = 0; m < kEntries; ++m) {
+    putU32(&f[iconDir + 16 + 8 * m], m + 1);
+    putU32(&f[iconDir + 20 + 8 * m], 0x80000000u | std::uint32_t(lang - root));
+  }
+  putU16(&f[lang + 14], 1);
+  putU32(&f[lang + 20], std::uint32_t(data - root));
+  putU32(&f[data], kRsrcVa + std::uint32_t(blob - root));
+  putU32(&f[data + 4], 40);
+  std::copy(kSmall.begin(), kSmall.begin() + 40, f.begin() + std::ptrdiff_t(blob));
+  EXPECT_EQ(scan.ScanIconResources(f), ScanStatus::Ok);
+  EXPECT_EQ(scan.found(), 65535u);
+  EXPECT_EQ(scan.IconIds.back(), 65535u);
+  EXPECT_EQ(FindExecutableIcons(f).size(), 65535u);
 }
 
 // Image 0 (id 3) has its data outside .rsrc, so the first check rejects it; the second lookup must
@@ -195,7 +227,7 @@ TEST(ExecutableIcons, SecondLookupFindsTheImageByItsOwnId) {
   EXPECT_EQ(scan.IconIds, (std::vector<std::uint32_t>{3, 1}));
   scan.CheckAll(pe.bytes);
   EXPECT_EQ(scan.IconRejected, (std::vector<bool>{true, false}));
-  scan.RelocateIconResources(pe.bytes);
+  scan.RelocateIconResources();
   EXPECT_EQ(scan.IconRejected, (std::vector<bool>{false, false}));
 
   Split s = splitBytes(pe.bytes);
@@ -300,6 +332,10 @@ TEST(ExecutableIcons, CheckIconImage) {
     putU16(&b[14], bits);
     return b;
   };
+  auto cut = [](Bytes b, std::size_t n) {
+    b.resize(n);
+    return b;
+  };
   struct Case {
     const char* name;
     Bytes block;
@@ -313,6 +349,8 @@ TEST(ExecutableIcons, CheckIconImage) {
       {"256 x 256 bitmap", header(256, 512, 32), true},
       {"width 257", header(257, 32, 32), false},  {"height 513", header(16, 513, 32), false},
       {"4-byte block", Bytes{40, 0, 0, 0}, false},
+      {"header cut at 39 bytes", cut(header(16, 32, 4), 39), false},
+      {"bare 40-byte header", cut(header(16, 32, 4), 40), true},
       {"PNG 256 x 256", pngBlock(256, 256), true}, {"PNG 16 x 16 grey", pngBlock(16, 16, 1, 0), true},
       {"PNG 257 wide", pngBlock(257, 16), false},  {"PNG with bad depth", pngBlock(16, 16, 3, 2), false},
   };

@@ -109,7 +109,8 @@ TEST(Splitter, PngImageIsCopiedUnchangedAndDescribedFromItsHeader) {
   Bytes png = pngBlock(256, 256);
   writeBytes(dir / "big.ico", icoFile({bmpBlock(256, 256, 32), png}));
   Split s = split(dir / "big.ico", dir.path());
-  EXPECT_EQ(s.descs, (std::vector<std::string>{" 0# 0x0x32bits", " 1# 0x0x32bits"}));
+  // The entries hold width and height bytes 0; the descriptions show 256.
+  EXPECT_EQ(s.descs, (std::vector<std::string>{" 0# 256x256x32bits", " 1# 256x256x32bits"}));
   Bytes f = readBytes(s.files.at(1));
   EXPECT_EQ(Bytes(f.begin() + 22, f.end()), png);
   EXPECT_EQ(entryOf(f), (Entry{0, 0, 0, 0, 1, 32, std::uint32_t(png.size()), 22}));
@@ -135,11 +136,12 @@ TEST(Splitter, DispatchByExtensionAndCursorFiles) {
     EXPECT_EQ(ui.messages, c.messages) << c.name;
   }
 
-  // A cursor file goes through the icon-file branch and comes out as an icon file.
+  // A cursor file (any letter case) goes through the icon-file branch and comes out as an icon
+  // file.
   Bytes block = bmpBlock(32, 32, 8);
-  writeBytes(dir / "arrow.cur", icoFile({block}, 2));
+  writeBytes(dir / "arrow.CUR", icoFile({block}, 2));
   std::vector<std::string> files, descs;
-  EXPECT_EQ(ExtractIconFileImages(dir / "arrow.cur", files, descs, dir.path()), 1);
+  EXPECT_EQ(ExtractIcons(dir / "arrow.CUR", files, descs, dir.path()), 1);
   Bytes f = readBytes(files.at(0));
   EXPECT_EQ(Bytes(f.begin(), f.begin() + 6), (Bytes{0, 0, 1, 0, 1, 0}));
   EXPECT_EQ(entryOf(f), (Entry{32, 32, 0, 0, 1, 8, 2216, 22}));  // the hot spot is gone
@@ -218,9 +220,12 @@ TEST(Splitter, CraftedBadIconFiles) {
   }
 }
 
-TEST(Splitter, DirectoryTableHoldsAtMost1000Entries) {
-  std::vector<Bytes> blocks(1200, Bytes(8, 1));
-  EXPECT_EQ(ScanIconDirectory(icoFile(blocks)).size(), 1000u);
+// The image count is an unsigned 16-bit number and every entry it announces is taken.
+TEST(Splitter, DirectoryTableTakesAll65535Entries) {
+  std::vector<Bytes> blocks(65535, Bytes(8, 1));
+  const auto refs = ScanIconDirectory(icoFile(blocks));
+  ASSERT_EQ(refs.size(), 65535u);
+  EXPECT_EQ(refs.back().index, 65534u);
 }
 
 // A directory whose entries all claim one large block: the split copies the block only as often

@@ -1,5 +1,7 @@
 // The icon list window driven through its handlers, with real icon files on disk and the
 // scripted UI double answering every dialog and question.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QLayout>
@@ -226,7 +228,7 @@ class ListIconsTest : public QObject {
     // A listed file that is not an icon leaves its cell blank.
     writeBytes(w.IconFiles[2], Bytes(10, 7));
     w.BitBtn6Click();
-    const GridImage& g = *w.Image1;
+    GridImage& g = *w.Image1;
 
     // 256 x 256 drawn 118 x 118 at (5, 5); frame in the space's tag colour, white around.
     QCOMPARE(g.pixel(5, 5), rgb(255, 0, 0));
@@ -255,6 +257,43 @@ class ListIconsTest : public QObject {
     const QPoint c2 = cellOrigin(2);
     QVERIFY(g.pictureHeight() >= c2.y() + 128);
     QCOMPARE(g.pixel(c2.x(), c2.y() + 60), rgb(255, 255, 255));
+  }
+
+  // The grid holds a few rows of picture at a time (a file may list tens of thousands of
+  // images); a row dropped and drawn again shows the same pixels, the selection frame included.
+  void gridDrawsDroppedRowsAgain() {
+    test::ScriptedUi ui;
+    TListIcons all, few;
+    fill(all, sampleImages(23));
+    fill(few, sampleImages(23));
+    few.Image1->setMaxLiveRows(2);
+    // One window after the other: the selection frame last drawn is shared by the windows.
+    for (TListIcons* w : {&all, &few}) {
+      pressKey(*w, Qt::Key_F5);
+      const QPoint c = cellOrigin(13) + QPoint(20, 20);
+      w->Image1MouseDown(Qt::LeftButton, c.x(), c.y());
+      w->Image1MouseUp(Qt::LeftButton, c.x(), c.y());
+    }
+    QCOMPARE(few.Image1->liveRows(), 2);
+    QVERIFY(all.Image1->liveRows() > 2);
+    QCOMPARE(few.Image1->pictureHeight(), all.Image1->pictureHeight());
+    QVERIFY(few.Image1->pictureHeight() >= 5 * 128);
+    for (int y = 0; y < all.Image1->pictureHeight(); ++y)
+      for (int x = 0; x < all.Image1->pictureWidth(); ++x)
+        if (few.Image1->pixel(x, y) != all.Image1->pixel(x, y))
+          QFAIL(qPrintable(QString("pixel %1, %2 differs").arg(x).arg(y)));
+    QVERIFY(few.Image1->liveRows() <= 2);
+  }
+
+  // A width and height byte of 0 in the entry means 256 pixels, and is shown so.
+  void imagesOf256PixelsAreDescribedAs256() {
+    test::ScriptedUi ui;
+    TListIcons w;
+    fill(w, {k16x4, {256, 256, 32, rgb(1, 2, 3)}});
+    QCOMPARE(w.IconDescs[1], std::string(" 1# 256x256x32bits"));
+    pressKey(w, Qt::Key_F5);
+    pressKey(w, Qt::Key_Down);
+    QCOMPARE(w.StatusText(), "(2/2)     1# 256x256x32bits     Right click to save the icon.");
   }
 
   void keyboardSelectsAndClamps() {
@@ -610,13 +649,60 @@ class ListIconsTest : public QObject {
     QCOMPARE(ui.questions.at(0).text,
              "File\n" + target + "\nhas been existed. \nDo you want to overwrite it?");
     QCOMPARE(readBytes(target), (Bytes{1, 2, 3}));
-    QVERIFY(!w.Modified);  // cleared once the dialog was confirmed
+    QVERIFY(w.Modified);  // nothing was saved
 
     ui.saveResults.push_back({true, target, 1});
     ui.answers.push_back(Answer::Yes);
     w.SaveAllExecute();
     QCOMPARE(readBytes(target).size(), std::size_t(6 + 32) + readBytes(w.IconFiles[0]).size() - 22 +
                                            readBytes(w.IconFiles[1]).size() - 22);
+    QVERIFY(!w.Modified);
+  }
+
+  // A reordered collection whose save was declined at the overwrite question is still offered
+  // for saving when the window closes.
+  void declinedSaveStillAsksOnClosing() {
+    test::ScriptedUi ui;
+    TListIcons w;
+    fill(w, sampleImages(3));
+    const std::string target = out_ + "declined.ico";
+    writeBytes(target, Bytes{1, 2, 3});
+    w.SelectedIcon = 2;
+    w.MoveToFirstExecute();
+    ui.saveResults.push_back({true, target, 1});
+    ui.answers.push_back(Answer::No);  // do not overwrite
+    w.SaveAllExecute();
+    ui.answers.push_back(Answer::No);  // do not save on closing either
+    w.BitBtn7->click();
+    QCOMPARE(ui.questions.size(), std::size_t(2));
+    QCOMPARE(ui.questions[1].text, std::string("Icons have been modified, Do you want to save them?"));
+    QCOMPARE(readBytes(target), (Bytes{1, 2, 3}));
+  }
+
+  // A file whose mode has no write bit is never replaced by a save of the window, whoever runs
+  // it (a rename would replace it, since it needs write access to the folder only).
+  void readOnlyFilesAreNeverReplaced() {
+    test::ScriptedUi ui;
+    TListIcons w;
+    fill(w, sampleImages(2));
+    const std::string target = out_ + "locked.ico";
+    writeBytes(target, Bytes{1, 2, 3});
+    QVERIFY(::chmod(target.c_str(), 0444) == 0);
+    w.Modified = true;
+
+    ui.saveResults.push_back({true, target, 1});
+    w.SaveAllExecute();
+    ui.saveResults.push_back({true, out_ + "locked.bmp", 1});  // saved as locked.ico
+    w.SaveSelectedIconExecute();
+    w.OverwriteWithoutAsking = true;
+    w.SaveDialog1.Tag = 1;
+    w.SaveDialog1.FileName = target;
+    w.SaveAllExecute();
+
+    QCOMPARE(ui.messages, std::vector<std::string>(3, "Can not write file " + target));
+    QVERIFY(ui.questions.empty());
+    QCOMPARE(readBytes(target), (Bytes{1, 2, 3}));
+    QVERIFY(w.Modified);
   }
 
   void failedSaveAllLeavesTheOldFile() {
@@ -629,11 +715,13 @@ class ListIconsTest : public QObject {
 
     const std::string missing = w.IconFiles[1];
     removeFile(missing);
+    w.Modified = true;
     ui.saveResults.push_back({true, target, 1});
     ui.answers.push_back(Answer::Yes);
     w.SaveAllExecute();
     QCOMPARE(ui.messages, std::vector<std::string>{"Can not open " + missing + "!"});
     QCOMPARE(readBytes(target), old);
+    QVERIFY(w.Modified);
     // No temporary file is left beside the target.
     QCOMPARE(QDir(QString::fromStdString(out_)).entryList(QDir::Files | QDir::Hidden),
              (QStringList{"keep.ico", "source.ico"}));

@@ -445,10 +445,12 @@ class LoadCommandTest : public QObject {
 
   // Modify: what the editor is handed for each kind of icon.
   void modifyHandsTheIconToTheEditor_data() {
-    QTest::addColumn<int>("kind");  // 0: 32-bit with alpha 0 at (0,0); 1: 32-bit all 200; 2: 1-bit
+    // 0: 32-bit with alpha 0 at (0,0); 1: 32-bit all 200; 2: 1-bit; 3: 32-bit all 0.
+    QTest::addColumn<int>("kind");
     QTest::newRow("32-bit with a transparent pixel keeps its alpha") << 0;
     QTest::newRow("32-bit without alpha 0 takes it from the mask") << 1;
-    QTest::newRow("1-bit gives black and the top half of the mask") << 2;
+    QTest::newRow("32-bit with alpha 0 everywhere takes it from the mask") << 3;
+    QTest::newRow("1-bit gives its picture and the top half of the mask") << 2;
   }
   void modifyHandsTheIconToTheEditor() {
     QFETCH(int, kind);
@@ -463,7 +465,8 @@ class LoadCommandTest : public QObject {
       mask.scanLine(0)[0] = 255;
       QVERIFY(WriteIconFile(colour, mask, icon));
     } else {
-      QVERIFY(writeIcon32(icon, 6, 5, kind == 0 ? 0 : 200, 200));
+      const std::uint8_t alpha = kind == 3 ? 0 : 200;
+      QVERIFY(writeIcon32(icon, 6, 5, kind == 0 ? 0 : alpha, alpha));
     }
     win.ShowWorkingIcon();
     const Bytes before = readBytes(icon);
@@ -485,8 +488,10 @@ class LoadCommandTest : public QObject {
           QCOMPARE(e->XorBmp.width(), 8);
           QCOMPARE(e->XorBmp.height(), 6);
           QCOMPARE(e->AndBmp.height(), 6);
+          // The picture half of the mask: white where its bit is set, black elsewhere.
           for (int y = 0; y < 6; ++y)
-            for (int x = 0; x < 8; ++x) QCOMPARE(e->XorBmp.pixel(x, y), Color(0));
+            for (int x = 0; x < 8; ++x)
+              QCOMPARE(e->XorBmp.pixel(x, y), y == 1 ? rgb(255, 255, 255) : Color(0));
         } else {
           QCOMPARE(e->XorBmp.bits(), 32);
           QCOMPARE(int(e->XorBmp.alpha(0, 0)), 0);
@@ -522,6 +527,42 @@ class LoadCommandTest : public QObject {
     fs::remove(icon);
     win.suiButton2Click();
     QCOMPARE(ui.modalWindows.size(), std::size_t(1));
+    QVERIFY(ui.messages.empty());
+  }
+
+  // A monochrome icon taken through Modify and Finish looks as it did, over black and over
+  // white (transparent pixels are black in its picture, as icons without inverted pixels have
+  // them).
+  void modifyFinishedKeepsAMonochromeIcon() {
+    test::ScriptedUi ui;
+    TIconConverter win(options());
+    const std::string path = win.WorkDir + "zqtemp.ico";
+    Bitmap colour(16, 16, PixelFormat::Pf1);
+    colour.setPalette({{0, 0, 0, 0}, {255, 255, 255, 0}});
+    Bitmap mask = MakeMask(16, 16, 0);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        if (x + y < 6)
+          mask.scanLine(y)[x] = 255;
+        else if ((x / 4 + y / 4) % 2)
+          colour.setPixel(x, y, rgb(255, 255, 255));
+      }
+    QVERIFY(WriteIconFile(colour, mask, path));
+    const std::optional<Icon> before = loadIconFile(path);
+    QVERIFY(before && before->monochrome());
+    ui.modalScripts.push_back(finishEditor);
+    win.suiButton2Click();
+    const std::optional<Icon> after = loadIconFile(path);
+    QVERIFY(after);
+    for (std::uint8_t background : {0, 255}) {
+      Bitmap a(16, 16, PixelFormat::Pf24), b(16, 16, PixelFormat::Pf24);
+      a.fillBytes(background);
+      b.fillBytes(background);
+      drawIcon(a, *before, 0, 0, 0, 0);
+      drawIcon(b, *after, 0, 0, 0, 0);
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) QCOMPARE(b.pixel(x, y), a.pixel(x, y));
+    }
     QVERIFY(ui.messages.empty());
   }
 

@@ -148,6 +148,16 @@ TEST(Bmp, ReadsHeaderVariantsOrientationsAndBitFields) {
   ASSERT_TRUE(b32.bitmap);
   EXPECT_EQ(b32.bitmap->pixel(0, 0), rgb(0x22, 0x33, 0x44));
   EXPECT_EQ(b32.bitmap->alpha(0, 0), 0x11);
+
+  // Alpha bit fields (compression 6) behind a 52-byte header, which holds only the red, green and
+  // blue masks: the alpha mask follows the header.
+  auto v52 = bmpBytes(52, 1, 1, 32, 6, {0, 0, 0, 0xFF}, {0x11, 0x22, 0x33, 0x44});
+  putU32(&v52[14 + 40], 0x00FF0000); putU32(&v52[14 + 44], 0x0000FF00);
+  putU32(&v52[14 + 48], 0x000000FF);
+  auto b52 = readBmp(v52);
+  ASSERT_TRUE(b52.bitmap);
+  EXPECT_EQ(b52.bitmap->pixel(0, 0), rgb(0x33, 0x22, 0x11));
+  EXPECT_EQ(b52.bitmap->alpha(0, 0), 0x44);
 }
 
 TEST(Bmp, DecodesRunLengthData) {
@@ -184,6 +194,8 @@ TEST(Bmp, RefusesMalformedFilesBeforeAllocating) {
   putU32(&shortTable[10], 14 + 40 + 4);
   auto cutHeader = bmpBytes(124, 1, 1, 24, 0, {}, row);
   cutHeader.resize(60);
+  // A 52-byte header with alpha bit fields whose alpha mask would lie past the end of the file.
+  auto alphaMaskMissing = bmpBytes(52, 1, 1, 32, 6, {}, {});
   auto offPastEnd = bmpBytes(40, 1, 1, 24, 0, {}, row);
   putU32(&offPastEnd[10], 0xFFFFFFF0u);
   const Case cases[] = {
@@ -195,6 +207,7 @@ TEST(Bmp, RefusesMalformedFilesBeforeAllocating) {
       {"over the pixel limit", hugeRows, BmpError::TooLarge},
       {"rows beyond the file", manyRows, BmpError::Truncated},
       {"colour table cut short", shortTable, BmpError::Truncated},
+      {"alpha mask past the end", alphaMaskMissing, BmpError::Truncated},
       {"data offset past the end", offPastEnd, BmpError::BadHeader},
       {"depth 7", bmpBytes(40, 1, 1, 7, 0, {}, row), BmpError::Unsupported},
       {"JPEG inside", bmpBytes(40, 1, 1, 24, 4, {}, row), BmpError::Unsupported},

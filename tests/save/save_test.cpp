@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -330,6 +331,68 @@ class SaveTest : public QObject {
     QCOMPARE(ui.messages, std::vector<std::string>{"Can not open " + at("dir.ico") + "!"});
     QVERIFY(fs::is_directory(at("dir.ico")));
     QCOMPARE(namesIn(user_), std::vector<std::string>{"dir.ico"});
+  }
+
+  // A file that yields no image (not an icon file at all, or one whose entries all point past
+  // its end) is kept and reported instead of being replaced by the working icon alone; the user
+  // may still overwrite it.
+  void insertIntoAFileWithoutImagesKeepsIt_data() {
+    QTest::addColumn<QByteArray>("content");
+    const Bytes png = encodePngRgba(Bitmap(2, 2, PixelFormat::Pf32));
+    QTest::newRow("PNG named .ico") << QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size()));
+    QTest::newRow("text") << QByteArray("not an icon file at all, but long enough to hold entries");
+    QTest::newRow("entries past the end")
+        << QByteArray("\0\0\1\0\2\0" "\x10\x10\0\0\1\0\4\0\x28\1\0\0\xff\xff\0\0"
+                      "\x20\x20\0\0\1\0\x08\0\x28\x08\0\0\0\0\1\0", 38);
+    QTest::newRow("empty") << QByteArray();
+    // Whole image entries behind a header that is no icon file's.
+    Bytes odd = IconFileBytes(test::checkerIcon(16, 16, rgb(1, 2, 3)), 8);
+    odd[0] = 'X';
+    QTest::newRow("reserved field not 0") << QByteArray(reinterpret_cast<const char*>(odd.data()), qsizetype(odd.size()));
+  }
+  void insertIntoAFileWithoutImagesKeepsIt() {
+    QFETCH(QByteArray, content);
+    const Bytes old(content.begin(), content.end());
+    test::ScriptedUi ui;
+    TIconConverter w(options());
+    const Bytes working = setWorkingIcon(w, test::checkerIcon(8, 8, rgb(0, 0, 255)), 24);
+    test::writeFileBytes(at("not.ico"), old);
+    ui.saveResults = {chosen(at("not.ico"), 1), chosen(at("not.ico"), 1)};
+    ui.answers = {Answer::Yes, Answer::No};
+    w.suiButton3Click();
+    QCOMPARE(ui.messages, std::vector<std::string>{"Can not open " + at("not.ico") + "!"});
+    QCOMPARE(test::readBytes(at("not.ico")), old);
+    QCOMPARE(namesIn(w.WorkDir), std::vector<std::string>{"zqtemp.ico"});
+    w.suiButton3Click();
+    QCOMPARE(test::readBytes(at("not.ico")), working);
+  }
+
+  // A file marked read-only (no write bit in its mode) is never replaced by any save: no question
+  // is asked, the failure is reported and the file stays. The mode decides, also for root.
+  void readOnlyTargetsAreKept_data() {
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("ICO") << 1 << "r.ico";
+    QTest::newRow("BMP") << 2 << "r.bmp";
+    QTest::newRow("PNG") << 3 << "r.png";
+  }
+  void readOnlyTargetsAreKept() {
+    QFETCH(int, filter);
+    QFETCH(QString, name);
+    const std::string target = at(name.toStdString());
+    test::ScriptedUi ui;
+    TIconConverter w(options());
+    setWorkingIcon(w, test::checkerIcon(8, 8, rgb(0, 200, 0)), 24);
+    const Bytes old = IconFileBytes(test::checkerIcon(16, 16, rgb(1, 2, 3)), 8);
+    test::writeFileBytes(target, old);
+    QVERIFY(::chmod(target.c_str(), 0444) == 0);
+    ui.saveResults = {chosen(at("r"), filter)};
+    ui.answers = {Answer::Yes};
+    w.suiButton3Click();
+    QCOMPARE(ui.messages, std::vector<std::string>{"Can not write file " + target});
+    QVERIFY(ui.questions.empty());
+    QCOMPARE(test::readBytes(target), old);
+    QCOMPARE(namesIn(user_), std::vector<std::string>{name.toStdString()});
   }
 
   // Two running instances saving into the same icon file: each insert keeps what the other

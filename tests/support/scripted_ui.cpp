@@ -42,7 +42,10 @@ std::optional<Color> ScriptedUi::chooseColor(Color initial) {
   return c;
 }
 
-void ScriptedUi::openUrl(const std::string& urlOrPath) { openedUrls.push_back(urlOrPath); }
+bool ScriptedUi::openUrl(const std::string& urlOrPath) {
+  openedUrls.push_back(urlOrPath);
+  return desktopOpensUrls;
+}
 Point ScriptedUi::pointerPosition() { return pointer; }
 void ScriptedUi::setPointerPosition(Point p) { pointer = p; }
 

@@ -28,6 +28,7 @@ class ScriptedUi : public WindowServices {
   std::vector<FileDialogRequest> openRequests, saveRequests;
   std::vector<Color> colorRequests;
   std::vector<std::string> openedUrls;
+  bool desktopOpensUrls = true;  // what openUrl answers: false as on a desktop without a browser
   std::vector<Point> clicks;            // pointer positions of clickAtPointer()
   std::vector<std::string> modalWindows;  // objectName() of each window run modally
 
@@ -49,7 +50,7 @@ class ScriptedUi : public WindowServices {
   FileDialogResult openFileDialog(const FileDialogRequest& request) override;
   FileDialogResult saveFileDialog(const FileDialogRequest& request) override;
   std::optional<Color> chooseColor(Color initial) override;
-  void openUrl(const std::string& urlOrPath) override;
+  bool openUrl(const std::string& urlOrPath) override;
   Point pointerPosition() override;
   void setPointerPosition(Point p) override;
   void clickAtPointer() override;
