@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "iconfile/ico_writer.h"
+#include "iconfile/icon_file_builder.h"
 #include "iconfile/splitter.h"
 #include "platform/bitmap.h"
 #include "platform/draw.h"
@@ -160,30 +161,13 @@ void BM_WriteIconFile32(benchmark::State& state) {
 void BM_ExtractIcons10(benchmark::State& state) {
   const std::string dir = scratchDir();
   const int sides[10] = {16, 20, 24, 32, 40, 48, 64, 96, 128, 256};
-  std::vector<std::uint8_t> file;
-  {
-    std::vector<std::vector<std::uint8_t>> blocks;
-    for (int k = 0; k < 10; ++k) {
-      Bitmap colour = noise(sides[k], sides[k], PixelFormat::Pf32, unsigned(k + 3));
-      Bitmap mask(sides[k], sides[k], PixelFormat::Pf8);
-      blocks.push_back(IconImageBlock(*Icon::create(colour, mask), 32));
-    }
-    // ICONDIR, ten entries, then the blocks.
-    auto put16 = [&](unsigned v) { file.push_back(std::uint8_t(v)); file.push_back(std::uint8_t(v >> 8)); };
-    auto put32 = [&](std::uint32_t v) { put16(v & 0xFFFF); put16(v >> 16); };
-    put16(0); put16(1); put16(10);
-    std::uint32_t offset = 6 + 16 * 10;
-    for (int k = 0; k < 10; ++k) {
-      file.push_back(std::uint8_t(sides[k] & 0xFF));
-      file.push_back(std::uint8_t(sides[k] & 0xFF));
-      file.push_back(0); file.push_back(0);
-      put16(1); put16(32);
-      put32(std::uint32_t(blocks[std::size_t(k)].size()));
-      put32(offset);
-      offset += std::uint32_t(blocks[std::size_t(k)].size());
-    }
-    for (const auto& b : blocks) file.insert(file.end(), b.begin(), b.end());
+  IconFileBuilder ten;
+  for (int k = 0; k < 10; ++k) {
+    Bitmap colour = noise(sides[k], sides[k], PixelFormat::Pf32, unsigned(k + 3));
+    Bitmap mask(sides[k], sides[k], PixelFormat::Pf8);
+    ten.addIcon(*Icon::create(colour, mask), 32);
   }
+  const std::vector<std::uint8_t> file = ten.bytes();
   const std::string path = dir + "ten.ico", work = dir + "work/";
   writeFileAtomic(path, file, false);
   std::filesystem::create_directories(work);

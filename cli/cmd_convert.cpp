@@ -1,7 +1,6 @@
 // quorlen-cli convert: the editor wizard's road from a picture to an icon file, with the wizard's
 // default choices unless options change them; several sizes make one multi-image icon file, and
 // several pictures with -o DIR make one icon file each.
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -16,7 +15,7 @@
 #include "editor/convert_road.h"
 #include "editor/fit_picture.h"
 #include "iconfile/ico_writer.h"
-#include "iconfile/icon_export.h"
+#include "iconfile/icon_file_builder.h"
 #include "platform/file_io.h"
 #include "platform/icon.h"
 #include "platform/fitted_load.h"
@@ -50,76 +49,30 @@ struct Plan {
   int frame = 0;                  // GIF frame
 };
 
-// One image of the icon file: its directory entry's first 8 bytes and its block.
-struct IconImage {
-  std::array<std::uint8_t, 8> entry{};
-  std::vector<std::uint8_t> block;
-};
-
-void PutU16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = std::uint8_t(v);
-  p[1] = std::uint8_t(v >> 8);
-}
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-  PutU16(p, v & 0xFFFF);
-  PutU16(p + 2, v >> 16);
-}
-
-// The image the single-size road writes for `picture` at one size and depth. In bitmap form the
-// entry and block are those of the single-image file; in PNG form the block is a PNG of the same
-// image as 32 bits with alpha (transparent black under the mask).
-std::optional<IconImage> MakeImage(const Bitmap& picture, const ConvertOptions& options, int pngFrom,
-                                   std::string& error) {
+// Adds the image the single-size road makes of `picture` at one size and depth to `file`: in
+// bitmap form as the single-image writer writes it, in PNG form as a PNG of the same image as 32
+// bits with alpha (transparent black under the mask). False after setting `error`.
+bool AddImage(IconFileBuilder& file, const Bitmap& picture, const ConvertOptions& options,
+              int pngFrom, std::string& error) {
   ConvertResult r = ConvertPicture(picture, options);
   if (r.xorBmp.empty()) {
     error = "the picture is empty";
-    return std::nullopt;
+    return false;
   }
   const std::optional<Icon> icon = Icon::create(r.xorBmp, r.andBmp);
   if (!icon) {
     error = "the icon could not be made";
-    return std::nullopt;
+    return false;
   }
   const int depth = iconDepthOf(r.xorBmp);
-  IconImage image;
-  const int w = icon->width(), h = icon->height();
-  if (pngFrom > 0 && std::max(w, h) >= pngFrom) {
-    image.block = IconPngBytes(*icon, depth);
-    if (image.block.empty()) {
-      error = "the PNG image could not be made";
-      return std::nullopt;
-    }
-    image.entry = {std::uint8_t(w & 0xFF), std::uint8_t(h & 0xFF), 0, 0, 0, 0, 0, 0};
-    PutU16(&image.entry[4], 1);   // planes
-    PutU16(&image.entry[6], 32);  // bit count
-    return image;
+  if (pngFrom > 0 && std::max(icon->width(), icon->height()) >= pngFrom) {
+    if (file.addPng(*icon, depth)) return true;
+    error = "the PNG image could not be made";
+    return false;
   }
-  const std::vector<std::uint8_t> file = IconFileBytes(*icon, depth);
-  constexpr std::size_t kBlockStart = 6 + 16;
-  if (file.size() <= kBlockStart) {
-    error = "the icon could not be made";
-    return std::nullopt;
-  }
-  std::copy(file.begin() + 6, file.begin() + 14, image.entry.begin());
-  image.block.assign(file.begin() + kBlockStart, file.end());
-  return image;
-}
-
-// An icon file of the images in order: directory header, the entries, then the blocks in entry
-// order (the collection writer's layout).
-std::vector<std::uint8_t> IconFileOf(const std::vector<IconImage>& images) {
-  std::vector<std::uint8_t> out(6 + 16 * images.size());
-  PutU16(&out[0], 0);
-  PutU16(&out[2], 1);
-  PutU16(&out[4], std::uint32_t(images.size()));
-  for (std::size_t k = 0; k < images.size(); ++k) {
-    std::uint8_t* entry = &out[6 + 16 * k];
-    std::copy(images[k].entry.begin(), images[k].entry.end(), entry);
-    PutU32(entry + 8, std::uint32_t(images[k].block.size()));
-    PutU32(entry + 12, std::uint32_t(out.size()));
-    out.insert(out.end(), images[k].block.begin(), images[k].block.end());
-  }
-  return out;
+  if (file.addIcon(*icon, depth)) return true;
+  error = "the icon could not be made";
+  return false;
 }
 
 std::string SizeLabel(const SizeChoice& s) {
@@ -147,7 +100,7 @@ bool ConvertOne(const std::string& in, const std::string& out, const Plan& plan,
     step += plan.sizes.size();
     return false;
   }
-  std::vector<IconImage> images;
+  IconFileBuilder file;
   for (std::size_t k = 0; k < plan.sizes.size(); ++k, ++step) {
     progress.step(step, steps, name + SizeLabel(plan.sizes[k]));
     ConvertOptions o = plan.options;
@@ -155,15 +108,14 @@ bool ConvertOne(const std::string& in, const std::string& out, const Plan& plan,
     o.height = plan.sizes[k].height;
     o.depthBits = plan.depths.size() == 1 ? plan.depths[0] : plan.depths[k];
     std::string error;
-    std::optional<IconImage> image = MakeImage(picture.bitmap, o, plan.pngFrom, error);
-    if (!image) {
+    if (!AddImage(file, picture.bitmap, o, plan.pngFrom, error)) {
       progress.message("cannot convert '" + in + "': " + error);
       step += plan.sizes.size() - k;
       return false;
     }
-    images.push_back(std::move(*image));
   }
-  if (!writeFileAtomic(out, IconFileOf(images))) {
+  const std::vector<std::uint8_t> bytes = file.bytes();
+  if (bytes.empty() || !writeFileAtomic(out, bytes)) {
     progress.message(cannotWrite(out));
     return false;
   }
@@ -266,7 +218,7 @@ int runConvert(const std::vector<std::string>& args) {
     return usageError(kName, "--depth is given " + std::to_string(plan.depths.size()) +
                                  " times for " + std::to_string(plan.sizes.size()) +
                                  " sizes; give it once for all sizes or once per size");
-  if (plan.sizes.size() > 0xFFFF) return usageError(kName, "too many sizes");
+  if (plan.sizes.size() > kMaxIconDirectoryEntries) return usageError(kName, "too many sizes");
 
   // The pictures and their targets.
   std::vector<std::pair<std::string, std::string>> jobs;

@@ -15,9 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every block handed on lies inside the file.
     auto block = r.slice(ref.offset, ref.size);
     if (!block || ref.size > ref.claimedSize || !r.has(ref.entryOffset, 16)) __builtin_trap();
-    SplitEntry entry = EntryFromImageBlock(*block);
     std::vector<std::uint8_t> single = SingleIconFileBytes(*block);
-    if (single.size() != 22 + block->size() || entry.size != block->size()) __builtin_trap();
+    if (single.size() != 22 + block->size()) __builtin_trap();
     // A single-image file made here reads back as exactly that block.
     auto back = ScanIconDirectory(single);
     if (back.size() != 1 || back[0].offset != 22 || back[0].size != block->size()) __builtin_trap();

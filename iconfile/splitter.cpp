@@ -10,9 +10,6 @@
 namespace quorlen {
 namespace {
 
-constexpr std::uint64_t kIconHeaderBytes = 6;
-constexpr std::uint64_t kIconEntryBytes = 16;
-
 std::uint32_t be32(const ByteReader& r, std::uint64_t off) {
   std::uint32_t v = 0;
   for (std::uint64_t i = 0; i < 4; ++i) v = (v << 8) | r.u8(off + i).value_or(0);
@@ -38,12 +35,6 @@ bool pngDepthAllowed(std::uint8_t colourType, std::uint8_t depth) {
     case 2: case 4: case 6: return depth == 8 || depth == 16;
     default: return false;
   }
-}
-
-// Low 8 bits of 2^bits made by doubling in 32-bit arithmetic: 0 from 8 bits up, and no shift by
-// 32 or more.
-std::uint8_t colourCountFor(std::uint16_t bits) {
-  return bits < 32 ? std::uint8_t(std::uint32_t(1) << bits) : 0;
 }
 
 }  // namespace
@@ -94,9 +85,8 @@ std::optional<PngBlockInfo> ReadPngBlockInfo(std::span<const std::uint8_t> block
   return PngBlockInfo{w, h, std::uint16_t(depth * pngChannels(colourType))};
 }
 
-SplitEntry EntryFromImageBlock(std::span<const std::uint8_t> block) {
-  SplitEntry e;
-  e.size = std::uint32_t(std::min<std::uint64_t>(block.size(), 0xFFFFFFFFu));
+IconEntryFields EntryFromImageBlock(std::span<const std::uint8_t> block) {
+  IconEntryFields e;
   if (auto png = ReadPngBlockInfo(block)) {
     e.width = std::uint8_t(png->width);
     e.height = std::uint8_t(png->height);
@@ -110,28 +100,14 @@ SplitEntry EntryFromImageBlock(std::span<const std::uint8_t> block) {
     e.planes = r.u16(12).value_or(0);
     e.bitCount = r.u16(14).value_or(0);
   }
-  e.colorCount = colourCountFor(e.bitCount);
+  e.colorCount = colourCountForBits(e.bitCount);
   return e;
 }
 
 std::vector<std::uint8_t> SingleIconFileBytes(std::span<const std::uint8_t> block) {
-  SplitEntry e = EntryFromImageBlock(block);
-  // Sized once for header, entry and block, then filled in place.
-  std::vector<std::uint8_t> out(kIconHeaderBytes + kIconEntryBytes + block.size());
-  putU16(&out[0], 0);
-  putU16(&out[2], 1);
-  putU16(&out[4], 1);
-  std::uint8_t* p = &out[6];
-  p[0] = e.width;
-  p[1] = e.height;
-  p[2] = e.colorCount;
-  p[3] = 0;
-  putU16(p + 4, e.planes);
-  putU16(p + 6, e.bitCount);
-  putU32(p + 8, e.size);
-  putU32(p + 12, std::uint32_t(kIconHeaderBytes + kIconEntryBytes));
-  std::copy(block.begin(), block.end(), out.begin() + kIconHeaderBytes + kIconEntryBytes);
-  return out;
+  IconFileBuilder file;
+  file.add(EntryFromImageBlock(block), block);
+  return file.bytes();
 }
 
 std::optional<WrappedImage> WrapIconImage(std::span<const std::uint8_t> source, std::uint64_t offset,
@@ -139,7 +115,7 @@ std::optional<WrappedImage> WrapIconImage(std::span<const std::uint8_t> source, 
   if (offset > source.size()) return std::nullopt;
   std::uint64_t held = std::min<std::uint64_t>(size, source.size() - offset);
   auto block = source.subspan(std::size_t(offset), std::size_t(held));
-  SplitEntry e = EntryFromImageBlock(block);
+  const IconEntryFields e = EntryFromImageBlock(block);
   // Single-image files live in the private working folder: no flush to disk before the rename.
   if (!writeFileAtomic(target, SingleIconFileBytes(block), false)) return std::nullopt;
   return WrappedImage{e.width, e.height, e.bitCount};

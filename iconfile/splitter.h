@@ -13,11 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace quorlen {
+#include "iconfile/icon_file_builder.h"
 
-// The most entries an icon file's directory can hold (its image count is a 16-bit number): every
-// reader takes them all, and no writer makes a file with more.
-constexpr std::size_t kMaxIconDirectoryEntries = 65535;
+namespace quorlen {
 
 // One image of an icon file's directory that lies (at least partly) inside the file.
 struct IconImageRef {
@@ -47,16 +45,12 @@ std::optional<PngBlockInfo> ReadPngBlockInfo(std::span<const std::uint8_t> block
 
 // The directory entry the splitter writes for an image block: width byte, low 8 bits of half the
 // header height, colour count = low 8 bits of 2^bit count, planes and bit count of the bitmap
-// header, block size = the block's length, offset 22. A PNG block takes width, height and bit
-// count from its IHDR (planes 1). Header bytes missing from a short block read as 0.
-struct SplitEntry {
-  std::uint8_t width = 0, height = 0, colorCount = 0;
-  std::uint16_t planes = 0, bitCount = 0;
-  std::uint32_t size = 0;
-};
-SplitEntry EntryFromImageBlock(std::span<const std::uint8_t> block);
+// header. A PNG block takes width, height and bit count from its IHDR (planes 1). Header bytes
+// missing from a short block read as 0.
+IconEntryFields EntryFromImageBlock(std::span<const std::uint8_t> block);
 
-// The bytes of a single-image icon file holding `block`.
+// The bytes of a single-image icon file holding `block`, with the entry above (block size = the
+// block's length, offset 22).
 std::vector<std::uint8_t> SingleIconFileBytes(std::span<const std::uint8_t> block);
 
 // What WrapIconImage gives back: the new entry's width and height bytes and the bit count.

@@ -29,6 +29,7 @@
 #include "iconfile/ico_writer.h"
 #include "platform/qt/file_filter.h"
 #include "platform/byte_reader.h"
+#include "tests/support/icon_bytes.h"
 #include "tests/support/scripted_ui.h"
 
 namespace fs = std::filesystem;
@@ -50,52 +51,9 @@ class RecordingWindow : public TIconConverter {
 
 // A single-image icon file with one 32-bit image of `w` x `h` filled with `bgra`, fully opaque
 // (AND mask all 0).
-std::vector<std::uint8_t> icon32(int w, int h, std::uint32_t bgra) {
-  const std::uint32_t maskStride = ((w + 31) / 32) * 4;
-  const std::uint32_t block = 40 + std::uint32_t(w * h * 4) + maskStride * std::uint32_t(h);
-  std::vector<std::uint8_t> f(6 + 16 + block, 0);
-  putU16(&f[2], 1);
-  putU16(&f[4], 1);
-  f[6] = std::uint8_t(w);
-  f[7] = std::uint8_t(h);
-  putU16(&f[6 + 4], 1);
-  putU16(&f[6 + 6], 32);
-  putU32(&f[6 + 8], block);
-  putU32(&f[6 + 12], 22);
-  std::uint8_t* bih = &f[22];
-  putU32(bih, 40);
-  putU32(bih + 4, std::uint32_t(w));
-  putU32(bih + 8, std::uint32_t(2 * h));
-  putU16(bih + 12, 1);
-  putU16(bih + 14, 32);
-  for (int i = 0; i < w * h; ++i) putU32(&f[22 + 40 + 4 * i], bgra);
-  return f;
-}
+test::Bytes icon32(int w, int h, std::uint32_t bgra) { return test::icoFile({test::dibBlock(w, h, 32, bgra)}); }
 
-// A directory entry pointing at `offset` with `bytes` bytes.
-void putEntry(std::vector<std::uint8_t>& f, int index, std::uint32_t bytes, std::uint32_t offset) {
-  putU32(&f[6 + 16 * index + 8], bytes);
-  putU32(&f[6 + 16 * index + 12], offset);
-}
-
-// The 8-byte signature, the IHDR chunk (length 13) and a CRC placeholder.
-std::vector<std::uint8_t> pngHeader(int w, int h, int depth, int colourType) {
-  std::vector<std::uint8_t> p = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13,
-                                 'I',  'H', 'D', 'R'};
-  for (int v : {w, h}) {
-    p.push_back(std::uint8_t(v >> 24));
-    p.push_back(std::uint8_t(v >> 16));
-    p.push_back(std::uint8_t(v >> 8));
-    p.push_back(std::uint8_t(v));
-  }
-  p.insert(p.end(), {std::uint8_t(depth), std::uint8_t(colourType), 0, 0, 0, 0, 0, 0, 0});
-  return p;
-}
-
-void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              std::streamsize(bytes.size()));
-}
+using test::writeBytes;
 
 void touch(const std::string& path) { std::ofstream(path) << "x"; }
 
@@ -230,7 +188,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!w.Image2->hasPicture());
 
     // 32 x 32, 32 bits, opaque red: 40 + 4096 + 128 = 4264 bytes of image.
-    writeFile(w.WorkDir + "zqtemp.ico", icon32(32, 32, 0xFFFF0000u));
+    writeBytes(w.WorkDir + "zqtemp.ico", icon32(32, 32, 0xFFFF0000u));
     w.ShowWorkingIcon();
     QVERIFY(ui.messages.empty());
     QCOMPARE(w.Label1->text(), QStringLiteral("32x32x32bits  [4264bytes]  "));
@@ -283,7 +241,7 @@ class MainWindowTest : public QObject {
   void unreadableWorkingIconKeepsDescription() {
     test::ScriptedUi ui;
     TIconConverter w(options());
-    writeFile(w.WorkDir + "zqtemp.ico", icon32(16, 16, 0xFF00FF00u));
+    writeBytes(w.WorkDir + "zqtemp.ico", icon32(16, 16, 0xFF00FF00u));
     w.ShowWorkingIcon();
     QCOMPARE(w.Label1->text(), QStringLiteral("16x16x32bits  [1128bytes]  "));
     // A folder in place of the file cannot be opened as one.
@@ -298,29 +256,16 @@ class MainWindowTest : public QObject {
   void readIconInfoCases() {
     // Two entries: the description follows the last one, each read from its own place.
     {
-      auto f = icon32(32, 32, 0);
-      auto second = icon32(16, 16, 0);
-      std::vector<std::uint8_t> two(6 + 32, 0);
-      putU16(&two[4], 2);
-      const std::uint32_t b1 = std::uint32_t(f.size() - 22), b2 = std::uint32_t(second.size() - 22);
-      putEntry(two, 0, b1, 38);
-      putEntry(two, 1, b2, 38 + b1);
-      two.insert(two.end(), f.begin() + 22, f.end());
-      two.insert(two.end(), second.begin() + 22, second.end());
-      auto info = readIconInfoBytes(two);
+      const test::Bytes second = test::dibBlock(16, 16, 32, 0);
+      auto info = readIconInfoBytes(test::icoFile({test::dibBlock(32, 32, 32, 0), second}));
       QVERIFY(info);
       QCOMPARE(info->width, 16);
       QCOMPARE(info->height, 16);
-      QCOMPARE(info->byteCount, b2);
+      QCOMPARE(info->byteCount, std::uint32_t(second.size()));
     }
     // A PNG block reports its IHDR: 256 x 256, 8 bits x RGBA = 32.
     {
-      std::vector<std::uint8_t> f(22, 0);
-      putU16(&f[4], 1);
-      const auto png = pngHeader(256, 256, 8, 6);
-      putEntry(f, 0, std::uint32_t(png.size()), 22);
-      f.insert(f.end(), png.begin(), png.end());
-      auto info = readIconInfoBytes(f);
+      auto info = readIconInfoBytes(test::icoFile({test::pngIhdr(256, 256, 8, 6)}));
       QVERIFY(info);
       QCOMPARE(info->width, 256);
       QCOMPARE(info->height, 256);
@@ -358,7 +303,7 @@ class MainWindowTest : public QObject {
     test::ScriptedUi ui;
     TIconConverter w(options());
     const std::string path = w.WorkDir + "ro.ico";
-    writeFile(path, icon32(24, 24, 0));
+    writeBytes(path, icon32(24, 24, 0));
     ::chmod(path.c_str(), 0444);
     const auto before = fs::last_write_time(path);
     auto info = w.ReadIconInfo(path);
@@ -410,7 +355,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!w.Image2->hasPicture());  // no working icon: the display stays see-through
 
     // With a working icon the display is redrawn over the new background.
-    writeFile(w.WorkDir + "zqtemp.ico", icon32(32, 32, 0xFFFF0000u));
+    writeBytes(w.WorkDir + "zqtemp.ico", icon32(32, 32, 0xFFFF0000u));
     w.ShowWorkingIcon();
     ui.screen.setPixel(20, 30, rgb(255, 255, 255));
     w.Image2MouseDown(Qt::LeftButton, 300, 5);
@@ -573,7 +518,7 @@ class MainWindowTest : public QObject {
   void closingEmptiesFolderAndSecondWindowKeepsFirstOnesFiles() {
     test::ScriptedUi ui;
     TIconConverter first(options());
-    writeFile(first.WorkDir + "zqtemp.ico", icon32(16, 16, 0));
+    writeBytes(first.WorkDir + "zqtemp.ico", icon32(16, 16, 0));
     touch(first.WorkDir + "zqtemp.bmp");
     {
       TIconConverter second(options());

@@ -12,7 +12,7 @@
 
 #include "iconfile/splitter.h"
 #include "platform/bmp_codec.h"
-#include "tests/iconfile/ico_bytes.h"
+#include "tests/support/icon_bytes.h"
 
 namespace quorlen {
 namespace {

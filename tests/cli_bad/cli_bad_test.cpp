@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "tests/decoders/fixtures.h"
-#include "tests/support/crafted_files.h"
+#include "tests/support/icon_bytes.h"
 
 namespace fs = std::filesystem;
 using quorlen::test::Bytes;
@@ -31,10 +31,7 @@ namespace fx = quorlen::test;
 
 namespace {
 
-Bytes readBytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(f), {});
-}
+using quorlen::test::readBytes;
 
 std::string readText(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

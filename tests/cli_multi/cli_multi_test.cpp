@@ -20,6 +20,7 @@
 #include "platform/icon_loader.h"
 #include "platform/png_codec.h"
 #include "tests/decoders/fixtures.h"
+#include "tests/support/icon_bytes.h"
 
 namespace quorlen {
 namespace {
@@ -37,7 +38,7 @@ struct Outcome {
   std::string out, err;
 };
 
-Bytes readBytes(const std::string& path) { return readWholeFile(path).value_or(Bytes{}); }
+using test::readBytes;
 
 // One image of an icon file as its directory describes it.
 struct Entry {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <functional>
@@ -11,6 +10,7 @@
 #include "platform/bmp_codec.h"
 #include "platform/file_io.h"
 #include "tests/decoders/fixtures.h"
+#include "tests/support/icon_bytes.h"
 
 namespace quorlen {
 namespace {
@@ -167,16 +167,6 @@ TEST_F(PictureConvert, PngTransparencyOfEveryColourTypeBecomesAlpha) {
   }
 }
 
-Bytes pngHeaderOnly(std::uint32_t w, std::uint32_t h) {
-  Bytes b = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-  for (std::uint32_t v : {w, h})
-    for (int s = 24; s >= 0; s -= 8) b.push_back(std::uint8_t(v >> s));
-  b.insert(b.end(), {8, 6, 0, 0, 0});
-  uLong crc = crc32(0, b.data() + 12, 17);
-  for (int s = 24; s >= 0; s -= 8) b.push_back(std::uint8_t(crc >> s));
-  return b;
-}
-
 TEST_F(PictureConvert, CraftedPicturesFailCleanlyAndLeaveTheTargetAlone) {
   const std::string target = dir_.path("zqtemp.bmp");
   const Bytes previous = {'o', 'l', 'd'};
@@ -201,9 +191,9 @@ TEST_F(PictureConvert, CraftedPicturesFailCleanlyAndLeaveTheTargetAlone) {
     PictureLoadError expected;
     std::function<LoadedPicture(const std::string&, const std::string&)> convert;
   } cases[] = {
-      {"png_ihdr_100000x100000", "big.png", pngHeaderOnly(100000, 100000),
+      {"png_ihdr_100000x100000", "big.png", test::pngIhdr(100000, 100000, 8, 6),
        PictureLoadError::TooLarge, PngToBitmap},
-      {"png_header_without_data", "empty.png", pngHeaderOnly(16, 16), PictureLoadError::Undecodable,
+      {"png_header_without_data", "empty.png", test::pngIhdr(16, 16, 8, 6), PictureLoadError::Undecodable,
        PngToBitmap},
       {"jpeg_progressive_60000x60000", "big.jpg", jpegHuge, PictureLoadError::TooLarge,
        JpegToBitmap},

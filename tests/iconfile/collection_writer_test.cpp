@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "iconfile/splitter.h"
-#include "tests/iconfile/ico_bytes.h"
+#include "tests/support/icon_bytes.h"
 
 namespace quorlen {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "tests/iconfile/ico_bytes.h"
+#include "tests/support/icon_bytes.h"
 #include "tests/iconfile/recording_ui.h"
 
 namespace quorlen {
@@ -79,27 +79,26 @@ TEST(Splitter, EntryValuesFromTheImageBlock) {
   struct Case {
     const char* name;
     Bytes block;
-    SplitEntry want;  // width, height, colour count, planes, bits (size checked apart)
+    IconEntryFields want;  // width, height, colour count, reserved, planes, bits
   } cases[] = {
-      {"256x256 bitmap is 0x0", withHeader(256, 512, 1, 32), {0, 0, 0, 1, 32, 0}},
-      {"1 bit has 2 colours", withHeader(32, 64, 1, 1), {32, 32, 2, 1, 1, 0}},
-      {"bit count 0 gives colour count 1", withHeader(16, 32, 1, 0), {16, 16, 1, 1, 0, 0}},
-      {"bit count 3", withHeader(16, 32, 1, 3), {16, 16, 8, 1, 3, 0}},
-      {"bit count 65535 does not shift past 31", withHeader(16, 32, 1, 65535), {16, 16, 0, 1, 65535, 0}},
-      {"bit count 32 gives 0 colours", withHeader(16, 32, 2, 32), {16, 16, 0, 2, 32, 0}},
-      {"odd negative height truncates toward zero", withHeader(16, -65, 1, 8), {16, 224, 0, 1, 8, 0}},
+      {"256x256 bitmap is 0x0", withHeader(256, 512, 1, 32), {0, 0, 0, 0, 1, 32}},
+      {"1 bit has 2 colours", withHeader(32, 64, 1, 1), {32, 32, 2, 0, 1, 1}},
+      {"bit count 0 gives colour count 1", withHeader(16, 32, 1, 0), {16, 16, 1, 0, 1, 0}},
+      {"bit count 3", withHeader(16, 32, 1, 3), {16, 16, 8, 0, 1, 3}},
+      {"bit count 65535 does not shift past 31", withHeader(16, 32, 1, 65535), {16, 16, 0, 0, 1, 65535}},
+      {"bit count 32 gives 0 colours", withHeader(16, 32, 2, 32), {16, 16, 0, 0, 2, 32}},
+      {"odd negative height truncates toward zero", withHeader(16, -65, 1, 8), {16, 224, 0, 0, 1, 8}},
       {"4-byte block reads as zeros", Bytes{1, 2, 3, 4}, {0, 0, 1, 0, 0, 0}},
-      {"PNG 256x256 RGBA", pngBlock(256, 256), {0, 0, 0, 1, 32, 0}},
-      {"PNG 48x48 palette", pngBlock(48, 48, 8, 3), {48, 48, 0, 1, 8, 0}},
-      {"PNG 32x32 grey 4 bits", pngBlock(32, 32, 4, 0), {32, 32, 16, 1, 4, 0}},
-      {"PNG with a bad IHDR is read as a bitmap header", pngBlock(16, 16, 3, 6), {13, 0, 0, 0x4849, 21060, 0}},
+      {"PNG 256x256 RGBA", pngBlock(256, 256), {0, 0, 0, 0, 1, 32}},
+      {"PNG 48x48 palette", pngBlock(48, 48, 8, 3), {48, 48, 0, 0, 1, 8}},
+      {"PNG 32x32 grey 4 bits", pngBlock(32, 32, 4, 0), {32, 32, 16, 0, 1, 4}},
+      {"PNG with a bad IHDR is read as a bitmap header", pngBlock(16, 16, 3, 6), {13, 0, 0, 0, 0x4849, 21060}},
   };
-  for (auto& c : cases) {
-    SplitEntry e = EntryFromImageBlock(c.block);
-    c.want.size = std::uint32_t(c.block.size());
-    EXPECT_EQ(std::tie(e.width, e.height, e.colorCount, e.planes, e.bitCount, e.size),
-              std::tie(c.want.width, c.want.height, c.want.colorCount, c.want.planes, c.want.bitCount,
-                       c.want.size))
+  for (const auto& c : cases) {
+    const IconEntryFields e = EntryFromImageBlock(c.block);
+    EXPECT_EQ(std::tie(e.width, e.height, e.colorCount, e.reserved, e.planes, e.bitCount),
+              std::tie(c.want.width, c.want.height, c.want.colorCount, c.want.reserved, c.want.planes,
+                       c.want.bitCount))
         << c.name;
   }
 }
@@ -139,7 +138,7 @@ TEST(Splitter, DispatchByExtensionAndCursorFiles) {
   // A cursor file (any letter case) goes through the icon-file branch and comes out as an icon
   // file.
   Bytes block = bmpBlock(32, 32, 8);
-  writeBytes(dir / "arrow.CUR", icoFile({block}, 2));
+  writeBytes(dir / "arrow.CUR", icoFile({block}, IconFileType::Cursor));
   std::vector<std::string> files, descs;
   EXPECT_EQ(ExtractIcons(dir / "arrow.CUR", files, descs, dir.path()), 1);
   Bytes f = readBytes(files.at(0));

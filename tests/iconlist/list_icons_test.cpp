@@ -26,6 +26,7 @@
 #include "iconlist/icon_grid.h"
 #include "platform/byte_reader.h"
 #include "platform/file_io.h"
+#include "tests/support/icon_bytes.h"
 #include "tests/support/scripted_ui.h"
 
 using namespace quorlen;
@@ -33,67 +34,20 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-// One DIB image block: header, colour table (entry 0 = `c`), colour rows all of colour `c`,
-// AND rows all 0 (opaque). 32-bit pixels carry alpha 255.
-Bytes dibBlock(int w, int h, int bits, Color c) {
-  const int colours = bits <= 8 ? 1 << bits : 0;
-  const std::size_t xorStride = rowStride(bits, w), andStride = rowStride(1, w);
-  Bytes b(40 + 4 * std::size_t(colours) + (xorStride + andStride) * std::size_t(h), 0);
-  putU32(&b[0], 40);
-  putU32(&b[4], std::uint32_t(w));
-  putU32(&b[8], std::uint32_t(2 * h));
-  putU16(&b[12], 1);
-  putU16(&b[14], std::uint16_t(bits));
-  std::size_t p = 40;
-  if (colours) {
-    b[p] = std::uint8_t(blueOf(c)), b[p + 1] = std::uint8_t(greenOf(c)),
-    b[p + 2] = std::uint8_t(redOf(c));
-    p += 4 * std::size_t(colours);  // every pixel uses index 0
-  } else {
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        std::uint8_t* px = &b[p + std::size_t(y) * xorStride + std::size_t(x) * std::size_t(bits / 8)];
-        px[0] = std::uint8_t(blueOf(c)), px[1] = std::uint8_t(greenOf(c)), px[2] = std::uint8_t(redOf(c));
-        if (bits == 32) px[3] = 255;
-      }
-  }
-  return b;
-}
-
 struct Img {
   int w, h, bits;
   Color c;
 };
 
+// An icon file of opaque one-colour images.
 Bytes icoFile(const std::vector<Img>& images) {
   std::vector<Bytes> blocks;
-  for (const auto& i : images) blocks.push_back(dibBlock(i.w, i.h, i.bits, i.c));
-  Bytes out(6 + 16 * blocks.size(), 0);
-  putU16(&out[2], 1);
-  putU16(&out[4], std::uint16_t(blocks.size()));
-  for (std::size_t k = 0; k < blocks.size(); ++k) {
-    std::uint8_t* e = &out[6 + 16 * k];
-    e[0] = std::uint8_t(images[k].w & 0xFF);
-    e[1] = std::uint8_t(images[k].h & 0xFF);
-    e[2] = std::uint8_t(images[k].bits < 8 ? 1 << images[k].bits : 0);
-    putU16(e + 4, 1);
-    putU16(e + 6, std::uint16_t(images[k].bits));
-    putU32(e + 8, std::uint32_t(blocks[k].size()));
-    putU32(e + 12, std::uint32_t(out.size()));
-    out.insert(out.end(), blocks[k].begin(), blocks[k].end());
-  }
-  return out;
+  for (const auto& i : images) blocks.push_back(test::dibBlock(i.w, i.h, i.bits, test::opaque(i.c)));
+  return test::icoFile(blocks);
 }
 
-Bytes readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                               std::streamsize(bytes.size()));
-}
+using test::readBytes;
+using test::writeBytes;
 
 // Distinct colours so that every image of a list can be told apart by its pixels and sizes.
 std::vector<Img> sampleImages(int n) {

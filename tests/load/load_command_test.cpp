@@ -33,7 +33,7 @@
 #include "platform/file_io.h"
 #include "platform/icon_loader.h"
 #include "tests/decoders/fixtures.h"
-#include "tests/support/crafted_files.h"
+#include "tests/support/icon_bytes.h"
 #include "tests/support/scripted_ui.h"
 
 namespace fs = std::filesystem;
@@ -42,10 +42,7 @@ using test::Bytes;
 
 namespace {
 
-Bytes readBytes(const std::string& path) {
-  auto b = readWholeFile(path);
-  return b ? *b : Bytes{};
-}
+using test::readBytes;
 
 // A 32-bit picture whose pixel (x, y) has colour (x, y, 7) and alpha `alphaOf(x, y)`.
 Bitmap pattern32(int w, int h, const std::function<std::uint8_t(int, int)>& alphaOf) {

@@ -5,36 +5,14 @@
 #include "iconfile/ico_writer.h"
 #include "platform/byte_reader.h"
 #include "platform/png_codec.h"
+#include "tests/support/icon_bytes.h"
 
 namespace quorlen {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct Image {
-  int w, h, depth;
-  Bytes block;
-};
-
-// An icon (type 1) or cursor (type 2) file with the blocks one after the other.
-Bytes iconFile(const std::vector<Image>& images, int type = 1) {
-  Bytes out(6 + 16 * images.size(), 0);
-  putU16(&out[2], std::uint16_t(type));
-  putU16(&out[4], std::uint16_t(images.size()));
-  std::uint32_t offset = std::uint32_t(out.size());
-  for (std::size_t i = 0; i < images.size(); ++i) {
-    std::uint8_t* e = &out[6 + 16 * i];
-    e[0] = std::uint8_t(images[i].w);
-    e[1] = std::uint8_t(images[i].h);
-    putU16(e + 4, type == 2 ? 3 : 1);  // a cursor keeps its hot spot here
-    putU16(e + 6, type == 2 ? 5 : std::uint16_t(images[i].depth));
-    putU32(e + 8, std::uint32_t(images[i].block.size()));
-    putU32(e + 12, offset);
-    offset += std::uint32_t(images[i].block.size());
-  }
-  for (const auto& im : images) out.insert(out.end(), im.block.begin(), im.block.end());
-  return out;
-}
+using test::icoFile;
 
 Bitmap solid(int w, int h, Color c) {
   Bitmap bm(w, h, PixelFormat::Pf24);
@@ -43,24 +21,24 @@ Bitmap solid(int w, int h, Color c) {
   return bm;
 }
 
-Image dibImage(int s, int depth, Color c) {
+Bytes dibImage(int s, int depth, Color c) {
   Bitmap mask(s, s, PixelFormat::Pf8);
   mask.scanLine(0)[0] = 255;
-  return {s, s, depth, IconImageBlock(*Icon::create(solid(s, s, c), mask), depth)};
+  return IconImageBlock(*Icon::create(solid(s, s, c), mask), depth);
 }
 
-Image pngImage(int s) {
+Bytes pngImage(int s) {
   Bitmap bm(s, s, PixelFormat::Pf32);
   for (int y = 0; y < s; ++y)
     for (int x = 0; x < s; ++x) {
       bm.setPixel(x, y, rgb(10, 20, 30));
       bm.setAlpha(x, y, x == 0 ? 0 : 200);
     }
-  return {s, s, 32, encodePngRgba(bm)};
+  return encodePngRgba(bm);
 }
 
 TEST(IconLoader, TakesTheFirstEntrysSizeAtItsBestDepth) {
-  const Bytes file = iconFile({dibImage(16, 4, rgb(255, 0, 0)), dibImage(32, 32, rgb(0, 255, 0)),
+  const Bytes file = icoFile({dibImage(16, 4, rgb(255, 0, 0)), dibImage(32, 32, rgb(0, 255, 0)),
                                dibImage(16, 24, rgb(0, 0, 255)), dibImage(16, 8, rgb(0, 0, 0))});
   auto icon = loadIconBytes(file);
   ASSERT_TRUE(icon);
@@ -72,51 +50,51 @@ TEST(IconLoader, TakesTheFirstEntrysSizeAtItsBestDepth) {
 }
 
 TEST(IconLoader, ReadsPngBlocksCursorsAnd256Entries) {
-  auto png = loadIconBytes(iconFile({pngImage(20)}));
+  auto png = loadIconBytes(icoFile({pngImage(20)}));
   ASSERT_TRUE(png);
   EXPECT_EQ(png->colour().bits(), 32);
   EXPECT_EQ(png->colour().alpha(3, 3), 200);
   EXPECT_TRUE(png->maskBit(0, 5)) << "alpha 0 is a transparent mask bit";
   EXPECT_FALSE(png->maskBit(1, 5));
 
-  auto cur = loadIconBytes(iconFile({dibImage(32, 8, rgb(255, 255, 0))}, 2));
+  auto cur = loadIconBytes(icoFile({dibImage(32, 8, rgb(255, 255, 0))}, IconFileType::Cursor, {3, 5}));
   ASSERT_TRUE(cur);
   EXPECT_EQ(cur->colour().pixel(31, 31), rgb(255, 255, 0));
 
-  Image big = dibImage(256, 32, rgb(1, 2, 3));
-  auto large = loadIconBytes(iconFile({big}));
+  Bytes big = dibImage(256, 32, rgb(1, 2, 3));
+  auto large = loadIconBytes(icoFile({big}));
   ASSERT_TRUE(large);
   EXPECT_EQ(large->width(), 256);
   EXPECT_EQ(large->height(), 256);
 }
 
 TEST(IconLoader, RefusesDamagedFiles) {
-  const Image good = dibImage(16, 24, rgb(9, 9, 9));
-  Bytes noImages = iconFile({good});
+  const Bytes good = dibImage(16, 24, rgb(9, 9, 9));
+  Bytes noImages = icoFile({good});
   putU16(&noImages[4], 0);
-  Bytes offsetPastEnd = iconFile({good});
+  Bytes offsetPastEnd = icoFile({good});
   putU32(&offsetPastEnd[18], 0xFFFFFFF0u);
-  Bytes sizePastEnd = iconFile({good});
+  Bytes sizePastEnd = icoFile({good});
   putU32(&sizePastEnd[14], 0x7FFFFFFFu);
-  Bytes manyEntries = iconFile({good});
+  Bytes manyEntries = icoFile({good});
   putU16(&manyEntries[4], 0xFFFF);  // the directory claims more entries than the file holds
-  Bytes hugeWidth = iconFile({good});
+  Bytes hugeWidth = icoFile({good});
   putU32(&hugeWidth[22 + 4], 0x40000000u);
-  Bytes negativeHeight = iconFile({good});
+  Bytes negativeHeight = icoFile({good});
   putU32(&negativeHeight[22 + 8], std::uint32_t(-32));
-  Bytes rowsCut = iconFile({good});
+  Bytes rowsCut = icoFile({good});
   rowsCut.resize(22 + 40 + 100);
   putU32(&rowsCut[14], 140);
-  Bytes badDepth = iconFile({good});
+  Bytes badDepth = icoFile({good});
   putU16(&badDepth[22 + 14], 7);
-  Image junkPng = pngImage(8);
-  junkPng.block.resize(junkPng.block.size() / 2);
+  Bytes junkPng = pngImage(8);
+  junkPng.resize(junkPng.size() / 2);
   struct Case { const char* name; Bytes bytes; };
   const Case cases[] = {
       {"empty", {}}, {"no images", noImages}, {"offset past the end", offsetPastEnd},
       {"size past the end", sizePastEnd}, {"huge width", hugeWidth},
       {"negative height", negativeHeight}, {"colour rows cut", rowsCut}, {"depth 7", badDepth},
-      {"PNG cut in half", iconFile({junkPng})},
+      {"PNG cut in half", icoFile({junkPng})},
   };
   for (const auto& c : cases) EXPECT_FALSE(loadIconBytes(c.bytes)) << c.name;
   EXPECT_TRUE(loadIconBytes(manyEntries)) << "entries beyond the file are ignored";

@@ -11,10 +11,9 @@
 #include "platform/bitmap.h"
 #include "platform/file_io.h"
 #include "platform/icon.h"
+#include "tests/support/icon_bytes.h"
 
 namespace quorlen::test {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // 32-bit icon whose alpha falls from 255 in the middle to almost 0 at the left and right edges;
 // the AND mask is set in the top-left corner pixel only.
@@ -50,7 +49,6 @@ inline bool writeFileBytes(const std::string& path, const Bytes& bytes) {
   return bool(f);
 }
 
-inline Bytes readBytes(const std::string& path) { return readWholeFile(path).value_or(Bytes{}); }
 
 // The image blocks of an icon file, in directory order.
 inline std::vector<Bytes> iconBlocks(const Bytes& file) {
