@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 
 #include "app/display_image.h"
+#include "messages/messages.h"
 #include "platform/byte_reader.h"
 #include "platform/draw.h"
 #include "platform/file_io.h"
@@ -43,7 +44,6 @@ int TIconConverter::DownY = -1;
 
 namespace {
 
-constexpr char kWorkingIcon[] = "zqtemp.ico";
 // Drags shorter than this (horizontally) on the display do not repaint the background.
 constexpr int kGradientThreshold = 100;
 constexpr int kBandHeight = 10;
@@ -299,7 +299,7 @@ std::optional<IconInfo> TIconConverter::ReadIconInfo(const std::string& path) {
   // Read-only, and only what the file really holds.
   const auto bytes = readWholeFile(path);
   if (!bytes) {
-    ui().showMessage("Can not open file " + path);
+    ui().showMessage(messages::cannotOpenFile(path));
     return std::nullopt;
   }
   return readIconInfoBytes(*bytes);
@@ -394,7 +394,7 @@ namespace {
 // is told which page it was instead of nothing happening.
 void openPage(const std::string& page, bool localFile) {
   if (ui().openUrl(page)) return;
-  ui().showMessage((localFile ? "Can not open file " : "Can not open page ") + page);
+  ui().showMessage(localFile ? messages::cannotOpenFile(page) : messages::cannotOpenPage(page));
 }
 
 }  // namespace
@@ -413,13 +413,8 @@ void TIconConverter::suiButton5Click() {
 }
 
 void TIconConverter::suiButton7Click() {
-  const std::string text = std::string("Quorlen  version 2.4\n\n") +
-                           "Convert images into icons.\n"
-                           "Extract icons from libraries.\n"
-                           "Capture icon from screen.\n"
-                           "Resize Icons.\n\n" +
-                           weblinks::kHomePage;
-  if (ui().question("About", text, Buttons::YesNo, MessageIcon::Question) ==
+  const messages::Question about = messages::about(weblinks::kHomePage);
+  if (ui().question(about.caption, about.text, Buttons::YesNo, MessageIcon::Question) ==
       Answer::Yes) {
     openPage(weblinks::kHomePage, false);
   }

@@ -20,6 +20,7 @@
 #include "iconfile/ico_writer.h"
 #include "iconfile/splitter.h"
 #include "iconlist/Unit5.h"
+#include "messages/messages.h"
 #include "platform/bmp_codec.h"
 #include "platform/file_io.h"
 #include "platform/fitted_load.h"
@@ -31,8 +32,6 @@ namespace quorlen {
 
 namespace {
 
-constexpr char kWorkingBitmap[] = "zqtemp.bmp";
-constexpr char kWorkingIconName[] = "zqtemp.ico";
 constexpr char kNoFile[] = "no_file";
 
 // Files of the working folder get plain owner permissions (the "normal" attributes).
@@ -43,12 +42,6 @@ void setNormalAttributes(const std::string& path) {
                                    std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::replace, ec);
 }
-
-std::string tooManyFramesMessage(const std::string& path) {
-  return "The picture " + path + " has too many frames and cannot be loaded.";
-}
-
-std::string cannotWriteMessage(const std::string& path) { return "Can not write file " + path; }
 
 // The JPEG and PNG conversions write the picture already fitted to the icon size range: a large
 // picture is read scaled or row by row and never held whole (FitPicture then leaves it as it is).
@@ -67,20 +60,16 @@ LoadedPicture FittedPngToBitmap(const std::string& source, const std::string& ta
   return writeFitted(loadFittedPng(source, kMaxIconSide), target);
 }
 
-std::string unreadableIconMessage(const std::string& path) {
-  return "The icon in " + path + " cannot be read.";
-}
-
 // Copies a single-image file over the working icon, but only when its image can be shown: a
 // damaged image (cut short, impossible sizes) must not replace a good working icon.
 void takeAsWorkingIcon(const std::string& single, const std::string& workingIcon,
                        const std::string& source) {
   if (!loadIconFile(single)) {
-    ui().showMessage(unreadableIconMessage(source));
+    ui().showMessage(messages::unreadableIcon(source));
     return;
   }
   if (!copyFileAtomic(single, workingIcon, /*durable=*/false))
-    ui().showMessage(cannotWriteMessage(workingIcon));
+    ui().showMessage(messages::cannotWriteFile(workingIcon));
 }
 
 }  // namespace
@@ -97,10 +86,10 @@ bool TIconConverter::RunEditorOnBitmap() {
     if (!area.contains(frameGeometry().center())) editor.move(area.center() - editor.rect().center());
   }
   if (windowServices().runModal(editor) != 1) return false;
-  const std::string target = WorkDir + kWorkingIconName;
+  const std::string target = WorkDir + kWorkingIcon;
   if (!WriteIconFile(editor.XorBmp, editor.AndBmp, target)) {
     // The writer leaves the previous working icon as it was.
-    ui().showMessage(cannotWriteMessage(target));
+    ui().showMessage(messages::cannotWriteFile(target));
     return false;
   }
   return true;
@@ -124,7 +113,7 @@ void TIconConverter::suiButton1Click() {
   // 3. Every test compares the lower-cased extension, also after a stage has changed it.
   std::string E = toLowerAscii(extensionOf(LoadFileName));
   const std::string workingBitmap = WorkDir + kWorkingBitmap;
-  const std::string workingIcon = WorkDir + kWorkingIconName;
+  const std::string workingIcon = WorkDir + kWorkingIcon;
 
   // A picture refused by the size limits or undecodable ends the command with a message; a
   // misnamed icon, cursor or executable goes on under its own name to the splitter.
@@ -136,7 +125,7 @@ void TIconConverter::suiButton1Click() {
       case SplitterInput::Module: return;
       case SplitterInput::None: break;
     }
-    ui().showMessage(unreadablePictureMessage(LoadFileName, reason));
+    ui().showMessage(messages::unreadablePicture(LoadFileName, reason));
     refused = true;
   };
   auto convert = [&](LoadedPicture (*conversion)(const std::string&, const std::string&)) {
@@ -151,12 +140,12 @@ void TIconConverter::suiButton1Click() {
       return;
     }
     if (result.error == PictureLoadError::TooLarge) {
-      ui().showMessage(tooLargePictureMessage(LoadFileName, result.pixelLimit));
+      ui().showMessage(messages::pictureTooLarge(LoadFileName, result.pixelLimit));
       refused = true;
       return;
     }
     if (result.error == PictureLoadError::CannotWrite) {
-      ui().showMessage(cannotWriteMessage(workingBitmap));
+      ui().showMessage(messages::cannotWriteFile(workingBitmap));
       refused = true;
       return;
     }
@@ -186,17 +175,17 @@ void TIconConverter::suiButton1Click() {
         const int frame = picker.SelectedFrame;
         if (frame >= 0 && frame < picker.frameCount()) {
           if (!writeBmpFile(picker.frameBitmap(frame), workingBitmap)) {
-            ui().showMessage(cannotWriteMessage(workingBitmap));
+            ui().showMessage(messages::cannotWriteFile(workingBitmap));
             return;
           }
           LoadFileName = workingBitmap;
           E = ".bmp";
         }
       } else if (picker.LoadError == GifError::TooLarge) {
-        ui().showMessage(tooLargePictureMessage(LoadFileName));
+        ui().showMessage(messages::pictureTooLarge(LoadFileName));
         return;
       } else if (picker.LoadError == GifError::TooManyFrames) {
-        ui().showMessage(tooManyFramesMessage(LoadFileName));
+        ui().showMessage(messages::pictureTooManyFrames(LoadFileName));
         return;
       } else if (picker.LoadError == GifError::NoFrames) {
         // The picker has said so already; there is nothing to load.
@@ -216,16 +205,16 @@ void TIconConverter::suiButton1Click() {
   if (E == ".bmp") {
     const LoadedPicture fitted = loadFittedBmp(LoadFileName, kMaxIconSide);
     if (fitted.error == PictureLoadError::TooLarge) {
-      ui().showMessage(tooLargePictureMessage(LoadFileName, fitted.pixelLimit));
+      ui().showMessage(messages::pictureTooLarge(LoadFileName, fitted.pixelLimit));
       return;
     }
     if (!fitted.ok() || fitted.bitmap.empty()) {
-      ui().showMessage(unreadablePictureMessage(
+      ui().showMessage(messages::unreadablePicture(
           LoadFileName, fitted.ok() ? PictureReason::Damaged : fitted.reason));
       return;
     }
     if (!writeBmpFile(fitted.bitmap, workingBitmap)) {
-      ui().showMessage(cannotWriteMessage(workingBitmap));
+      ui().showMessage(messages::cannotWriteFile(workingBitmap));
       return;
     }
     LoadFileName = workingBitmap;
@@ -254,10 +243,11 @@ void TIconConverter::suiButton1Click() {
       list.WorkDir = WorkDir;
       list.IconFiles.clear();
       list.IconDescs.clear();
-      if (cursorFile)
-        ExtractIconFileImages(LoadFileName, list.IconFiles, list.IconDescs, WorkDir);
-      else
-        ExtractIcons(LoadFileName, list.IconFiles, list.IconDescs, WorkDir);
+      const SplitResult split =
+          cursorFile ? ExtractIconFileImages(LoadFileName, list.IconFiles, list.IconDescs, WorkDir)
+                     : ExtractIcons(LoadFileName, list.IconFiles, list.IconDescs, WorkDir);
+      if (split.problem != SplitProblem::None)
+        ui().showMessage(messages::splitProblem(split.problem, LoadFileName));
       const std::size_t count = list.IconFiles.size();
       if (count > 1) {
         list.SelectedIcon = 0;
@@ -269,7 +259,7 @@ void TIconConverter::suiButton1Click() {
       } else if (count == 1) {
         takeAsWorkingIcon(list.IconFiles.front(), workingIcon, LoadFileName);
       } else {
-        ui().showMessage("No icon exists in this file!");
+        ui().showMessage(messages::kNoIconExists);
       }
     }
     ShowWorkingIcon();

@@ -10,6 +10,7 @@
 #include "editor/size_page.h"
 #include "editor/window/Unit4.h"
 #include "iconfile/ico_writer.h"
+#include "messages/messages.h"
 #include "platform/bmp_codec.h"
 #include "platform/file_io.h"
 #include "platform/icon_loader.h"
@@ -77,9 +78,9 @@ EditorImages imagesOfIcon(const Icon& icon, int bitCount) {
 }  // namespace
 
 void TIconConverter::suiButton2Click() {
-  const std::string workingIcon = WorkDir + "zqtemp.ico";
+  const std::string workingIcon = WorkDir + kWorkingIcon;
   if (!fileExists(workingIcon)) return;
-  const std::string undoPrefix = WorkDir + "icxor.bmp";
+  const std::string undoPrefix = WorkDir + kUndoPrefix;
 
   const std::optional<Icon> icon = loadIconFile(workingIcon);
   const std::optional<IconInfo> info = ReadIconInfo(workingIcon);
@@ -97,11 +98,11 @@ void TIconConverter::suiButton2Click() {
     if (windowServices().runModal(editor) == 1 &&
         !WriteIconFile(editor.XorBmp, editor.AndBmp, workingIcon)) {
       // The writer leaves the previous working icon as it was.
-      ui().showMessage("Can not write file " + workingIcon);
+      ui().showMessage(messages::cannotWriteFile(workingIcon));
     }
   } else if (info) {
     // The description could be read but not the image (ReadIconInfo reports its own failure).
-    ui().showMessage("Can not open file " + workingIcon);
+    ui().showMessage(messages::cannotOpenFile(workingIcon));
   }
   removeFile(undoPrefix);
   ShowWorkingIcon();
@@ -128,9 +129,9 @@ void TIconConverter::suiButton4Click() {
   if (windowServices().runModal(form) == 1) {
     form.Image1Picture.setSize(form.Image1->width(), form.Image1->height());
     form.Image1Picture.setFormat(PixelFormat::Device);
-    const std::string picture = WorkDir + "zqtemp.bmp";
+    const std::string picture = WorkDir + kWorkingBitmap;
     if (!writeBmpFile(form.Image1Picture, picture)) {
-      ui().showMessage("Can not write file " + picture);
+      ui().showMessage(messages::cannotWriteFile(picture));
       return;
     }
     LoadGivenFile(picture);

@@ -11,6 +11,7 @@
 #include "iconfile/icon_export.h"
 #include "iconfile/splitter.h"
 #include "iconlist/Unit5.h"
+#include "messages/messages.h"
 #include "platform/file_io.h"
 #include "platform/icon_loader.h"
 #include "platform/qt/window_services.h"
@@ -19,20 +20,17 @@ namespace quorlen {
 
 namespace {
 
-constexpr char kWorkingIconFile[] = "zqtemp.ico";
-
 enum SaveFilter { kFilterIcon = 1, kFilterBmp = 2, kFilterPng = 3 };
 
 void reportSaveFailure(const std::string& target) {
-  ui().showMessage("Can not write file " + target);
+  ui().showMessage(messages::cannotWriteFile(target));
 }
 
 // "Overwrite" question for an existing picture file; true when it may be replaced.
 bool mayOverwritePicture(const std::string& target) {
   if (!fileExists(target)) return true;
-  return ui().question("Overwrite",
-                       "File\n" + target + "\nhas existed. \nDo you want to overwrite it?",
-                       Buttons::YesNo, MessageIcon::Question) == Answer::Yes;
+  const messages::Question q = messages::overwriteFile(target);
+  return ui().question(q.caption, q.text, Buttons::YesNo, MessageIcon::Question) == Answer::Yes;
 }
 
 void copyWorkingIcon(const std::string& workingIcon, const std::string& target) {
@@ -47,7 +45,7 @@ void copyWorkingIcon(const std::string& workingIcon, const std::string& target) 
 // A file that yields no image (damaged, or no icon file at all) would be replaced by the
 // working icon alone: it is kept and reported as unreadable; the user may still overwrite it.
 void insertIntoIconFile(TIconConverter& owner, const std::string& target) {
-  const auto cannotRead = [&] { ui().showMessage("Can not open " + target + "!"); };
+  const auto cannotRead = [&] { ui().showMessage(messages::cannotOpenIconFile(target)); };
   if (const auto bytes = readWholeFile(target); bytes && !HasIconFileHeader(*bytes)) {
     cannotRead();
     return;
@@ -56,14 +54,14 @@ void insertIntoIconFile(TIconConverter& owner, const std::string& target) {
   w.WorkDir = owner.WorkDir;
   w.IconFiles.clear();
   w.IconDescs.clear();
-  // -1: the splitter has already said that the file cannot be opened.
-  const int found = ExtractIcons(target, w.IconFiles, w.IconDescs, owner.WorkDir);
-  if (found < 0) return;
-  if (found == 0) {
+  const SplitResult found = ExtractIcons(target, w.IconFiles, w.IconDescs, owner.WorkDir);
+  if (found.problem != SplitProblem::None) ui().showMessage(messages::splitProblem(found.problem, target));
+  if (found.count < 0) return;
+  if (found.count == 0) {
     cannotRead();
     return;
   }
-  w.OpenDialog1.FileName = owner.WorkDir + kWorkingIconFile;
+  w.OpenDialog1.FileName = owner.WorkDir + kWorkingIcon;
   w.OpenDialog1.Tag = 1;
   w.AddIconExecute();
   w.SaveDialog1.FileName = target;
@@ -76,7 +74,7 @@ void insertIntoIconFile(TIconConverter& owner, const std::string& target) {
 }  // namespace
 
 void TIconConverter::suiButton3Click() {
-  const std::string workingIcon = WorkDir + kWorkingIconFile;
+  const std::string workingIcon = WorkDir + kWorkingIcon;
   if (!fileExists(workingIcon)) return;
   const std::optional<Icon> icon = loadIconFile(workingIcon);
   const std::optional<IconInfo> info = ReadIconInfo(workingIcon);
@@ -101,12 +99,8 @@ void TIconConverter::suiButton3Click() {
         copyWorkingIcon(workingIcon, target);
         return;
       }
-      const Answer answer = ui().question(
-          "Insert or overwrite",
-          "Icon file\n" + target +
-              "\nhas existed. \nDo you want to insert the current icon or overwrite?\n\n'Yes' to "
-              "insert and 'No' to overwrite.",
-          Buttons::YesNoCancel, MessageIcon::Question);
+      const messages::Question q = messages::insertOrOverwrite(target);
+      const Answer answer = ui().question(q.caption, q.text, Buttons::YesNoCancel, MessageIcon::Question);
       if (answer == Answer::Yes)
         insertIntoIconFile(*this, target);
       else if (answer == Answer::No)

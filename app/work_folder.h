@@ -15,6 +15,12 @@
 
 namespace quorlen {
 
+// The working files, by their names inside the working folder: the working icon, the picture
+// handed to the editor, and the editor's undo prefix while it modifies the working icon.
+inline constexpr char kWorkingIcon[] = "zqtemp.ico";
+inline constexpr char kWorkingBitmap[] = "zqtemp.bmp";
+inline constexpr char kUndoPrefix[] = "icxor.bmp";
+
 struct WorkFolderOptions {
   std::string runtimeDir;  // $XDG_RUNTIME_DIR, or "" when unset
   std::string tempDir;     // $TMPDIR or "/tmp"

@@ -21,6 +21,7 @@
 #include <exception>
 
 #include "capture/portal_screenshot.h"
+#include "messages/messages.h"
 #include "platform/bmp_codec.h"
 #include "platform/file_io.h"
 #include "platform/qt/window_services.h"
@@ -32,11 +33,6 @@ static void initCaptureResources() { Q_INIT_RESOURCE(capture); }
 namespace quorlen {
 namespace {
 
-const char* const kNoClipboardBitmap = "There is no bitmap image in clipboard.";
-const char* const kCopied = "Image have copied to clipboard!";
-const char* const kScreenUnreadable =
-    "The screen cannot be read on this desktop, so no area can be captured.";
-const char* const kNotCopied = "The image could not be copied to the clipboard.";
 constexpr Color kRed = rgb(255, 0, 0);
 constexpr int kListSizes[] = {16, 32, 48, 64, 128, 256};
 
@@ -236,7 +232,7 @@ void TForm2::SpeedButton4MouseDown() {
     // Say so now rather than hand back a black picture after the drag.
     const Point p = ui().pointerPosition();
     if (!ui().grabScreen(Rect{p.x, p.y, p.x + 1, p.y + 1})) {
-      ui().showMessage(kScreenUnreadable);
+      ui().showMessage(messages::kScreenUnreadable);
       return;
     }
   }
@@ -278,7 +274,7 @@ void TForm2::onPortalFinished() {
   if (frozen_) {
     startFrozenView();
   } else {
-    endGrabWithoutCapture(portal->cancelled ? "" : kScreenUnreadable);
+    endGrabWithoutCapture(portal->cancelled ? "" : messages::kScreenUnreadable);
   }
 }
 
@@ -378,7 +374,7 @@ void TForm2::SpeedButton4MouseUp() {
   endGrab();
   if (!shot) {
     show();
-    ui().showMessage(kScreenUnreadable);
+    ui().showMessage(messages::kScreenUnreadable);
     return;
   }
   Bitmap capture(AreaWidth, AreaHeight, PixelFormat::Pf32);
@@ -465,7 +461,7 @@ void TForm2::suiButton5Click() {
     picture.reset();
   }
   if (!picture || picture->empty()) {
-    ui().showMessage(kNoClipboardBitmap);
+    ui().showMessage(messages::kNoClipboardBitmap);
     return;
   }
   try {
@@ -485,7 +481,7 @@ void TForm2::suiButton5Click() {
     CaptureBitmap = std::move(capture);
     SpeedButton1Click();
   } catch (const std::exception&) {
-    ui().showMessage(kNoClipboardBitmap);
+    ui().showMessage(messages::kNoClipboardBitmap);
   }
 }
 
@@ -495,10 +491,10 @@ void TForm2::BitBtn2Click() {
     for (int x = 0; x < std::min(AreaWidth, Image1Picture.width()); ++x)
       copy.setPixel(x, y, Image1Picture.pixel(x, y));
   if (!ui().setClipboardBitmap(copy)) {
-    ui().showMessage(kNotCopied);
+    ui().showMessage(messages::kNotCopiedToClipboard);
     return;
   }
-  ui().showMessage(kCopied);
+  ui().showMessage(messages::kCopiedToClipboard);
 }
 
 void TForm2::BitBtn3Click() {
@@ -513,14 +509,14 @@ void TForm2::BitBtn3Click() {
   // photo.bmp, so that is the file asked about. A read-only file is never replaced.
   const std::string path = changeExtension(chosen.fileName, ".bmp");
   if (isReadOnlyFile(path)) {
-    ui().showMessage("Can not write file " + path);
+    ui().showMessage(messages::cannotWriteFile(path));
     return;
   }
-  if (fileExists(path) &&
-      ui().question("Overwrite", "File\n" + path + "\nhas existed. \nDo you want to overwrite it?",
-                    Buttons::YesNo, MessageIcon::Question) != Answer::Yes)
+  const messages::Question overwrite = messages::overwriteFile(path);
+  if (fileExists(path) && ui().question(overwrite.caption, overwrite.text, Buttons::YesNo,
+                                        MessageIcon::Question) != Answer::Yes)
     return;
-  if (!writeBmpFile(Image1Picture, path)) ui().showMessage("Can not write file " + path);
+  if (!writeBmpFile(Image1Picture, path)) ui().showMessage(messages::cannotWriteFile(path));
 }
 
 void TForm2::BitBtn4Click() { done(1); }

@@ -16,6 +16,7 @@
 #include "editor/fit_picture.h"
 #include "iconfile/ico_writer.h"
 #include "iconfile/icon_file_builder.h"
+#include "messages/messages.h"
 #include "platform/file_io.h"
 #include "platform/icon.h"
 #include "platform/fitted_load.h"
@@ -90,7 +91,7 @@ bool ConvertOne(const std::string& in, const std::string& out, const Plan& plan,
     if (picture.error == PictureLoadError::Undecodable ||
         picture.error == PictureLoadError::CannotOpen) {
       // The same message as the program's Load command.
-      progress.message(unreadablePictureMessage(in, picture.reason));
+      progress.message(messages::unreadablePicture(in, picture.reason));
     } else {
       std::string detail = picture.detail;
       if (detail.empty())

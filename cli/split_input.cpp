@@ -15,6 +15,7 @@
 #include "cli/cli_util.h"
 #include "iconfile/pe_resources.h"
 #include "iconfile/splitter.h"
+#include "messages/messages.h"
 #include "platform/byte_reader.h"
 #include "platform/file_io.h"
 #include "platform/ui_services.h"
@@ -69,9 +70,11 @@ SplitInput splitInput(const std::string& path, const TempDir& dir) {
   }
   MessageSubject subject(path);
   std::string ext = toLowerAscii(extensionOf(path));
-  int n = (ext == ".ico" || ext == ".cur") ? ExtractIconFileImages(path, out.files, out.descs, dir.path())
-                                           : ExtractExecutableIcons(path, out.files, out.descs, dir.path());
-  if (n < 0) out.status = 1;  // the splitter has named the file
+  const SplitResult split =
+      (ext == ".ico" || ext == ".cur") ? ExtractIconFileImages(path, out.files, out.descs, dir.path())
+                                       : ExtractExecutableIcons(path, out.files, out.descs, dir.path());
+  if (split.problem != SplitProblem::None) ui().showMessage(messages::splitProblem(split.problem, path));
+  if (split.count < 0) out.status = 1;
   return out;
 }
 
@@ -102,7 +105,7 @@ SplitBlocks findSplitBlocks(const std::string& path) {
   }
   ScanStatus status = ScanStatus::Ok;
   std::vector<ExecutableIcon> icons = FindExecutableIcons(bytes, &status);
-  if (status == ScanStatus::NoSignature) ui().showMessage("There is no icon in this file!");
+  if (status == ScanStatus::NoSignature) ui().showMessage(messages::kNoIconInFile);
   out.blocks.reserve(icons.size());
   for (const ExecutableIcon& icon : icons) {
     if (icon.offset > bytes.size()) continue;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <exception>
 
+#include "messages/messages.h"
 #include "platform/bmp_codec.h"
 #include "platform/draw.h"
 #include "platform/file_io.h"
@@ -78,10 +79,6 @@ QPixmap pixmapOf(const Bitmap& bm) {
 
 }  // namespace
 
-std::string gifWithoutFramesMessage(const std::string& path) {
-  return "The GIF file " + path + " holds no frames.";
-}
-
 TGifLoader::TGifLoader(QWidget* parent)
     : QDialog(parent), form_(std::make_unique<Ui::GifLoader>()) {
   form_->setupUi(this);
@@ -142,7 +139,7 @@ bool TGifLoader::LoadGifImageClick() {
   GifResult decoded = decodeGifFile(GifFileName);
   LoadError = decoded.error;
   if (!decoded.ok()) {
-    if (decoded.error == GifError::NoFrames) ui().showMessage(gifWithoutFramesMessage(GifFileName));
+    if (decoded.error == GifError::NoFrames) ui().showMessage(messages::gifWithoutFrames(GifFileName));
     return false;
   }
   GifImage = std::move(decoded.image);
@@ -237,7 +234,7 @@ void TGifLoader::Image1MouseUp(Qt::MouseButton button, int x, int y) {
 bool TGifLoader::saveFrame(int index, const std::string& path) {
   if (index < 0 || index >= frameCount()) return false;
   if (writeBmpFile(frameBitmap(index), path)) return true;
-  ui().showMessage("Can not write file " + path);
+  ui().showMessage(messages::cannotWriteFile(path));
   return false;
 }
 
@@ -261,8 +258,7 @@ void TGifLoader::Saveallframesasbitmapfile1Click() {
     if (!saveFrame(i, base + std::to_string(i) + ".bmp")) return;
   }
   if (count >= 2) {
-    ui().showMessage(std::string("Gif frames has been saved as:\n") + base + "0.bmp\n" + base +
-                     "1.bmp\n...\n...\nand so on.");
+    ui().showMessage(messages::framesSavedAs(base));
   }
 }
 

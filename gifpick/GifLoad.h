@@ -27,8 +27,6 @@ namespace quorlen {
 
 
 // The text shown for a GIF that decodes but holds no frame at all.
-std::string gifWithoutFramesMessage(const std::string& path);
-
 class TGifLoader : public QDialog {
   Q_OBJECT
 

@@ -7,7 +7,6 @@
 #include "iconfile/splitter.h"
 #include "platform/byte_reader.h"
 #include "platform/file_io.h"
-#include "platform/ui_services.h"
 
 namespace quorlen {
 namespace {
@@ -153,22 +152,23 @@ bool CheckIconImage(std::span<const std::uint8_t> file, std::uint64_t offset, st
   return width <= 256 && height <= 512;
 }
 
-bool CheckIconImage(const std::string& path, std::uint64_t offset, std::uint64_t size) {
+std::optional<bool> CheckIconImage(const std::string& path, std::uint64_t offset, std::uint64_t size) {
   auto bytes = readWholeFile(path);
-  if (!bytes) {
-    ui().showMessage("Can not open file " + path);
-    return false;
-  }
+  if (!bytes) return std::nullopt;
   return CheckIconImage(*bytes, offset, size);
 }
 
-ScanStatus IconResourceScanner::ScanIconResources(std::span<const std::uint8_t> file) {
+void IconResourceScanner::clear() {
   IconOffsets.clear();
   IconSizes.clear();
   IconIds.clear();
   IconRejected.clear();
   relocations_.clear();
   headersAtLfanew_ = false;
+}
+
+ScanStatus IconResourceScanner::ScanIconResources(std::span<const std::uint8_t> file) {
+  clear();
   ByteReader r(file);
   auto pe = locatePeHeader(r, true);
   if (!pe) return ScanStatus::NoSignature;
@@ -216,22 +216,13 @@ ScanStatus IconResourceScanner::ScanIconResources(std::span<const std::uint8_t> 
   return ScanStatus::Ok;
 }
 
-bool IconResourceScanner::ScanIconResources(const std::string& path) {
-  IconOffsets.clear();
-  IconSizes.clear();
-  IconIds.clear();
-  IconRejected.clear();
-  relocations_.clear();
+ScanStatus IconResourceScanner::ScanIconResources(const std::string& path) {
   auto bytes = readWholeFile(path);
   if (!bytes) {
-    ui().showMessage("Can not open file " + path);
-    return false;
+    clear();
+    return ScanStatus::CannotOpen;
   }
-  if (ScanIconResources(*bytes) == ScanStatus::NoSignature) {
-    ui().showMessage("There is no icon in this file!");
-    return false;
-  }
-  return true;
+  return ScanIconResources(*bytes);
 }
 
 void IconResourceScanner::RelocateIconResources() {

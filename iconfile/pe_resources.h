@@ -8,6 +8,7 @@
 // a second time by its own resource id and mapped through the section that contains its data.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ constexpr std::size_t kSignatureSearchBytes = 3600; // where a misplaced PE sign
 enum class ScanStatus {
   Ok,           // the headers were found; the module may still hold no icons
   NoSignature,  // no PE signature at e_lfanew nor in the first 3600 bytes
+  CannotOpen,   // the file could not be read
 };
 
 // True when the `size` bytes at `offset` of `file` lie inside the file and look like an icon
@@ -30,8 +32,8 @@ enum class ScanStatus {
 // 256 and height (colour and mask rows) at most 512, or a PNG stream whose IHDR is valid and at
 // most 256 x 256. Small images count like any other (a 16 x 16 monochrome image is 176 bytes).
 bool CheckIconImage(std::span<const std::uint8_t> file, std::uint64_t offset, std::uint64_t size);
-// The same on a file: "Can not open file " + path through ui() and false when it cannot be read.
-bool CheckIconImage(const std::string& path, std::uint64_t offset, std::uint64_t size);
+// The same on a file; empty when the file cannot be read.
+std::optional<bool> CheckIconImage(const std::string& path, std::uint64_t offset, std::uint64_t size);
 
 // The tables of one scan, parallel and at most kMaxExecutableIcons long.
 struct IconResourceScanner {
@@ -47,9 +49,8 @@ struct IconResourceScanner {
   // The same walk notes where the second lookup would find each image (below), so that lookup
   // reads no header or directory again.
   ScanStatus ScanIconResources(std::span<const std::uint8_t> file);
-  // The same on a file; shows "Can not open file " + path or "There is no icon in this file!"
-  // through ui() and returns false on those failures.
-  bool ScanIconResources(const std::string& path);
+  // The same on a file; CannotOpen (and empty tables) when it cannot be read.
+  ScanStatus ScanIconResources(const std::string& path);
 
   // The second lookup, from what the last scan noted: every rejected image is looked up again by
   // its resource id (the first icon directory entry with that id), in its first language, with
@@ -62,6 +63,7 @@ struct IconResourceScanner {
   void CheckAll(std::span<const std::uint8_t> file);
 
  private:
+  void clear();
   // Where the second lookup finds each image: offset and size, or nothing (parallel to IconIds).
   struct Relocation {
     bool found = false;

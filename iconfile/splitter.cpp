@@ -5,7 +5,6 @@
 #include "iconfile/pe_resources.h"
 #include "platform/byte_reader.h"
 #include "platform/file_io.h"
-#include "platform/ui_services.h"
 
 namespace quorlen {
 namespace {
@@ -159,13 +158,10 @@ std::uint64_t singleFileBytes(std::uint64_t fileSize, std::uint64_t offset, std:
 }
 }  // namespace
 
-int ExtractIconFileImages(const std::string& path, std::vector<std::string>& files,
-                          std::vector<std::string>& descs, const std::string& workDir) {
+SplitResult ExtractIconFileImages(const std::string& path, std::vector<std::string>& files,
+                                  std::vector<std::string>& descs, const std::string& workDir) {
   auto bytes = readWholeFile(path);
-  if (!bytes) {
-    ui().showMessage("Can not open " + path + "!");
-    return -1;
-  }
+  if (!bytes) return {-1, SplitProblem::IconFileUnreadable};
   std::uint64_t budget = splitByteBudget(bytes->size());
   for (const IconImageRef& ref : ScanIconDirectory(*bytes)) {
     std::uint64_t held = singleFileBytes(bytes->size(), ref.offset, ref.size);
@@ -178,19 +174,16 @@ int ExtractIconFileImages(const std::string& path, std::vector<std::string>& fil
     files.push_back(name);
     descs.push_back(IconDescription(descs.size(), *image));
   }
-  return int(files.size());
+  return {int(files.size()), SplitProblem::None};
 }
 
-int ExtractExecutableIcons(const std::string& path, std::vector<std::string>& files,
-                           std::vector<std::string>& descs, const std::string& workDir) {
+SplitResult ExtractExecutableIcons(const std::string& path, std::vector<std::string>& files,
+                                   std::vector<std::string>& descs, const std::string& workDir) {
   auto bytes = readWholeFile(path);
-  if (!bytes) {
-    ui().showMessage("Can not open file " + path);
-    return int(files.size());
-  }
+  if (!bytes) return {int(files.size()), SplitProblem::FileUnreadable};
   ScanStatus status = ScanStatus::Ok;
   std::vector<ExecutableIcon> icons = FindExecutableIcons(*bytes, &status);
-  if (status == ScanStatus::NoSignature) ui().showMessage("There is no icon in this file!");
+  if (status == ScanStatus::NoSignature) return {int(files.size()), SplitProblem::NoModuleHeaders};
   std::uint64_t budget = splitByteBudget(bytes->size());
   for (const ExecutableIcon& icon : icons) {
     std::uint64_t held = singleFileBytes(bytes->size(), icon.offset, icon.size);
@@ -202,11 +195,11 @@ int ExtractExecutableIcons(const std::string& path, std::vector<std::string>& fi
     files.push_back(name);
     descs.push_back(IconDescription(descs.size(), *image));
   }
-  return int(files.size());
+  return {int(files.size()), SplitProblem::None};
 }
 
-int ExtractIcons(const std::string& path, std::vector<std::string>& files,
-                 std::vector<std::string>& descs, const std::string& workDir) {
+SplitResult ExtractIcons(const std::string& path, std::vector<std::string>& files,
+                         std::vector<std::string>& descs, const std::string& workDir) {
   const std::string ext = toLowerAscii(extensionOf(path));
   // A cursor file is an icon file with another type field; read as an executable it would
   // yield nothing.

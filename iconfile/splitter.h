@@ -74,19 +74,33 @@ std::string IconDescription(std::size_t m, const WrappedImage& image);
 // workDir + "ic" + n + "_" + k + ".ico" with the smallest k whose file does not exist yet.
 std::string NextSingleIconName(const std::string& workDir, std::size_t n);
 
-// Splits `path` into single-image icon files in `workDir` (ends with '/'), appends each file's path
-// and description. Returns the file list's count, or -1 when an icon file cannot be opened.
-// Messages go through ui() (platform/ui_services.h). A path whose extension is ".ico" or ".cur"
-// (any letter case) is read as an icon file, any other as an executable module.
-int ExtractIcons(const std::string& path, std::vector<std::string>& files,
-                 std::vector<std::string>& descs, const std::string& workDir);
+// What stopped a split short. The splitter shows nothing itself: its callers tell the user
+// (messages/messages.h has the words).
+enum class SplitProblem {
+  None,
+  IconFileUnreadable,  // an icon or cursor file could not be read
+  FileUnreadable,      // an executable module could not be read
+  NoModuleHeaders,     // no PE signature where the executable branch looks for one
+};
 
-// The icon-file branch alone (also right for cursor files): "Can not open " + path + "!" and -1
-// when the file cannot be read.
-int ExtractIconFileImages(const std::string& path, std::vector<std::string>& files,
-                          std::vector<std::string>& descs, const std::string& workDir);
-// The executable branch alone (pe_resources.h): never -1, its failures end with no images.
-int ExtractExecutableIcons(const std::string& path, std::vector<std::string>& files,
-                           std::vector<std::string>& descs, const std::string& workDir);
+struct SplitResult {
+  int count = 0;  // the file list's count after the split; -1 when an icon file cannot be read
+  SplitProblem problem = SplitProblem::None;
+};
+
+// Splits `path` into single-image icon files in `workDir` (ends with '/'), appends each file's path
+// and description. A path whose extension is ".ico" or ".cur" (any letter case) is read as an icon
+// file, any other as an executable module.
+SplitResult ExtractIcons(const std::string& path, std::vector<std::string>& files,
+                         std::vector<std::string>& descs, const std::string& workDir);
+
+// The icon-file branch alone (also right for cursor files): count -1 and IconFileUnreadable when
+// the file cannot be read.
+SplitResult ExtractIconFileImages(const std::string& path, std::vector<std::string>& files,
+                                  std::vector<std::string>& descs, const std::string& workDir);
+// The executable branch alone (pe_resources.h): never -1; FileUnreadable or NoModuleHeaders end
+// it with no images, an executable without icon resources ends it with none and no problem.
+SplitResult ExtractExecutableIcons(const std::string& path, std::vector<std::string>& files,
+                                   std::vector<std::string>& descs, const std::string& workDir);
 
 }  // namespace quorlen

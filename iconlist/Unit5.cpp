@@ -22,6 +22,7 @@
 #include "iconfile/splitter.h"
 #include "iconlist/grid_image.h"
 #include "iconlist/icon_grid.h"
+#include "messages/messages.h"
 #include "platform/file_io.h"
 #include "platform/icon_loader.h"
 #include "platform/qt/window_services.h"  // ui(): the UI-services seam
@@ -365,7 +366,9 @@ void TListIcons::AddIconExecute() {
   }
 
   std::vector<std::string> files, descs;
-  ExtractIcons(OpenDialog1.FileName, files, descs, WorkDir);
+  const SplitResult split = ExtractIcons(OpenDialog1.FileName, files, descs, WorkDir);
+  if (split.problem != SplitProblem::None)
+    ui().showMessage(messages::splitProblem(split.problem, OpenDialog1.FileName));
 
   const int count = int(IconFiles.size());
   int p = SelectedIcon < 0 ? 0 : SelectedIcon;
@@ -407,9 +410,8 @@ void TListIcons::DeleteSelectedIconExecute() {
 }
 
 bool TListIcons::confirmOverwrite(const std::string& target) {
-  return ui().question("Save File",
-                       "File\n" + target + "\nhas been existed. \nDo you want to overwrite it?",
-                       Buttons::YesNo, MessageIcon::Question) == Answer::Yes;
+  const messages::Question q = messages::overwriteSavedIcons(target);
+  return ui().question(q.caption, q.text, Buttons::YesNo, MessageIcon::Question) == Answer::Yes;
 }
 
 void TListIcons::SaveAllExecute() {
@@ -421,7 +423,7 @@ void TListIcons::SaveAllExecute() {
   }
   const std::string target = changeExtension(SaveDialog1.FileName, ".ico");
   if (isReadOnlyFile(target)) {
-    ui().showMessage("Can not write file " + target);
+    ui().showMessage(messages::cannotWriteFile(target));
     return;
   }
   if (!OverwriteWithoutAsking && fileExists(target) && !confirmOverwrite(target)) return;
@@ -436,7 +438,7 @@ void TListIcons::SaveAllExecute() {
   }
   const std::string culprit =
       result.targetFailed || result.failedPath.empty() ? target : result.failedPath;
-  ui().showMessage("Can not open " + culprit + "!");
+  ui().showMessage(messages::cannotOpenIconFile(culprit));
 }
 
 void TListIcons::SaveIconsExecute() {
@@ -453,14 +455,13 @@ void TListIcons::SaveIconsExecute() {
     while (fileExists(name)) name = base + "_" + std::to_string(++number) + ".ico";
     // A file that cannot be written ends the run; the ones before it stay.
     if (!copyFileAtomic(file, name)) {
-      ui().showMessage("Can not write file " + name);
+      ui().showMessage(messages::cannotWriteFile(name));
       return;
     }
   }
   Modified = false;
   if (files.size() >= 2)
-    ui().showMessage("Icon has been saved as:\n" + base + "_0.ico\n" + base +
-                     "_1.ico\n...\n...\nand so on.");
+    ui().showMessage(messages::iconsSavedAs(base));
 }
 
 void TListIcons::SaveSelectedIconExecute() {
@@ -472,21 +473,21 @@ void TListIcons::SaveSelectedIconExecute() {
 
   const std::string target = changeExtension(SaveDialog1.FileName, ".ico");
   if (isReadOnlyFile(target)) {
-    ui().showMessage("Can not write file " + target);
+    ui().showMessage(messages::cannotWriteFile(target));
     return;
   }
   if (fileExists(target) && !confirmOverwrite(target)) return;
   if (copyFileAtomic(IconFiles[std::size_t(SelectedIcon)], target))
     Modified = false;
   else
-    ui().showMessage("Can not write file " + target);
+    ui().showMessage(messages::cannotWriteFile(target));
 }
 
 void TListIcons::FormClose(int) {
   if (!Modified) return;
   Modified = false;
-  if (ui().question("Save File", "Icons have been modified, Do you want to save them?",
-                    Buttons::YesNo, MessageIcon::Question) == Answer::Yes)
+  const messages::Question q = messages::saveModifiedIcons();
+  if (ui().question(q.caption, q.text, Buttons::YesNo, MessageIcon::Question) == Answer::Yes)
     SaveAllExecute();
 }
 

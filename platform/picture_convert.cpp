@@ -247,35 +247,6 @@ PictureReason gifFailureReason(GifError e) {
   return PictureReason::Damaged;
 }
 
-const char* pictureReasonText(PictureReason r) {
-  switch (r) {
-    case PictureReason::None: return "no error";
-    case PictureReason::CannotOpen: return "the file cannot be opened";
-    case PictureReason::CutShort: return "the file is cut short";
-    case PictureReason::NotBmp: return "the file is not a BMP picture";
-    case PictureReason::NotJpeg: return "the file is not a JPEG picture";
-    case PictureReason::NotPng: return "the file is not a PNG picture";
-    case PictureReason::NotGif: return "the file is not a GIF picture";
-    case PictureReason::NotWmf: return "the file is not a WMF picture";
-    case PictureReason::NotAPicture: return "the file is not a picture this program reads";
-    case PictureReason::Damaged: return "the picture data is damaged";
-    case PictureReason::Unsupported:
-      return "the picture is stored in a way this program does not read";
-    case PictureReason::NoFrames: return "the file holds no picture";
-    case PictureReason::TooLarge: return "the picture is too large";
-    case PictureReason::OutOfMemory: return "there is not enough memory to decode it";
-    case PictureReason::RendererMissing:
-      return "the metafile renderer quorlen-wmf-render is missing";
-    case PictureReason::RendererFailed: return "the metafile renderer failed on it";
-    case PictureReason::RendererTimeout: return "the metafile renderer took too long";
-  }
-  return "the picture data is damaged";
-}
-
-std::string unreadablePictureMessage(const std::string& path, PictureReason r) {
-  return "The picture " + path + " cannot be read: " + pictureReasonText(r) + ".";
-}
-
 SplitterInput splitterInputOf(const std::string& path) {
   std::uint8_t b[4] = {};
   std::ifstream in(path, std::ios::binary);
@@ -284,11 +255,6 @@ SplitterInput splitterInputOf(const std::string& path) {
   if (b[0] == 0 && b[1] == 0 && (b[2] == 1 || b[2] == 2) && b[3] == 0)
     return SplitterInput::IconOrCursorFile;
   return SplitterInput::None;
-}
-
-std::string tooLargePictureMessage(const std::string& path, std::int64_t pixelLimit) {
-  return "The picture " + path + " is larger than " + std::to_string(pixelLimit >> 20) +
-         " megapixels and cannot be loaded.";
 }
 
 }  // namespace quorlen

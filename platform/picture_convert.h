@@ -21,7 +21,7 @@ namespace quorlen {
 enum class PictureLoadError { None, CannotOpen, Undecodable, TooLarge, NoSuchFrame,
                               CannotWrite };
 
-// Why a picture could not be read, as the user is told (pictureReasonText).
+// Why a picture could not be read (the windows and quorlen-cli tell the user in their words).
 enum class PictureReason {
   None,
   CannotOpen,       // the file cannot be opened
@@ -72,21 +72,12 @@ const char* pictureLoadErrorText(PictureLoadError e);
 
 // The reason a GIF failed, for callers that decode GIFs themselves (the frame picker).
 PictureReason gifFailureReason(GifError e);
-// The reason in words, for example "the file is cut short".
-const char* pictureReasonText(PictureReason r);
-// "The picture " + path + " cannot be read: " + the reason + ".", the one message for a
-// picture that cannot be decoded, in the window and on the console.
-std::string unreadablePictureMessage(const std::string& path, PictureReason r);
 
 // What the file's bytes are when they are not a picture but something the splitter reads: an
 // icon or cursor file (reserved 0, type 1 or 2) or an executable module ("MZ"). A picture name
 // on such a file is a misnomer, and the Load command hands it to the splitter.
 enum class SplitterInput { None, IconOrCursorFile, Module };
 SplitterInput splitterInputOf(const std::string& path);
-
-// The message for a picture refused by the size limit `pixelLimit`, naming the file.
-std::string tooLargePictureMessage(const std::string& path,
-                                   std::int64_t pixelLimit = kMaxBitmapPixels);
 
 struct PngInfo;
 // Whether a PNG keeps its alpha (32 bits) or is opaque (24 bits): the one rule of the

@@ -19,6 +19,7 @@
 #include "editor/window/picture_box.h"
 #include "editor/window/shape_item_delegate.h"
 #include "editor/window/zoom_view.h"
+#include "messages/messages.h"
 #include "platform/bmp_codec.h"
 #include "platform/qt/qimage_view.h"
 #include "platform/qt/window_services.h"  // ui(); the seam header itself is named like a form header
@@ -458,7 +459,7 @@ void TIconEditor::InitImagesClick() {
   auto& f = *form_;
   if (!HasAlpha) {
     BmpResult read = readBmpFile(SrcFileName());
-    if (!read.bitmap) throw std::runtime_error("Can not open file " + SrcFileName());
+    if (!read.bitmap) throw std::runtime_error(messages::cannotOpenFile(SrcFileName()));
     SrcBmp = std::move(*read.bitmap);
     // The pages work on 24- and 32-bit pixels; a palette or 16-bit file is widened first.
     if (SrcBmp.format() != PixelFormat::Pf24 && SrcBmp.format() != PixelFormat::Pf32)
@@ -1025,7 +1026,7 @@ void TIconEditor::fillColorList(const std::vector<std::string>& items, int selec
 void TIconEditor::BitBtn8Click() {
   auto& f = *form_;
   if (XorBmp.format() != PixelFormat::Pf32) {
-    ui().showMessage("Only 32 bit icon supports this feature!");
+    ui().showMessage(messages::kOnly32BitIcons);
     return;
   }
   PushUndo();

@@ -219,7 +219,7 @@ TEST_F(Cli, ExtractWritesTheSplittersFilesAndJoinPutsThemBack) {
   // The same bytes as the splitter's single-image files.
   test::TempFolder work;
   std::vector<std::string> files, descs;
-  ASSERT_EQ(ExtractIcons(kData + "/multi.ico", files, descs, work.path()), 5);
+  ASSERT_EQ(ExtractIcons(kData + "/multi.ico", files, descs, work.path()).count, 5);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(readBytes(outputs[i]), readBytes(files[i])) << i;
 
   // Joined in a new order, and failing without touching the result.

@@ -13,6 +13,7 @@
 
 #include "iconfile/icon_export.h"
 #include "iconfile/splitter.h"
+#include "messages/messages.h"
 #include "platform/bmp_codec.h"
 #include "platform/byte_reader.h"
 #include "platform/file_io.h"
@@ -251,7 +252,7 @@ TEST_F(CliMulti, PngFormImagesAreReadBySplitterDisplayAndIcotool) {
   // described as 256) and copies the block unchanged.
   std::vector<std::string> files, descs;
   std::filesystem::create_directory(path("split"));
-  ASSERT_EQ(ExtractIconFileImages(path("w.ico"), files, descs, path("split") + "/"), 5);
+  ASSERT_EQ(ExtractIconFileImages(path("w.ico"), files, descs, path("split") + "/").count, 5);
   EXPECT_EQ(descs[0], " 0# 256x256x32bits");
   const std::vector<Entry> split = entriesOf(readBytes(files[0]));
   ASSERT_EQ(split.size(), 1u);
@@ -368,12 +369,10 @@ TEST_F(CliMulti, EveryPictureKindOfTheOpenDialog) {
     test::writeBytes(path(broken[i].first), broken[i].second);
     const Outcome b = cli({"convert", path(broken[i].first), path("none.ico")});
     EXPECT_EQ(b.status, 1);
-    EXPECT_EQ(b.err, "quorlen-cli: " + unreadablePictureMessage(path(broken[i].first), reasons[i]) +
+    EXPECT_EQ(b.err, "quorlen-cli: " + messages::unreadablePicture(path(broken[i].first), reasons[i]) +
                          "\n");
     EXPECT_FALSE(fileExists(path("none.ico")));
   }
-  EXPECT_EQ(unreadablePictureMessage("photo.png", PictureReason::CutShort),
-            "The picture photo.png cannot be read: the file is cut short.");
 }
 
 TEST_F(CliMulti, ExtractSeveralFilesWithABadOneAmongThem) {

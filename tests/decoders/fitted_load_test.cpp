@@ -147,8 +147,6 @@ TEST_F(FittedLoad, RefusalsNameTheLimitThatRefused) {
   LoadedPicture r = loadFittedPng(big, 256);
   EXPECT_EQ(r.error, PictureLoadError::TooLarge);
   EXPECT_EQ(r.pixelLimit, kMaxStreamedPixels);
-  EXPECT_EQ(tooLargePictureMessage("big.png", r.pixelLimit),
-            "The picture big.png is larger than 256 megapixels and cannot be loaded.");
 
   const std::string interlaced = dir_.path("interlaced.png");
   writePngRows(interlaced, 1, 1, PNG_COLOR_TYPE_RGBA, 8, true, noise(4, 1));

@@ -211,9 +211,6 @@ TEST_F(PictureConvert, CraftedPicturesFailCleanlyAndLeaveTheTargetAlone) {
     EXPECT_EQ(readWholeFile(target), previous);
   }
 
-  EXPECT_EQ(tooLargePictureMessage("/p/big.png"),
-            "The picture /p/big.png is larger than 32 megapixels and cannot be loaded.");
-
   const std::string bmp = dir_.path("huge.bmp");
   test::writeBytes(bmp, bmpHuge);
   EXPECT_FALSE(loadPictureAsBitmap(bmp).ok());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gifpick/GifLoad.h"
+#include "messages/messages.h"
 #include "platform/bmp_codec.h"
 #include "platform/file_io.h"
 #include "platform/picture_convert.h"
@@ -319,7 +320,7 @@ class GifLoaderTest : public QObject {
     QVERIFY(!w.LoadGifImageClick());
     QCOMPARE(w.LoadError, GifError::NoFrames);
     QCOMPARE(w.frameCount(), 0);
-    QCOMPARE(ui.messages, std::vector<std::string>{gifWithoutFramesMessage(empty)});
+    QCOMPARE(ui.messages, std::vector<std::string>{messages::gifWithoutFrames(empty)});
     // Releases and moves on an empty picker do nothing.
     w.Image1MouseUp(Qt::LeftButton, 1, 1);
     w.Image1MouseMove(1, 1);

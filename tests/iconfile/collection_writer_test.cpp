@@ -61,7 +61,7 @@ TEST(CollectionWriter, MultiImageFilesAddEveryImageInOrder) {
 TEST(CollectionWriter, SplitAndJoinedBackIsTheOriginal) {
   test::TempFolder dir;
   std::vector<std::string> files, descs;
-  ASSERT_EQ(ExtractIcons(QUORLEN_TEST_DATA "/multi.ico", files, descs, dir.path()), 5);
+  ASSERT_EQ(ExtractIcons(QUORLEN_TEST_DATA "/multi.ico", files, descs, dir.path()).count, 5);
   ASSERT_TRUE(WriteIconCollection(files, dir / "again.ico").ok);
   EXPECT_EQ(readBytes(dir / "again.ico"), readBytes(QUORLEN_TEST_DATA "/multi.ico"));
 }

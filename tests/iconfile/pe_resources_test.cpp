@@ -4,7 +4,6 @@
 
 #include "iconfile/splitter.h"
 #include "tests/support/icon_bytes.h"
-#include "tests/iconfile/recording_ui.h"
 
 namespace quorlen {
 namespace {
@@ -115,13 +114,16 @@ Pe makePe(const std::vector<PeIcon>& icons, bool plus) {
 
 struct Split {
   int result = 0;
+  SplitProblem problem = SplitProblem::None;
   std::vector<std::string> files, descs;
   std::vector<Bytes> blocks;
 };
 
 Split splitFile(const std::string& path, const std::string& workDir) {
   Split s;
-  s.result = ExtractIcons(path, s.files, s.descs, workDir);
+  const SplitResult r = ExtractIcons(path, s.files, s.descs, workDir);
+  s.result = r.count;
+  s.problem = r.problem;
   for (const auto& f : s.files) {
     Bytes b = readBytes(f);
     s.blocks.emplace_back(b.begin() + 22, b.end());
@@ -241,11 +243,11 @@ TEST(ExecutableIcons, MisplacedSignatureIsSearchedInTheFirst3600Bytes) {
     std::uint32_t lfanew;
     std::uint64_t moveTo;  // 0: leave the header where it is
     int result;
-    std::vector<std::string> messages;
+    SplitProblem problem;
   } cases[] = {
-      {"e_lfanew past the end", 0xFFFFFFF0u, 0, 1, {}},
-      {"e_lfanew at garbage", 0x10, 0, 1, {}},
-      {"signature only at 3700", 0x10, 3700, 0, {"There is no icon in this file!"}},
+      {"e_lfanew past the end", 0xFFFFFFF0u, 0, 1, SplitProblem::None},
+      {"e_lfanew at garbage", 0x10, 0, 1, SplitProblem::None},
+      {"signature only at 3700", 0x10, 3700, 0, SplitProblem::NoModuleHeaders},
   };
   for (const auto& c : cases) {
     Bytes f = pe.bytes;
@@ -255,30 +257,29 @@ TEST(ExecutableIcons, MisplacedSignatureIsSearchedInTheFirst3600Bytes) {
       std::copy_n(f.begin() + 0x80, 400, f.begin() + c.moveTo);
       std::fill_n(f.begin() + 0x80, 4, 0);
     }
-    test::RecordingUi ui;
-    EXPECT_EQ(splitBytes(f).result, c.result) << c.name;
-    EXPECT_EQ(ui.messages, c.messages) << c.name;
+    const Split s = splitBytes(f);
+    EXPECT_EQ(s.result, c.result) << c.name;
+    EXPECT_EQ(s.problem, c.problem) << c.name;
   }
   // A signature at position 0 does not count.
-  test::RecordingUi ui;
   Bytes atZero = {'P', 'E', 0, 0, 1, 2, 3, 4, 5, 6};
-  EXPECT_EQ(splitBytes(atZero).result, 0);
-  EXPECT_EQ(ui.messages, std::vector<std::string>{"There is no icon in this file!"});
+  const Split s = splitBytes(atZero);
+  EXPECT_EQ(s.result, 0);
+  EXPECT_EQ(s.problem, SplitProblem::NoModuleHeaders);
 }
 
 TEST(ExecutableIcons, TwoExecutablesInARow) {
   test::TempFolder dir;
   writeBytes(dir / "a.exe", makePe({{1, {kSmall}}, {2, {kMiddle}}}, false).bytes);
   writeBytes(dir / "b.exe", Bytes(5000, 'x'));
-  test::RecordingUi ui;
   EXPECT_EQ(splitFile(dir / "a.exe", dir.path()).result, 2);
   Split missing = splitFile(dir / "none.exe", dir.path());
   EXPECT_EQ(missing.result, 0);
+  EXPECT_EQ(missing.problem, SplitProblem::FileUnreadable);
   EXPECT_TRUE(missing.files.empty());
   Split noSignature = splitFile(dir / "b.exe", dir.path());
   EXPECT_EQ(noSignature.result, 0);
-  EXPECT_EQ(ui.messages, (std::vector<std::string>{"Can not open file " + (dir / "none.exe"),
-                                                    "There is no icon in this file!"}));
+  EXPECT_EQ(noSignature.problem, SplitProblem::NoModuleHeaders);
   EXPECT_EQ(splitFile(dir / "a.exe", dir.path()).result, 2);
 }
 
@@ -318,9 +319,9 @@ TEST(ExecutableIcons, CraftedBadModules) {
       {"file cut inside the headers", with([&](Bytes& f) { f.resize(pe.peHeader + 10); }), 0},
   };
   for (const auto& c : cases) {
-    test::RecordingUi ui;
-    EXPECT_EQ(splitBytes(c.file).result, c.result) << c.name;
-    EXPECT_TRUE(ui.messages.empty()) << c.name;
+    const Split s = splitBytes(c.file);
+    EXPECT_EQ(s.result, c.result) << c.name;
+    EXPECT_EQ(s.problem, SplitProblem::None) << c.name;
   }
 }
 
@@ -365,9 +366,13 @@ TEST(ExecutableIcons, CheckIconImage) {
   EXPECT_FALSE(CheckIconImage(block, block.size() + 1, 0));
   EXPECT_FALSE(CheckIconImage(block, 0xFFFFFFFFFFFFFFFFull, 2));
 
-  test::RecordingUi ui;
-  EXPECT_FALSE(CheckIconImage(std::string("/nonexistent/quorlen.dll"), 0, 40));
-  EXPECT_EQ(ui.messages, std::vector<std::string>{"Can not open file /nonexistent/quorlen.dll"});
+  EXPECT_EQ(CheckIconImage(std::string("/nonexistent/quorlen.dll"), 0, 40), std::nullopt);
+  test::TempFolder dir;
+  writeBytes(dir / "block", block);
+  EXPECT_EQ(CheckIconImage(dir / "block", 0, block.size()), std::optional<bool>(true));
+  IconResourceScanner scan;
+  EXPECT_EQ(scan.ScanIconResources(dir / "missing.dll"), ScanStatus::CannotOpen);
+  EXPECT_EQ(scan.ScanIconResources(dir / "block"), ScanStatus::NoSignature);
 }
 
 }  // namespace

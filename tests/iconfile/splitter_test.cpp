@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "tests/support/icon_bytes.h"
-#include "tests/iconfile/recording_ui.h"
 
 namespace quorlen {
 namespace {
@@ -19,12 +18,15 @@ using test::writeBytes;
 
 struct Split {
   int result = 0;
+  SplitProblem problem = SplitProblem::None;
   std::vector<std::string> files, descs;
 };
 
 Split split(const std::string& path, const std::string& workDir) {
   Split s;
-  s.result = ExtractIcons(path, s.files, s.descs, workDir);
+  const SplitResult r = ExtractIcons(path, s.files, s.descs, workDir);
+  s.result = r.count;
+  s.problem = r.problem;
   return s;
 }
 
@@ -121,18 +123,17 @@ TEST(Splitter, DispatchByExtensionAndCursorFiles) {
   struct Case {
     const char* name;
     int files;
-    std::vector<std::string> messages;
+    SplitProblem problem;
   } cases[] = {
-      {"UPPER.ICO", 1, {}},
-      {"plain.ico.bak", 0, {"There is no icon in this file!"}},
-      {"noext", 0, {"There is no icon in this file!"}},
+      {"UPPER.ICO", 1, SplitProblem::None},
+      {"plain.ico.bak", 0, SplitProblem::NoModuleHeaders},
+      {"noext", 0, SplitProblem::NoModuleHeaders},
   };
   for (const auto& c : cases) {
-    test::RecordingUi ui;
     writeBytes(dir / c.name, ico);
     Split s = split(dir / c.name, dir.path());
     EXPECT_EQ(s.result, c.files) << c.name;
-    EXPECT_EQ(ui.messages, c.messages) << c.name;
+    EXPECT_EQ(s.problem, c.problem) << c.name;
   }
 
   // A cursor file (any letter case) goes through the icon-file branch and comes out as an icon
@@ -140,7 +141,7 @@ TEST(Splitter, DispatchByExtensionAndCursorFiles) {
   Bytes block = bmpBlock(32, 32, 8);
   writeBytes(dir / "arrow.CUR", icoFile({block}, IconFileType::Cursor));
   std::vector<std::string> files, descs;
-  EXPECT_EQ(ExtractIcons(dir / "arrow.CUR", files, descs, dir.path()), 1);
+  EXPECT_EQ(ExtractIcons(dir / "arrow.CUR", files, descs, dir.path()).count, 1);
   Bytes f = readBytes(files.at(0));
   EXPECT_EQ(Bytes(f.begin(), f.begin() + 6), (Bytes{0, 0, 1, 0, 1, 0}));
   EXPECT_EQ(entryOf(f), (Entry{32, 32, 0, 0, 1, 8, 2216, 22}));  // the hot spot is gone
@@ -149,11 +150,10 @@ TEST(Splitter, DispatchByExtensionAndCursorFiles) {
 
 TEST(Splitter, FileThatCannotBeOpenedLeavesTheListsAlone) {
   test::TempFolder dir;
-  test::RecordingUi ui;
   std::vector<std::string> files = {"kept"}, descs = {" kept"};
-  std::string path = dir / "missing.ico";
-  EXPECT_EQ(ExtractIcons(path, files, descs, dir.path()), -1);
-  EXPECT_EQ(ui.messages, std::vector<std::string>{"Can not open " + path + "!"});
+  const SplitResult r = ExtractIcons(dir / "missing.ico", files, descs, dir.path());
+  EXPECT_EQ(r.count, -1);
+  EXPECT_EQ(r.problem, SplitProblem::IconFileUnreadable);
   EXPECT_EQ(files, std::vector<std::string>{"kept"});
   EXPECT_EQ(descs, std::vector<std::string>{" kept"});
 }
@@ -162,7 +162,7 @@ TEST(Splitter, AppendsToListsThatAlreadyHoldItems) {
   test::TempFolder dir;
   writeBytes(dir / "one.ico", icoFile({bmpBlock(16, 16, 4)}));
   std::vector<std::string> files = {"a", "b"}, descs = {"Aa", "Ab"};
-  EXPECT_EQ(ExtractIcons(dir / "one.ico", files, descs, dir.path()), 3);
+  EXPECT_EQ(ExtractIcons(dir / "one.ico", files, descs, dir.path()).count, 3);
   EXPECT_EQ(files.back(), dir / "ic0_0.ico");
   EXPECT_EQ(descs.back(), " 2# 16x16x4bits");
 }

@@ -76,7 +76,7 @@ class ListIconsTest : public QObject {
   }
   // Fills the window's lists the way its creator does.
   void fill(TListIcons& w, const std::vector<Img>& images) {
-    QCOMPARE(ExtractIcons(icoPath("source.ico", images), w.IconFiles, w.IconDescs, work_),
+    QCOMPARE(ExtractIcons(icoPath("source.ico", images), w.IconFiles, w.IconDescs, work_).count,
              int(images.size()));
     w.WorkDir = work_;
   }
@@ -750,7 +750,7 @@ class ListIconsTest : public QObject {
     const std::string working = icoPath("zqtemp.ico", {k32x8});
     {
       TListIcons w;
-      QCOMPARE(ExtractIcons(target, w.IconFiles, w.IconDescs, work_), 2);
+      QCOMPARE(ExtractIcons(target, w.IconFiles, w.IconDescs, work_).count, 2);
       w.WorkDir = work_;
       w.OpenDialog1.FileName = working;
       w.OpenDialog1.Tag = 1;
@@ -764,7 +764,7 @@ class ListIconsTest : public QObject {
     }
     QVERIFY(ui.openRequests.empty() && ui.saveRequests.empty());
     std::vector<std::string> files, descs;
-    QCOMPARE(ExtractIcons(target, files, descs, work_), 3);
+    QCOMPARE(ExtractIcons(target, files, descs, work_).count, 3);
     QCOMPARE(descs, (std::vector<std::string>{" 0# 32x32x8bits", " 1# 16x16x4bits", " 2# 48x48x32bits"}));
   }
 
