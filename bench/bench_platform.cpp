@@ -162,11 +162,13 @@ void BM_ExtractIcons10(benchmark::State& state) {
   const std::string dir = scratchDir();
   const int sides[10] = {16, 20, 24, 32, 40, 48, 64, 96, 128, 256};
   IconFileBuilder ten;
+  std::vector<Icon> icons;
   for (int k = 0; k < 10; ++k) {
     Bitmap colour = noise(sides[k], sides[k], PixelFormat::Pf32, unsigned(k + 3));
     Bitmap mask(sides[k], sides[k], PixelFormat::Pf8);
-    ten.addIcon(*Icon::create(colour, mask), 32);
+    icons.push_back(*Icon::create(colour, mask));
   }
+  for (const Icon& icon : icons) ten.addIcon(icon, 32);
   const std::vector<std::uint8_t> file = ten.bytes();
   const std::string path = dir + "ten.ico", work = dir + "work/";
   writeFileAtomic(path, file, false);

@@ -2,6 +2,7 @@
 // default choices unless options change them; several sizes make one multi-image icon file, and
 // several pictures with -o DIR make one icon file each.
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -52,26 +53,28 @@ struct Plan {
 
 // Adds the image the single-size road makes of `picture` at one size and depth to `file`: in
 // bitmap form as the single-image writer writes it, in PNG form as a PNG of the same image as 32
-// bits with alpha (transparent black under the mask). False after setting `error`.
-bool AddImage(IconFileBuilder& file, const Bitmap& picture, const ConvertOptions& options,
-              int pngFrom, std::string& error) {
+// bits with alpha (transparent black under the mask). The icon is kept in `icons` until the file
+// is written. False after setting `error`.
+bool AddImage(IconFileBuilder& file, std::deque<Icon>& icons, const Bitmap& picture,
+              const ConvertOptions& options, int pngFrom, std::string& error) {
   ConvertResult r = ConvertPicture(picture, options);
   if (r.xorBmp.empty()) {
     error = "the picture is empty";
     return false;
   }
-  const std::optional<Icon> icon = Icon::create(r.xorBmp, r.andBmp);
-  if (!icon) {
+  std::optional<Icon> made = Icon::create(r.xorBmp, r.andBmp);
+  if (!made) {
     error = "the icon could not be made";
     return false;
   }
+  const Icon& icon = icons.emplace_back(std::move(*made));
   const int depth = iconDepthOf(r.xorBmp);
-  if (pngFrom > 0 && std::max(icon->width(), icon->height()) >= pngFrom) {
-    if (file.addPng(*icon, depth)) return true;
+  if (pngFrom > 0 && std::max(icon.width(), icon.height()) >= pngFrom) {
+    if (file.addPng(icon, depth)) return true;
     error = "the PNG image could not be made";
     return false;
   }
-  if (file.addIcon(*icon, depth)) return true;
+  if (file.addIcon(icon, depth)) return true;
   error = "the icon could not be made";
   return false;
 }
@@ -102,6 +105,7 @@ bool ConvertOne(const std::string& in, const std::string& out, const Plan& plan,
     return false;
   }
   IconFileBuilder file;
+  std::deque<Icon> icons;
   for (std::size_t k = 0; k < plan.sizes.size(); ++k, ++step) {
     progress.step(step, steps, name + SizeLabel(plan.sizes[k]));
     ConvertOptions o = plan.options;
@@ -109,7 +113,7 @@ bool ConvertOne(const std::string& in, const std::string& out, const Plan& plan,
     o.height = plan.sizes[k].height;
     o.depthBits = plan.depths.size() == 1 ? plan.depths[0] : plan.depths[k];
     std::string error;
-    if (!AddImage(file, picture.bitmap, o, plan.pngFrom, error)) {
+    if (!AddImage(file, icons, picture.bitmap, o, plan.pngFrom, error)) {
       progress.message("cannot convert '" + in + "': " + error);
       step += plan.sizes.size() - k;
       return false;

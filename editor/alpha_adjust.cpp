@@ -5,10 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace quorlen {
 
 void AdjustAlpha(Bitmap& colour, const Bitmap& mask, const Bitmap& region, Color a, Color b, int T) {
@@ -29,45 +25,8 @@ void AdjustAlpha(Bitmap& colour, const Bitmap& mask, const Bitmap& region, Color
     std::uint8_t* row = colour.scanLine(y);
     const std::uint8_t* m = maskOk ? mask.scanLine(y) : nullptr;
     const std::uint8_t* r = regionOk ? region.scanLine(y) : nullptr;
-    int x = 0;
-#if defined(__SSE2__)
-    // Four pixels at a time after the table lookups. The sum of three d values is below 2^18 in
-    // size, so it is exact as a float; its quotient by 3 is either an integer (then the correctly
-    // rounded float quotient is exact) or a third or two thirds away from one, far more than the
-    // float's rounding error (at most 2^-8 below 2^16): truncating it gives the truncated integer
-    // quotient.
-    {
-      const __m128i lo = _mm_set1_epi32(-T), hi = _mm_set1_epi32(T), zero = _mm_setzero_si128();
-      const __m128i top = _mm_set1_epi32(255), alphaByte = _mm_set1_epi32(int(0xFF000000u));
-      const __m128 three = _mm_set1_ps(3.0f);
-      for (; x + 4 <= W; x += 4) {
-        std::uint8_t* p = row + std::size_t(x) * 4;
-        const __m128i dB = _mm_setr_epi32(table[0][p[0]], table[0][p[4]], table[0][p[8]], table[0][p[12]]);
-        const __m128i dG = _mm_setr_epi32(table[1][p[1]], table[1][p[5]], table[1][p[9]], table[1][p[13]]);
-        const __m128i dR = _mm_setr_epi32(table[2][p[2]], table[2][p[6]], table[2][p[10]], table[2][p[14]]);
-        const __m128i sum = _mm_add_epi32(_mm_add_epi32(dB, dG), dR);
-        __m128i g = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(sum), three));
-        g = _mm_and_si128(g, _mm_cmpgt_epi32(g, zero));
-        const __m128i over = _mm_cmpgt_epi32(g, top);
-        g = _mm_or_si128(_mm_andnot_si128(over, g), _mm_and_si128(over, top));
-        const __m128i eB = _mm_sub_epi32(dB, g), eG = _mm_sub_epi32(dG, g), eR = _mm_sub_epi32(dR, g);
-        __m128i in = _mm_and_si128(_mm_cmpgt_epi32(eB, lo), _mm_cmplt_epi32(eB, hi));
-        in = _mm_and_si128(in, _mm_and_si128(_mm_cmpgt_epi32(eG, lo), _mm_cmplt_epi32(eG, hi)));
-        in = _mm_and_si128(in, _mm_and_si128(_mm_cmpgt_epi32(eR, lo), _mm_cmplt_epi32(eR, hi)));
-        std::uint32_t m4 = 0, r4 = 0;
-        if (m) std::memcpy(&m4, m + x, 4);
-        if (r) std::memcpy(&r4, r + x, 4);
-        const __m128i busy8 = _mm_cvtsi32_si128(int(m4 | r4));
-        const __m128i busy = _mm_unpacklo_epi16(_mm_unpacklo_epi8(busy8, zero), zero);
-        const __m128i sel = _mm_and_si128(_mm_and_si128(in, _mm_cmpeq_epi32(busy, zero)), alphaByte);
-        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i outPx = _mm_or_si128(_mm_andnot_si128(sel, px), _mm_and_si128(sel, _mm_slli_epi32(g, 24)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), outPx);
-      }
-    }
-#endif
     // Branch-free: on noisy pictures the tests go either way at random.
-    for (; x < W; ++x) {
+    for (int x = 0; x < W; ++x) {
       std::uint8_t* p = row + std::size_t(x) * 4;
       const int dB = table[0][p[0]], dG = table[1][p[1]], dR = table[2][p[2]];
       const int g = std::clamp((dB + dG + dR) / 3, 0, 255);

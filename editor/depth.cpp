@@ -1,28 +1,17 @@
 #include "editor/depth.h"
 
 #include <cstring>
+#include <vector>
 
 #include "editor/preview.h"
 #include "editor/size_page.h"
+#include "platform/pixel_format.h"
 
 namespace quorlen {
 
 namespace {
 
 bool is32(const Bitmap& bm) { return bm.bits() == 32; }
-
-// B, G, R of pixel x of a 24- or 32-bit row (other formats through colour values).
-inline void ReadBgr(const Bitmap& bm, const std::uint8_t* row, int x, int y, int& b, int& g,
-                    int& r) {
-  const int bits = bm.bits();
-  if (bits == 32 || bits == 24) {
-    const std::uint8_t* p = row + std::size_t(x) * std::size_t(bits / 8);
-    b = p[0]; g = p[1]; r = p[2];
-    return;
-  }
-  const Color c = bm.pixel(x, y);
-  b = blueOf(c); g = greenOf(c); r = redOf(c);
-}
 
 void MakeMask8(Bitmap& mask) {
   if (mask.bits() != 8) mask.setFormat(PixelFormat::Pf8);
@@ -59,7 +48,7 @@ void FlattenAlpha(Bitmap& outColour, const Bitmap& inColour, int threshold, Bitm
   }
   outColour.setFormat(PixelFormat::Pf24);
   MakeMask8(outMask);
-  if (!is32(*in) || threshold == -1 || !AnyAlpha(*in)) return;
+  if (!is32(*in) || threshold == -1 || !hasAlpha(*in)) return;
   if (outColour.width() != in->width() || outColour.height() != in->height()) return;
   if (outMask.width() != in->width() || outMask.height() != in->height())
     outMask = MakeMask(in->width(), in->height(), 0);
@@ -85,36 +74,27 @@ void FlattenAlpha(Bitmap& outColour, const Bitmap& inColour, int threshold, Bitm
 }
 
 void ToMonochrome(Bitmap& out, const Bitmap& in) {
-  Bitmap mono(in.width(), in.height(), PixelFormat::Pf1);
+  const int w = in.width();
+  Bitmap mono(w, in.height(), PixelFormat::Pf1);
+  std::vector<std::uint8_t> bgra(std::size_t(w) * 4), white(static_cast<std::size_t>(w));
   for (int y = 0; y < in.height(); ++y) {
-    const std::uint8_t* row = in.scanLine(y);
-    std::uint8_t* dst = mono.scanLine(y);
-    for (int x = 0; x < in.width(); ++x) {
-      int b, g, r;
-      ReadBgr(in, row, x, y, b, g, r);
-      if (b != 0 || g != 0 || r != 0) dst[x >> 3] |= std::uint8_t(0x80 >> (x & 7));
+    readRow(in, y, 0, w, 0, bgra.data());
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* p = &bgra[std::size_t(x) * 4];
+      white[std::size_t(x)] = (p[0] | p[1] | p[2]) != 0;
     }
+    packIndices(1, white.data(), w, mono.scanLine(y));
   }
   out = std::move(mono);
-}
-
-std::uint16_t Rgb565(int b, int g, int r) {
-  return std::uint16_t((unsigned(b) >> 3) + ((unsigned(g) >> 2) << 5) + ((unsigned(r) >> 3) << 11));
 }
 
 void ToRgb565(Bitmap& out, const Bitmap& in) {
   if (out.width() != in.width() || out.height() != in.height() || out.bits() != 16)
     out = Bitmap(in.width(), in.height(), PixelFormat::Pf16);
+  std::vector<std::uint8_t> bgra(std::size_t(in.width()) * 4);
   for (int y = 0; y < in.height(); ++y) {
-    const std::uint8_t* row = in.scanLine(y);
-    std::uint8_t* dst = out.scanLine(y);
-    for (int x = 0; x < in.width(); ++x) {
-      int b, g, r;
-      ReadBgr(in, row, x, y, b, g, r);
-      const std::uint16_t w = Rgb565(b, g, r);
-      dst[x * 2] = std::uint8_t(w & 0xFF);
-      dst[x * 2 + 1] = std::uint8_t(w >> 8);
-    }
+    readRow(in, y, 0, in.width(), 0, bgra.data());
+    writeRow(out, y, 0, in.width(), bgra.data(), false, IndexMapper());
   }
 }
 

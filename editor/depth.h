@@ -39,7 +39,6 @@ void ToMonochrome(Bitmap& out, const Bitmap& in);
 // out := 16-bit 5-6-5 words (blue >> 3) + ((green >> 2) << 5) + ((red >> 3) << 11) of in's
 // 24- or 32-bit pixels; out is sized like in.
 void ToRgb565(Bitmap& out, const Bitmap& in);
-std::uint16_t Rgb565(int b, int g, int r);
 // Only when `inColour` is not 32-bit: `outColour` (a copy of it) becomes 32-bit, `outMask` 8-bit,
 // and each alpha byte := 0 where `inMask` is 255, else 255.
 void MaskToAlpha(Bitmap& outColour, const Bitmap& inColour, Bitmap& outMask, const Bitmap& inMask);

@@ -7,23 +7,11 @@
 #include "platform/draw.h"
 #include "platform/icon.h"
 #include "platform/palette.h"
+#include "platform/pixel_format.h"
 
 namespace quorlen {
 
 namespace {
-
-bool AnyAlpha32(const Bitmap& bm) {
-  if (bm.bits() != 32) return false;
-  for (int y = 0; y < bm.height(); ++y) {
-    const std::uint8_t* row = bm.scanLine(y);
-    for (int x = 0; x < bm.width(); ++x)
-      if (row[std::size_t(x) * 4 + 3] != 0) return true;
-  }
-  return false;
-}
-
-// x / 255 for 0 <= x <= 255 * 255, without a division.
-inline unsigned Div255(unsigned x) { return (x * 32897u) >> 23; }
 
 // One run of view columns showing the same icon pixel.
 struct Span {
@@ -33,31 +21,28 @@ struct Span {
   std::uint8_t a;
 };
 
-// One icon row drawn 1:1 onto n target pixels by the branch-free rules of the one-column case
-// below, with the byte steps known at compile time. Returns non-zero when a pixel was not a
-// plain replacement.
+// One icon pixel drawn onto target pixel `t` by the icon drawing rule: blended by the colour
+// image's alpha (255 for a 24-bit image), or through the mask (255 = AND bit set). Returns
+// non-zero when the pixel was not a plain replacement by the colour.
+template <int CB>
+inline unsigned DrawIconPixel(std::uint8_t* t, const std::uint8_t* c, std::uint8_t m, bool blend) {
+  if (blend) {
+    const unsigned a = CB == 4 ? c[3] : 255u;
+    drawBlendedPixel(t, c, a);
+    return unsigned(a != 255);
+  }
+  const unsigned masked = unsigned(m == 255);
+  drawMaskedPixel(t, c, std::uint8_t(0u - masked));
+  return masked;
+}
+
+// One icon row drawn 1:1 onto n target pixels, with the byte steps known at compile time.
+// Returns non-zero when a pixel was not a plain replacement.
 template <int CB, int TB>
 unsigned DrawRowOneToOne(std::uint8_t* t, const std::uint8_t* c, const std::uint8_t* m, int n,
                          bool blend) {
   unsigned notReplace = 0;
-  if (blend) {
-    for (int i = 0; i < n; ++i, t += TB, c += CB) {
-      const unsigned a = CB == 4 ? c[3] : 255u, na = 255u - a;
-      t[0] = std::uint8_t(Div255(c[0] * a + t[0] * na));
-      t[1] = std::uint8_t(Div255(c[1] * a + t[1] * na));
-      t[2] = std::uint8_t(Div255(c[2] * a + t[2] * na));
-      notReplace |= unsigned(a != 255);
-    }
-  } else {
-    for (int i = 0; i < n; ++i, t += TB, c += CB) {
-      const unsigned masked = unsigned(m[i] == 255);
-      const std::uint8_t keep = std::uint8_t(0u - masked);
-      t[0] = std::uint8_t((t[0] & keep) ^ c[0]);
-      t[1] = std::uint8_t((t[1] & keep) ^ c[1]);
-      t[2] = std::uint8_t((t[2] & keep) ^ c[2]);
-      notReplace |= masked;
-    }
-  }
+  for (int i = 0; i < n; ++i, t += TB, c += CB) notReplace |= DrawIconPixel<CB>(t, c, m[i], blend);
   return notReplace;
 }
 
@@ -73,7 +58,7 @@ void DrawIconRuns(Bitmap& vp, const Bitmap& colour, const Bitmap& mask, int x, i
   const Rect r{std::max(x, 0), std::max(y, 0), std::min(x + w, vp.width()),
                std::min(y + h, vp.height())};
   if (r.right <= r.left || r.bottom <= r.top) return;
-  const bool blend = AnyAlpha32(colour);
+  const bool blend = hasAlpha(colour);
   const std::size_t cb = std::size_t(colour.bits() / 8);
 
   // Column runs: view columns [x0, x1) sample icon column sx.
@@ -153,20 +138,8 @@ void DrawIconRuns(Bitmap& vp, const Bitmap& colour, const Bitmap& mask, int x, i
       for (const Run& run : runs) {
         const std::uint8_t* c = crow + std::size_t(run.sx) * cb;
         std::uint8_t* t = row + std::size_t(run.x0) * tb;
-        if (blend) {
-          const unsigned a = cb == 4 ? c[3] : 255u, na = 255u - a;
-          t[0] = std::uint8_t(Div255(c[0] * a + t[0] * na));
-          t[1] = std::uint8_t(Div255(c[1] * a + t[1] * na));
-          t[2] = std::uint8_t(Div255(c[2] * a + t[2] * na));
-          notReplace |= unsigned(a != 255);
-        } else {
-          const unsigned masked = unsigned(mrow[run.sx] == 255);
-          const std::uint8_t keep = std::uint8_t(0u - masked);
-          t[0] = std::uint8_t((t[0] & keep) ^ c[0]);
-          t[1] = std::uint8_t((t[1] & keep) ^ c[1]);
-          t[2] = std::uint8_t((t[2] & keep) ^ c[2]);
-          notReplace |= masked;
-        }
+        notReplace |= cb == 4 ? DrawIconPixel<4>(t, c, mrow[run.sx], blend)
+                              : DrawIconPixel<3>(t, c, mrow[run.sx], blend);
       }
       rowOpaque = notReplace == 0;
       continue;
@@ -190,37 +163,33 @@ void DrawIconRuns(Bitmap& vp, const Bitmap& colour, const Bitmap& mask, int x, i
       }
       rowOpaque = notReplace == 0;
     }
+    // A run of view columns shows one icon pixel: the rule's result for a replacement is the
+    // colour wherever it falls, a transparent black pixel leaves the background, and a blend
+    // depends only on the background pixel, which comes in runs of one colour.
     for (const Span& sp : spans) {
       std::uint8_t* t = row + std::size_t(sp.x0) * tb;
       const int n = sp.x1 - sp.x0;
       switch (sp.kind) {
         case Span::Replace:
-          for (int i = 0; i < n; ++i, t += tb) { t[0] = sp.c[0]; t[1] = sp.c[1]; t[2] = sp.c[2]; }
+          for (int i = 0; i < n; ++i, t += tb) drawMaskedPixel(t, sp.c, 0);
           break;
         case Span::Xor:
-          if ((sp.c[0] | sp.c[1] | sp.c[2]) == 0) break;  // transparent black: the tile shows
-          for (int i = 0; i < n; ++i, t += tb) { t[0] ^= sp.c[0]; t[1] ^= sp.c[1]; t[2] ^= sp.c[2]; }
+          if ((sp.c[0] | sp.c[1] | sp.c[2]) == 0) break;
+          for (int i = 0; i < n; ++i, t += tb) drawMaskedPixel(t, sp.c, 0xFF);
           break;
         case Span::Blend: {
           if (sp.a == 0 && (sp.c[0] | sp.c[1] | sp.c[2]) == 0) break;
-          const unsigned na = 255u - sp.a;
-          const unsigned k0 = sp.c[0] * unsigned(sp.a), k1 = sp.c[1] * unsigned(sp.a),
-                         k2 = sp.c[2] * unsigned(sp.a);
-          // Backgrounds come in runs of one colour: a pixel equal to the one before it gets
-          // the same result.
           // (A key above 24 bits never equals a pixel: the first one is always computed.)
           std::uint32_t key = ~0u;
-          std::uint8_t o0 = 0, o1 = 0, o2 = 0;
+          std::uint8_t o[3] = {};
           for (int i = 0; i < n; ++i, t += tb) {
-            const std::uint32_t b0 = t[0], b1 = t[1], b2 = t[2];
-            const std::uint32_t k = b0 | (b1 << 8) | (b2 << 16);
+            const std::uint32_t k = std::uint32_t(t[0]) | (std::uint32_t(t[1]) << 8) | (std::uint32_t(t[2]) << 16);
             if (k != key) {
               key = k;
-              o0 = std::uint8_t(Div255(k0 + b0 * na));
-              o1 = std::uint8_t(Div255(k1 + b1 * na));
-              o2 = std::uint8_t(Div255(k2 + b2 * na));
+              std::memcpy(o, t, 3);
+              drawBlendedPixel(o, sp.c, sp.a);
             }
-            t[0] = o0; t[1] = o1; t[2] = o2;
+            std::memcpy(t, o, 3);
           }
           break;
         }

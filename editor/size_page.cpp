@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/area_fit.h"
 #include "platform/draw.h"
+#include "platform/icon.h"
 #include "platform/palette.h"
+#include "platform/pixel_format.h"
 
 namespace quorlen {
 
@@ -65,20 +68,10 @@ Bitmap MakeMask(int width, int height, std::uint8_t value) {
   return m;
 }
 
-bool AnyAlpha(const Bitmap& bmp) {
-  if (!is32(bmp)) return false;
-  for (int y = 0; y < bmp.height(); ++y) {
-    const std::uint8_t* row = bmp.scanLine(y);
-    for (int x = 0; x < bmp.width(); ++x)
-      if (row[std::size_t(x) * 4 + 3] != 0) return true;
-  }
-  return false;
-}
-
 bool DetectSourceAlpha(Bitmap& src, Bitmap& srcMask, bool autoIdentify) {
   srcMask = MakeMask(src.width(), src.height(), 0);
   if (!is32(src)) return false;
-  if (!AnyAlpha(src) || !autoIdentify) {
+  if (!hasAlpha(src) || !autoIdentify) {
     for (int y = 0; y < src.height(); ++y) {
       std::uint8_t* row = src.scanLine(y);
       for (int x = 0; x < src.width(); ++x) row[std::size_t(x) * 4 + 3] = 255;
@@ -103,34 +96,24 @@ void ComposeSource(const Bitmap& src, const Bitmap& srcMask, Color background, B
   if (srcView.width() != w || srcView.height() != h || srcView.format() != f)
     srcView = Bitmap(w, h, f);
   if (src.empty()) return;
-  const bool src32 = is32(src);
-  const bool blend = src32 && AnyAlpha(src);
+  // The icon drawing rule over the background, pixel by pixel.
+  const bool blend = hasAlpha(src);
   const std::size_t vb = std::size_t(srcView.bits() / 8);
-  const unsigned bg[3] = {unsigned(blueOf(background)), unsigned(greenOf(background)),
-                          unsigned(redOf(background))};
+  const std::uint8_t bg[3] = {std::uint8_t(blueOf(background)), std::uint8_t(greenOf(background)),
+                              std::uint8_t(redOf(background))};
   const bool maskOk = srcMask.width() == w && srcMask.height() == h && srcMask.bits() == 8;
+  std::vector<std::uint8_t> in(std::size_t(w) * 4);
   for (int y = 0; y < h; ++y) {
     std::uint8_t* out = srcView.scanLine(y);
-    const std::uint8_t* in = (src.bits() >= 24) ? src.scanLine(y) : nullptr;
+    readRow(src, y, 0, w, 255, in.data());
     const std::uint8_t* m = maskOk ? srcMask.scanLine(y) : nullptr;
     for (int x = 0; x < w; ++x) {
-      unsigned c[4];
-      if (in) {
-        const std::uint8_t* p = in + std::size_t(x) * (src32 ? 4 : 3);
-        c[0] = p[0]; c[1] = p[1]; c[2] = p[2]; c[3] = src32 ? p[3] : 255;
-      } else {
-        const Color v = src.pixel(x, y);
-        c[0] = unsigned(blueOf(v)); c[1] = unsigned(greenOf(v)); c[2] = unsigned(redOf(v));
-        c[3] = 255;
-      }
+      const std::uint8_t* c = &in[std::size_t(x) * 4];
       std::uint8_t* o = out + std::size_t(x) * vb;
-      if (blend) {
-        for (int k = 0; k < 3; ++k) o[k] = std::uint8_t((c[k] * c[3] + bg[k] * (255 - c[3])) / 255);
-      } else {
-        const unsigned and_ = (m && m[x] == 255) ? 0xFF : 0x00;
-        for (int k = 0; k < 3; ++k) o[k] = std::uint8_t((bg[k] & and_) ^ c[k]);
-      }
-      if (vb == 4) o[3] = std::uint8_t(c[3]);
+      std::memcpy(o, bg, 3);
+      if (blend) drawBlendedPixel(o, c, c[3]);
+      else drawMaskedPixel(o, c, (m && m[x] == 255) ? 0xFF : 0x00);
+      if (vb == 4) o[3] = c[3];
     }
   }
 }

@@ -19,9 +19,6 @@ Bitmap MakeMask(int width, int height, std::uint8_t value);
 // The caller sets HasAlpha from the result (and makes XorBmp 32-bit for a 32-bit source).
 bool DetectSourceAlpha(Bitmap& src, Bitmap& srcMask, bool autoIdentify);
 
-// True when the 32-bit `bmp` has at least one non-zero alpha byte.
-bool AnyAlpha(const Bitmap& bmp);
-
 // Builds `srcView` (same size and format as `src`): `background` everywhere, with the icon of
 // `src` and `srcMask` drawn over it (a 32-bit source blended by its alpha); for a 32-bit source
 // every pixel then takes the source's alpha byte.

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <vector>
 
 #include "editor/preview.h"
 #include "editor/size_page.h"
 #include "platform/draw.h"
+#include "platform/pixel_format.h"
 
 namespace quorlen {
 
@@ -30,79 +28,28 @@ void ApplyTransparency(const Bitmap& viewCopy, const Bitmap& region,
   auto keyed = [&](int B, int G, int R) {
     return (std::abs(B - keyB) < T) & (std::abs(G - keyG) < T) & (std::abs(R - keyR) < T);
   };
+  // Branch-free: keep is 0xFF for a pixel that stays and 0 for one made transparent, so the
+  // colour is masked to black, the mask byte is its complement and the alpha equals keep.
+  std::vector<std::uint8_t> bgra(std::size_t(W) * 4);
   for (int y = 0; y < H; ++y) {
-    const std::uint8_t* in = vb >= 24 ? viewCopy.scanLine(y) : nullptr;
+    readRow(viewCopy, y, 0, W, 0, bgra.data());
     const std::uint8_t* reg = useRegion ? region.scanLine(y) : nullptr;
     std::uint8_t* out = xorBmp.scanLine(y);
     std::uint8_t* m = andBmp.scanLine(y);
-    if (in) {
-      // Branch-free: keep is 0xFF for a pixel that stays and 0 for one made transparent, so the
-      // colour is masked to black, the mask byte is its complement and the alpha equals keep.
-      const std::size_t step = std::size_t(vb / 8);
-      int x = 0;
-#if defined(__SSE2__)
-      if (step == 4 && b == 4) {
-        // Four 32-bit pixels at a time: |p - key| per byte from two saturating subtractions,
-        // "< T" as "minus (T - 1) saturates to 0" (T above 255 passes every byte, T of 0 or less
-        // none, like the scalar test), the alpha byte forced to pass, then all four bytes of a
-        // pixel must pass.
-        const __m128i key = _mm_set1_epi32(int(std::uint32_t(keyB) | std::uint32_t(keyG) << 8 |
-                                               std::uint32_t(keyR) << 16));
-        const __m128i limit = _mm_set1_epi8(char(std::uint8_t(std::clamp(T - 1, 0, 255))));
-        const __m128i enabled = _mm_set1_epi32(choice.enabled && T > 0 ? -1 : 0);
-        const __m128i alphaBytes = _mm_set1_epi32(int(0xFF000000u));
-        const __m128i ones = _mm_set1_epi32(-1), zero = _mm_setzero_si128();
-        for (; x + 4 <= W; x += 4) {
-          const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + std::size_t(x) * 4));
-          const __m128i d = _mm_or_si128(_mm_subs_epu8(px, key), _mm_subs_epu8(key, px));
-          const __m128i within = _mm_or_si128(_mm_cmpeq_epi8(_mm_subs_epu8(d, limit), zero), alphaBytes);
-          __m128i transparent = _mm_and_si128(_mm_cmpeq_epi32(within, ones), enabled);
-          if (reg) {
-            std::uint32_t r4;
-            std::memcpy(&r4, reg + x, 4);
-            const __m128i r8 = _mm_cvtsi32_si128(int(r4));
-            const __m128i r32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(r8, zero), zero);
-            transparent = _mm_and_si128(transparent, _mm_cmpeq_epi32(r32, zero));
-          }
-          const __m128i kept = _mm_andnot_si128(transparent, _mm_or_si128(px, alphaBytes));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + std::size_t(x) * 4), kept);
-          const __m128i m8 = _mm_packs_epi16(_mm_packs_epi32(transparent, zero), zero);
-          const std::uint32_t m4 = std::uint32_t(_mm_cvtsi128_si32(m8));
-          std::memcpy(m + x, &m4, 4);
-        }
-      }
-#endif
-      for (; x < W; ++x) {
-        const std::uint8_t* p = in + std::size_t(x) * step;
-        const bool transparent = choice.enabled & (!reg || reg[x] == 0) & keyed(p[0], p[1], p[2]);
-        const std::uint8_t keep = std::uint8_t(transparent ? 0x00 : 0xFF);
-        std::uint8_t* o = out + std::size_t(x) * b;
-        m[x] = std::uint8_t(~keep);
-        o[0] = p[0] & keep; o[1] = p[1] & keep; o[2] = p[2] & keep;
-        if (b == 4) o[3] = keep;
-      }
-      continue;
-    }
     for (int x = 0; x < W; ++x) {
-      const Color c = viewCopy.pixel(x, y);
-      const int B = blueOf(c), G = greenOf(c), R = redOf(c);
-      const bool transparent = choice.enabled && (!reg || reg[x] == 0) && keyed(B, G, R);
+      const std::uint8_t* p = &bgra[std::size_t(x) * 4];
+      const bool transparent = choice.enabled & (!reg || reg[x] == 0) & keyed(p[0], p[1], p[2]);
+      const std::uint8_t keep = std::uint8_t(transparent ? 0x00 : 0xFF);
       std::uint8_t* o = out + std::size_t(x) * b;
-      if (transparent) {
-        m[x] = 255;
-        o[0] = o[1] = o[2] = 0;
-        if (b == 4) o[3] = 0;
-      } else {
-        m[x] = 0;
-        o[0] = std::uint8_t(B); o[1] = std::uint8_t(G); o[2] = std::uint8_t(R);
-        if (b == 4) o[3] = 255;
-      }
+      m[x] = std::uint8_t(~keep);
+      o[0] = p[0] & keep; o[1] = p[1] & keep; o[2] = p[2] & keep;
+      if (b == 4) o[3] = keep;
     }
   }
   // What the size page left outside the picture (the margins of a picture that keeps its
   // proportions, the area an unstretched picture does not cover) has alpha 0 in a 32-bit view
   // copy (whose picture pixels have alpha): it stays transparent whatever the key colour.
-  if (vb == 32 && xor32 && AnyAlpha(viewCopy)) {
+  if (vb == 32 && xor32 && hasAlpha(viewCopy)) {
     for (int y = 0; y < H; ++y) {
       const std::uint8_t* in = viewCopy.scanLine(y);
       std::uint8_t* out = xorBmp.scanLine(y);

@@ -5,6 +5,7 @@
 
 #include "platform/byte_reader.h"
 #include "platform/dib.h"
+#include "platform/pixel_format.h"
 
 namespace quorlen {
 namespace {
@@ -101,28 +102,42 @@ bool GetBitmapBits(const Bitmap& bitmap, std::span<std::uint8_t> headerBlock,
       q[3] = 0;
     }
   } else if (header.compression == 3) {
-    putU32(q, 0xF800);
-    putU32(q + 4, 0x07E0);
-    putU32(q + 8, 0x001F);
+    for (std::uint32_t m : kRgb565Masks) {
+      putU32(q, m);
+      q += 4;
+    }
   }
   return true;
 }
 
-std::vector<std::uint8_t> IconImageBlock(const Icon& icon, int depth) {
-  if (!validIconDepth(depth) || icon.empty()) return {};
+std::size_t IconImageBlockSize(const Icon& icon, int depth) {
+  if (!validIconDepth(depth) || icon.empty()) return 0;
+  IconParts parts;
+  partsOf(icon, parts);
+  const BlockSizes colour = BitmapBlockSizes(*parts.colour, depth);
+  return colour.headerBlock + colour.rows + BitmapBlockSizes(*parts.mask, 1).rows;
+}
+
+bool WriteIconImageBlock(const Icon& icon, int depth, std::span<std::uint8_t> block) {
+  if (!validIconDepth(depth) || icon.empty()) return false;
   IconParts parts;
   partsOf(icon, parts);
   const BitmapHeader colourHeader = MakeBitmapHeader(*parts.colour, depth);
   const BlockSizes colourSizes = BitmapBlockSizes(colourHeader);
   const BlockSizes maskSizes = BitmapBlockSizes(*parts.mask, 1);
-  std::vector<std::uint8_t> block(colourSizes.headerBlock + colourSizes.rows + maskSizes.rows);
-  const std::span<std::uint8_t> all(block);
-  if (!GetBitmapBits(*parts.colour, all.subspan(0, colourSizes.headerBlock),
-                     all.subspan(colourSizes.headerBlock, colourSizes.rows), depth) ||
-      !dibRowsInto(*parts.mask, 1, false, all.subspan(colourSizes.headerBlock + colourSizes.rows)))
-    return {};
+  if (block.size() != colourSizes.headerBlock + colourSizes.rows + maskSizes.rows) return false;
+  if (!GetBitmapBits(*parts.colour, block.subspan(0, colourSizes.headerBlock),
+                     block.subspan(colourSizes.headerBlock, colourSizes.rows), depth) ||
+      !dibRowsInto(*parts.mask, 1, false, block.subspan(colourSizes.headerBlock + colourSizes.rows)))
+    return false;
   // The height field counts the colour rows and the AND rows together.
   putU32(block.data() + 8, std::uint32_t(colourHeader.height) * 2);
+  return true;
+}
+
+std::vector<std::uint8_t> IconImageBlock(const Icon& icon, int depth) {
+  std::vector<std::uint8_t> block(IconImageBlockSize(icon, depth));
+  if (block.empty() || !WriteIconImageBlock(icon, depth, block)) return {};
   return block;
 }
 

@@ -53,5 +53,9 @@ bool GetBitmapBits(const Bitmap& bitmap, std::span<std::uint8_t> headerBlock,
 // rows, AND rows); empty when the depth is not valid or the icon is empty. A monochrome icon's
 // XOR rows serve as its 1-bit colour image.
 std::vector<std::uint8_t> IconImageBlock(const Icon& icon, int depth);
+// The same in two steps, for a block written in place: its size (0 when refused), then the
+// block into exactly that many bytes (false when refused).
+std::size_t IconImageBlockSize(const Icon& icon, int depth);
+bool WriteIconImageBlock(const Icon& icon, int depth, std::span<std::uint8_t> block);
 
 }  // namespace quorlen

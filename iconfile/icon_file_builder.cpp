@@ -1,6 +1,7 @@
 #include "iconfile/icon_file_builder.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "iconfile/dib_block.h"
 #include "iconfile/icon_export.h"
@@ -29,13 +30,20 @@ void IconFileBuilder::add(const IconEntryFields& entry, std::vector<std::uint8_t
   images_.push_back({entry, kept_.back()});
 }
 
-bool IconFileBuilder::addIcon(const Icon& icon, int depth) {
-  std::vector<std::uint8_t> block = IconImageBlock(icon, depth);
-  if (block.empty()) return false;
-  add(IconEntryFields{std::uint8_t(icon.width() & 0xFF), std::uint8_t(icon.height() & 0xFF), 0, 0,
-                      0, std::uint16_t(depth)},
-      std::move(block));
+std::size_t IconFileBuilder::Image::size() const {
+  return icon ? IconImageBlockSize(*icon, depth) : block.size();
+}
+
+bool IconFileBuilder::addDib(const IconEntryFields& entry, const Icon& icon, int depth) {
+  if (IconImageBlockSize(icon, depth) == 0) return false;
+  images_.push_back({entry, {}, &icon, depth});
   return true;
+}
+
+bool IconFileBuilder::addIcon(const Icon& icon, int depth) {
+  return addDib(IconEntryFields{std::uint8_t(icon.width() & 0xFF), std::uint8_t(icon.height() & 0xFF),
+                                0, 0, 0, std::uint16_t(depth)},
+                icon, depth);
 }
 
 bool IconFileBuilder::addPng(const Icon& icon, int bitCount) {
@@ -48,10 +56,8 @@ bool IconFileBuilder::addPng(const Icon& icon, int bitCount) {
 }
 
 bool IconFileBuilder::addCursor(const Icon& icon, int depth, Point hotspot) {
-  std::vector<std::uint8_t> block = IconImageBlock(icon, depth);
-  if (block.empty()) return false;
-  add(cursorEntry(icon.width(), icon.height(), colourCountForBits(unsigned(depth)), hotspot), std::move(block));
-  return true;
+  return addDib(cursorEntry(icon.width(), icon.height(), colourCountForBits(unsigned(depth)), hotspot),
+                icon, depth);
 }
 
 IconFileLimit IconFileBuilder::limit() const {
@@ -59,7 +65,7 @@ IconFileLimit IconFileBuilder::limit() const {
   // would be in the file but never shown, split or listed again.
   if (images_.size() > kMaxIconDirectoryEntries) return IconFileLimit::TooManyImages;
   std::uint64_t total = kIconHeaderBytes + kIconEntryBytes * std::uint64_t(images_.size());
-  for (const Image& image : images_) total += image.block.size();
+  for (const Image& image : images_) total += image.size();
   // The sizes and offsets are 32-bit fields.
   if (total > 0xFFFFFFFFu) return IconFileLimit::TooLarge;
   return IconFileLimit::None;
@@ -67,15 +73,19 @@ IconFileLimit IconFileBuilder::limit() const {
 
 std::vector<std::uint8_t> IconFileBuilder::bytes() const {
   if (limit() != IconFileLimit::None) return {};
+  std::vector<std::size_t> sizes;
+  sizes.reserve(images_.size());
   std::size_t total = kIconHeaderBytes + kIconEntryBytes * images_.size();
-  for (const Image& image : images_) total += image.block.size();
-  std::vector<std::uint8_t> out(kIconHeaderBytes + kIconEntryBytes * images_.size());
-  out.reserve(total);
+  for (const Image& image : images_) total += sizes.emplace_back(image.size());
+  // One buffer for the whole file; blocks of icons are written into it in place.
+  std::vector<std::uint8_t> out(total);
   putU16(&out[0], 0);
   putU16(&out[2], std::uint16_t(type_));
   putU16(&out[4], std::uint16_t(images_.size()));
+  std::size_t at = kIconHeaderBytes + kIconEntryBytes * images_.size();
   for (std::size_t k = 0; k < images_.size(); ++k) {
-    const IconEntryFields& f = images_[k].entry;
+    const Image& image = images_[k];
+    const IconEntryFields& f = image.entry;
     std::uint8_t* e = &out[kIconHeaderBytes + kIconEntryBytes * k];
     e[0] = f.width;
     e[1] = f.height;
@@ -83,9 +93,15 @@ std::vector<std::uint8_t> IconFileBuilder::bytes() const {
     e[3] = f.reserved;
     putU16(e + 4, f.planes);
     putU16(e + 6, f.bitCount);
-    putU32(e + 8, std::uint32_t(images_[k].block.size()));
-    putU32(e + 12, std::uint32_t(out.size()));
-    out.insert(out.end(), images_[k].block.begin(), images_[k].block.end());
+    putU32(e + 8, std::uint32_t(sizes[k]));
+    putU32(e + 12, std::uint32_t(at));
+    const std::span<std::uint8_t> place(out.data() + at, sizes[k]);
+    if (image.icon) {
+      if (!WriteIconImageBlock(*image.icon, image.depth, place)) return {};
+    } else if (!image.block.empty()) {
+      std::memcpy(place.data(), image.block.data(), place.size());
+    }
+    at += sizes[k];
   }
   return out;
 }

@@ -58,14 +58,17 @@ class IconFileBuilder {
   void add(const IconEntryFields& entry, std::vector<std::uint8_t>&& block);
   // `icon` in DIB form at `depth` (1, 4, 8, 16, 24 or 32), with the entry the single-image writer
   // has always given it: width and height, colour count 0, planes 0, bit count `depth`. In a
-  // cursor file use addCursor. False, nothing added, for another depth or an empty icon.
+  // cursor file use addCursor. False, nothing added, for another depth or an empty icon. The
+  // block is written straight into the file by bytes(): `icon` must stay valid until then.
   bool addIcon(const Icon& icon, int depth);
+  bool addIcon(const Icon&& icon, int depth) = delete;
   // `icon` in PNG form: a 32-bit PNG with alpha (IconPngBytes, which keeps the colour image's own
   // alpha only when `bitCount` is 32); entry planes 1, bit count 32. False when no PNG is made.
   bool addPng(const Icon& icon, int bitCount);
   // `icon` in DIB form at `depth` as a cursor image with its hot spot (colour count
-  // colourCountForBits). False as addIcon.
+  // colourCountForBits). False, and kept until bytes(), as addIcon.
   bool addCursor(const Icon& icon, int depth, Point hotspot);
+  bool addCursor(const Icon&& icon, int depth, Point hotspot) = delete;
 
   std::size_t count() const { return images_.size(); }
   IconFileLimit limit() const;
@@ -73,10 +76,15 @@ class IconFileBuilder {
   std::vector<std::uint8_t> bytes() const;
 
  private:
+  // An image: its block as bytes, or an icon whose DIB block bytes() writes in place.
   struct Image {
     IconEntryFields entry;
     std::span<const std::uint8_t> block;
+    const Icon* icon = nullptr;
+    int depth = 0;
+    std::size_t size() const;
   };
+  bool addDib(const IconEntryFields& entry, const Icon& icon, int depth);
   IconFileType type_;
   std::vector<Image> images_;
   std::deque<std::vector<std::uint8_t>> kept_;  // blocks handed over; a deque keeps them in place

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "platform/palette.h"
-#include "platform/palette_index.h"
+#include "platform/pixel_format.h"
 
 namespace quorlen {
 
@@ -49,54 +49,6 @@ const std::vector<PaletteEntry>* defaultPalette(PixelFormat f) {
     case PixelFormat::Pf8: return &halftonePalette();
     default: return nullptr;
   }
-}
-
-// Reads pixel x of a row as B, G, R, A (A = 255 for formats without alpha).
-inline void readPixel(const Bitmap& bm, const std::uint8_t* row, int x, std::uint8_t& b,
-                      std::uint8_t& g, std::uint8_t& r, std::uint8_t& a) {
-  a = 255;
-  switch (bm.format()) {
-    case PixelFormat::Pf32:
-    case PixelFormat::Device: {
-      const std::uint8_t* p = row + std::size_t(x) * 4;
-      b = p[0]; g = p[1]; r = p[2]; a = p[3];
-      return;
-    }
-    case PixelFormat::Pf24: {
-      const std::uint8_t* p = row + std::size_t(x) * 3;
-      b = p[0]; g = p[1]; r = p[2];
-      return;
-    }
-    case PixelFormat::Pf16: {
-      unsigned w = row[x * 2] | (row[x * 2 + 1] << 8);
-      unsigned r5 = (w >> 11) & 31, g6 = (w >> 5) & 63, b5 = w & 31;
-      r = std::uint8_t((r5 << 3) | (r5 >> 2));
-      g = std::uint8_t((g6 << 2) | (g6 >> 4));
-      b = std::uint8_t((b5 << 3) | (b5 >> 2));
-      return;
-    }
-    case PixelFormat::Pf8:
-    case PixelFormat::Pf4:
-    case PixelFormat::Pf1: {
-      const unsigned idx = readPaletteIndex(bm.format(), row, x);
-      const auto& pal = bm.palette();
-      if (idx < pal.size()) { b = pal[idx].b; g = pal[idx].g; r = pal[idx].r; }
-      else { b = g = r = 0; }
-      return;
-    }
-    case PixelFormat::None: break;
-  }
-  b = g = r = 0;
-}
-
-unsigned nearestIndex(PixelFormat f, bool standard, const std::vector<PaletteEntry>& pal, int r,
-                      int g, int b) {
-  if (standard) {
-    if (f == PixelFormat::Pf8) return nearestHalftone(r, g, b);
-    if (f == PixelFormat::Pf4) return nearestStandard16(r, g, b);
-    if (f == PixelFormat::Pf1) return nearestMonochrome(r, g, b);
-  }
-  return nearestInPalette(pal, r, g, b);
 }
 
 }  // namespace
@@ -164,128 +116,30 @@ void Bitmap::setFormat(PixelFormat format) {
     return;
   }
   // 32 <-> device are the same storage.
-  bool same32 = bits() == 32 && bitsOf(format) == 32;
-  if (same32) { format_ = format; notePalette(); return; }
-
+  if (sameLayout(format, format_)) {
+    format_ = format;
+    notePalette();
+    return;
+  }
+  // Row by row through B, G, R, A: a 32-bit pixel of a source without alpha gets alpha 0, the
+  // palette formats the nearest colour of their standard palette.
   Bitmap out(width_, height_, format);
-  const auto& pal = out.palette();
-  // 32 <-> 24 bits: the colour bytes copied, alpha dropped or added as 0.
-  if ((bits() == 32 && out.bits() == 24) || (bits() == 24 && out.bits() == 32)) {
-    const bool widen = out.bits() == 32;
-    for (int y = 0; y < height_; ++y) {
-      const std::uint8_t* src = scanLine(y);
-      std::uint8_t* dst = out.scanLine(y);
-      if (widen) {
-        for (int x = 0; x < width_; ++x, src += 3, dst += 4) {
-          dst[0] = src[0]; dst[1] = src[1]; dst[2] = src[2]; dst[3] = 0;
-        }
-      } else {
-        for (int x = 0; x < width_; ++x, src += 4, dst += 3) {
-          dst[0] = src[0]; dst[1] = src[1]; dst[2] = src[2];
-        }
-      }
-    }
-    *this = std::move(out);
-    return;
-  }
-  // 24 and 32 bits to a standard palette: whole rows through the row mapper, then packed.
-  if ((bits() == 24 || bits() == 32) && out.bits() <= 8 && out.standardPalette_) {
-    const int step = bits() / 8;
-    std::vector<std::uint8_t> idx(static_cast<std::size_t>(width_));
-    for (int y = 0; y < height_; ++y) {
-      std::uint8_t* dst = out.scanLine(y);
-      if (format == PixelFormat::Pf8) {  // one index a byte: mapped straight into the row
-        nearestStandardRow(8, scanLine(y), step, width_, dst);
-        continue;
-      }
-      nearestStandardRow(out.bits(), scanLine(y), step, width_, idx.data());
-      if (format == PixelFormat::Pf4) {
-        int x = 0;
-        for (; x + 1 < width_; x += 2) dst[x >> 1] = std::uint8_t((idx[x] << 4) | idx[x + 1]);
-        if (x < width_) dst[x >> 1] = std::uint8_t(idx[x] << 4);
-      } else {
-        for (int x = 0; x < width_; x += 8) {
-          std::uint8_t byte = 0;
-          for (int k = 0; k < 8 && x + k < width_; ++k) byte |= std::uint8_t(idx[x + k] << (7 - k));
-          dst[x >> 3] = byte;
-        }
-      }
-    }
-    *this = std::move(out);
-    return;
-  }
-  for (int y = 0; y < height_; ++y) {
-    const std::uint8_t* src = scanLine(y);
-    std::uint8_t* dst = out.scanLine(y);
-    for (int x = 0; x < width_; ++x) {
-      std::uint8_t b, g, r, a;
-      readPixel(*this, src, x, b, g, r, a);
-      switch (format) {
-        case PixelFormat::Pf32:
-        case PixelFormat::Device: {
-          std::uint8_t* p = dst + std::size_t(x) * 4;
-          p[0] = b; p[1] = g; p[2] = r; p[3] = 0;  // a format change adds alpha 0
-          break;
-        }
-        case PixelFormat::Pf24: {
-          std::uint8_t* p = dst + std::size_t(x) * 3;
-          p[0] = b; p[1] = g; p[2] = r;
-          break;
-        }
-        case PixelFormat::Pf16: {
-          unsigned w = (unsigned(b) >> 3) | ((unsigned(g) >> 2) << 5) | ((unsigned(r) >> 3) << 11);
-          dst[x * 2] = std::uint8_t(w & 0xFF);
-          dst[x * 2 + 1] = std::uint8_t(w >> 8);
-          break;
-        }
-        case PixelFormat::Pf8:
-        case PixelFormat::Pf4:
-        case PixelFormat::Pf1:
-          writePaletteIndex(format, dst, x, nearestIndex(format, out.standardPalette_, pal, r, g, b));
-          break;
-        case PixelFormat::None: break;
-      }
-    }
-  }
+  const IndexMapper mapper(out);
+  std::vector<std::uint8_t> scratch;
+  for (int y = 0; y < height_ && format != PixelFormat::None; ++y) convertRow(*this, out, y, mapper, scratch);
   *this = std::move(out);
 }
 
 Color Bitmap::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-  std::uint8_t b, g, r, a;
-  readPixel(*this, scanLine(y), x, b, g, r, a);
-  return rgb(r, g, b);
+  const Bgra v = readPixel(*this, x, y, 255);
+  return rgb(v.r, v.g, v.b);
 }
 
 void Bitmap::setPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  std::uint8_t* row = scanLine(y);
-  int r = redOf(c), g = greenOf(c), b = blueOf(c);
-  switch (format_) {
-    case PixelFormat::Pf32:
-    case PixelFormat::Device: {
-      std::uint8_t* p = row + std::size_t(x) * 4;
-      p[0] = std::uint8_t(b); p[1] = std::uint8_t(g); p[2] = std::uint8_t(r);
-      break;
-    }
-    case PixelFormat::Pf24: {
-      std::uint8_t* p = row + std::size_t(x) * 3;
-      p[0] = std::uint8_t(b); p[1] = std::uint8_t(g); p[2] = std::uint8_t(r);
-      break;
-    }
-    case PixelFormat::Pf16: {
-      unsigned w = (unsigned(b) >> 3) | ((unsigned(g) >> 2) << 5) | ((unsigned(r) >> 3) << 11);
-      row[x * 2] = std::uint8_t(w & 0xFF);
-      row[x * 2 + 1] = std::uint8_t(w >> 8);
-      break;
-    }
-    case PixelFormat::Pf8:
-    case PixelFormat::Pf4:
-    case PixelFormat::Pf1:
-      writePaletteIndex(format_, row, x, nearestIndex(format_, standardPalette_, palette_, r, g, b));
-      break;
-    case PixelFormat::None: break;
-  }
+  const Bgra v{std::uint8_t(blueOf(c)), std::uint8_t(greenOf(c)), std::uint8_t(redOf(c)), 0};
+  writePixel(layoutOf(format_), scanLine(y), x, v, false, IndexMapper(*this));
 }
 
 std::uint8_t Bitmap::alpha(int x, int y) const {

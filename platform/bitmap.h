@@ -47,6 +47,9 @@ class Bitmap {
   // Palette of a 1-, 4- or 8-bit bitmap (2, 16 or 256 entries); empty for other formats.
   const std::vector<PaletteEntry>& palette() const { return palette_; }
   void setPalette(std::vector<PaletteEntry> p);
+  // True when the palette is the standard one of the format (halftone, 16 colours, black and
+  // white), whose nearest colours come from precomputed lookups.
+  bool standardPalette() const { return standardPalette_; }
 
   // Resize keeping the content of the common top-left area; new pixels are 0 (black, alpha 0).
   void setSize(int width, int height);

@@ -9,6 +9,7 @@
 #include "platform/byte_reader.h"
 #include "platform/dib.h"
 #include "platform/file_io.h"
+#include "platform/pixel_format.h"
 
 namespace quorlen {
 namespace {
@@ -179,9 +180,9 @@ BmpError parseLayout(std::span<const std::uint8_t> head, std::uint64_t fileSize,
   L.dataPos = offBits;
   if (L.dataPos < tablePos || L.dataPos > fileSize) return BmpError::BadHeader;
   if (bits == 16 && !L.hasMasks) {
-    L.red.set(0x7C00);
-    L.green.set(0x03E0);
-    L.blue.set(0x001F);
+    L.red.set(kRgb555Masks[0]);
+    L.green.set(kRgb555Masks[1]);
+    L.blue.set(kRgb555Masks[2]);
   }
   L.stride = rowStride(bits, L.w);
   if (!L.rle() && std::uint64_t(L.stride) * std::uint64_t(L.h) > fileSize - L.dataPos)
@@ -198,15 +199,12 @@ void decodeRow(const Layout& L, const std::uint8_t* src, std::uint8_t* row) {
   }
   for (int x = 0; x < w; ++x) {
     std::uint32_t px;
-    if (bits == 16) px = std::uint32_t(src[x * 2]) | (std::uint32_t(src[x * 2 + 1]) << 8);
+    if (bits == 16) px = loadWord(src + std::size_t(x) * 2);
     else px = std::uint32_t(src[x * 4]) | (std::uint32_t(src[x * 4 + 1]) << 8) |
               (std::uint32_t(src[x * 4 + 2]) << 16) | (std::uint32_t(src[x * 4 + 3]) << 24);
     const std::uint8_t r = L.red.get(px), g = L.green.get(px), b = L.blue.get(px);
     if (bits == 16) {
-      const unsigned v =
-          (unsigned(b) >> 3) | ((unsigned(g) >> 2) << 5) | ((unsigned(r) >> 3) << 11);
-      row[x * 2] = std::uint8_t(v & 0xFF);
-      row[x * 2 + 1] = std::uint8_t(v >> 8);
+      storeWord(row + std::size_t(x) * 2, pack565(b, g, r));
     } else {
       std::uint8_t* p = row + std::size_t(x) * 4;
       p[0] = b; p[1] = g; p[2] = r; p[3] = L.alpha.get(px);
@@ -223,15 +221,7 @@ BmpResult decodeRlePicture(const Layout& L, std::span<const std::uint8_t> bytes)
   Bitmap bm(w, h, L.format());
   bm.setPalette(L.palette);
   for (int y = 0; y < h; ++y) {
-    const std::uint8_t* src = idx.data() + std::size_t(h - 1 - y) * w;
-    std::uint8_t* row = bm.scanLine(y);
-    if (L.bits == 8) {
-      std::memcpy(row, src, std::size_t(w));
-      continue;
-    }
-    for (int x = 0; x + 1 < w; x += 2)
-      row[x >> 1] = std::uint8_t(((src[x] & 0xF) << 4) | (src[x + 1] & 0xF));
-    if (w & 1) row[w >> 1] = std::uint8_t((src[w - 1] & 0xF) << 4);
+    packIndices(L.bits, idx.data() + std::size_t(h - 1 - y) * w, w, bm.scanLine(y));
   }
   BmpResult res;
   res.bitmap = std::move(bm);
@@ -339,10 +329,10 @@ std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap) {
   putU32(h + 32, std::uint32_t(dib.colourTable.size()));
   std::uint8_t* q = h + 40;
   if (masks) {
-    putU32(q, 0xF800);
-    putU32(q + 4, 0x07E0);
-    putU32(q + 8, 0x001F);
-    q += 12;
+    for (std::uint32_t m : kRgb565Masks) {
+      putU32(q, m);
+      q += 4;
+    }
   }
   for (const auto& e : dib.colourTable) {
     q[0] = e.b; q[1] = e.g; q[2] = e.r; q[3] = 0;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/pixel_format.h"
+
 namespace quorlen {
 
 DibRows dibRows(const Bitmap& bitmap, int bits, bool rgb565) {
@@ -50,42 +52,24 @@ bool dibRowsInto(const Bitmap& bitmap, int bits, bool rgb565, std::span<std::uin
     return true;
   }
 
+  // True-colour depths: the stored bytes when the layout is the same, else row by row through
+  // B, G, R, A (alpha 0 for a 32-bit row from a depth without alpha).
   const bool same = bitmap.bits() == bits && (bits != 16 || rgb565);
+  const PixelLayout layout = bits == 32   ? PixelLayout::Bgra32
+                             : bits == 24 ? PixelLayout::Bgr24
+                             : rgb565     ? PixelLayout::Rgb565
+                                          : PixelLayout::Rgb555;
+  const std::size_t used = std::size_t(w) * std::size_t(bits / 8);
+  std::vector<std::uint8_t> bgra(same ? 0 : std::size_t(w) * 4);
   for (int y = 0; y < h; ++y) {
-    const std::uint8_t* src = bitmap.scanLine(y);
     std::uint8_t* dst = rows.data() + std::size_t(h - 1 - y) * stride;
-    const std::size_t used = std::size_t(w) * std::size_t(bits / 8);
     std::memset(dst + used, 0, stride - used);
     if (same) {
-      std::memcpy(dst, src, used);
+      std::memcpy(dst, bitmap.scanLine(y), used);
       continue;
     }
-    for (int x = 0; x < w; ++x) {
-      int b, g, r;
-      if (bitmap.bits() == 24 || bitmap.bits() == 32) {
-        const std::uint8_t* p = src + std::size_t(x) * std::size_t(bitmap.bytesPerPixel());
-        b = p[0]; g = p[1]; r = p[2];
-      } else {
-        const Color c = bitmap.pixel(x, y);
-        b = blueOf(c); g = greenOf(c); r = redOf(c);
-      }
-      switch (bits) {
-        case 16: {
-          const unsigned v = rgb565 ? (unsigned(b) >> 3) | ((unsigned(g) >> 2) << 5) | ((unsigned(r) >> 3) << 11)
-                                    : (unsigned(b) >> 3) | ((unsigned(g) >> 3) << 5) | ((unsigned(r) >> 3) << 10);
-          dst[x * 2] = std::uint8_t(v & 0xFF);
-          dst[x * 2 + 1] = std::uint8_t(v >> 8);
-          break;
-        }
-        case 24:
-          dst[x * 3] = std::uint8_t(b); dst[x * 3 + 1] = std::uint8_t(g); dst[x * 3 + 2] = std::uint8_t(r);
-          break;
-        default:  // 32 from a depth without alpha: the fourth byte is 0
-          dst[x * 4] = std::uint8_t(b); dst[x * 4 + 1] = std::uint8_t(g); dst[x * 4 + 2] = std::uint8_t(r);
-          dst[x * 4 + 3] = 0;
-          break;
-      }
-    }
+    readRow(bitmap, y, 0, w, 0, bgra.data());
+    writeRow(layout, dst, 0, w, bgra.data(), true, IndexMapper());
   }
   return true;
 }

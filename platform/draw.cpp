@@ -5,97 +5,10 @@
 #include <vector>
 
 #include "platform/palette.h"
-#include "platform/palette_index.h"
+#include "platform/pixel_format.h"
 
 namespace quorlen {
 namespace {
-
-bool is32(PixelFormat f) { return f == PixelFormat::Pf32 || f == PixelFormat::Device; }
-bool sameFormat(PixelFormat a, PixelFormat b) { return a == b || (is32(a) && is32(b)); }
-bool indexed(PixelFormat f) {
-  return f == PixelFormat::Pf1 || f == PixelFormat::Pf4 || f == PixelFormat::Pf8;
-}
-
-// B, G, R, A of a pixel of any format; A is the alpha byte of a 32-bit pixel, else 0 (the
-// fourth byte a palette colour or a 24-bit pixel carries when it is widened to 32 bits).
-void readBgra(const Bitmap& bm, int x, int y, std::uint8_t out[4]) {
-  const std::uint8_t* row = bm.scanLine(y);
-  switch (bm.format()) {
-    case PixelFormat::Pf32:
-    case PixelFormat::Device:
-      std::memcpy(out, row + std::size_t(x) * 4, 4);
-      return;
-    case PixelFormat::Pf24:
-      std::memcpy(out, row + std::size_t(x) * 3, 3);
-      out[3] = 0;
-      return;
-    default: {
-      Color c = bm.pixel(x, y);
-      out[0] = std::uint8_t(blueOf(c));
-      out[1] = std::uint8_t(greenOf(c));
-      out[2] = std::uint8_t(redOf(c));
-      out[3] = 0;
-      return;
-    }
-  }
-}
-
-// Maps colours to the index of a palette target: the precomputed lookups for the standard
-// palettes, a search for a palette of a file.
-class IndexMapper {
- public:
-  explicit IndexMapper(const Bitmap& target) : format_(target.format()), pal_(&target.palette()) {
-    if (format_ == PixelFormat::Pf8 && *pal_ == halftonePalette()) kind_ = Kind::Halftone;
-    else if (format_ == PixelFormat::Pf4 && *pal_ == standard16Palette()) kind_ = Kind::Std16;
-    else if (format_ == PixelFormat::Pf1 && *pal_ == monochromePalette()) kind_ = Kind::Mono;
-  }
-  unsigned operator()(int r, int g, int b) const {
-    switch (kind_) {
-      case Kind::Halftone: return nearestHalftone(r, g, b);
-      case Kind::Std16: return nearestStandard16(r, g, b);
-      case Kind::Mono: return nearestMonochrome(r, g, b);
-      case Kind::Search: break;
-    }
-    return nearestInPalette(*pal_, r, g, b);
-  }
-
- private:
-  enum class Kind { Search, Halftone, Std16, Mono };
-  PixelFormat format_;
-  const std::vector<PaletteEntry>* pal_;
-  Kind kind_ = Kind::Search;
-};
-
-// Writes B, G, R, A into pixel x of a target row; a 32-bit target takes A when `withAlpha`.
-void writeBgra(Bitmap& target, const IndexMapper* mapper, std::uint8_t* row, int x,
-               const std::uint8_t v[4], bool withAlpha) {
-  switch (target.format()) {
-    case PixelFormat::Pf32:
-    case PixelFormat::Device: {
-      std::uint8_t* p = row + std::size_t(x) * 4;
-      p[0] = v[0]; p[1] = v[1]; p[2] = v[2];
-      if (withAlpha) p[3] = v[3];
-      return;
-    }
-    case PixelFormat::Pf24: {
-      std::uint8_t* p = row + std::size_t(x) * 3;
-      p[0] = v[0]; p[1] = v[1]; p[2] = v[2];
-      return;
-    }
-    case PixelFormat::Pf16: {
-      unsigned w = (unsigned(v[0]) >> 3) | ((unsigned(v[1]) >> 2) << 5) | ((unsigned(v[2]) >> 3) << 11);
-      row[x * 2] = std::uint8_t(w & 0xFF);
-      row[x * 2 + 1] = std::uint8_t(w >> 8);
-      return;
-    }
-    case PixelFormat::Pf8:
-    case PixelFormat::Pf4:
-    case PixelFormat::Pf1:
-      writePaletteIndex(target.format(), row, x, (*mapper)(v[2], v[1], v[0]));
-      return;
-    case PixelFormat::None: return;
-  }
-}
 
 // A block of pixels as `ch` byte channels per pixel, held in `v`. A source plane may instead
 // borrow a bitmap's rows: `px` and `stride` are what the resampler reads.
@@ -377,34 +290,6 @@ void forEachPixel(Bitmap& target, Rect r, F&& f) {
   }
 }
 
-void invertPixel(Bitmap& target, std::uint8_t* row, int x) {
-  switch (target.format()) {
-    case PixelFormat::Pf32:
-    case PixelFormat::Device: {
-      std::uint8_t* p = row + std::size_t(x) * 4;
-      p[0] = ~p[0]; p[1] = ~p[1]; p[2] = ~p[2];
-      return;
-    }
-    case PixelFormat::Pf24: {
-      std::uint8_t* p = row + std::size_t(x) * 3;
-      p[0] = ~p[0]; p[1] = ~p[1]; p[2] = ~p[2];
-      return;
-    }
-    case PixelFormat::Pf16:
-      row[x * 2] = ~row[x * 2];
-      row[x * 2 + 1] = ~row[x * 2 + 1];
-      return;
-    case PixelFormat::Pf8:
-    case PixelFormat::Pf4:
-    case PixelFormat::Pf1: {
-      unsigned all = (1u << target.bits()) - 1;
-      writePaletteIndex(target.format(), row, x, readPaletteIndex(target.format(), row, x) ^ all);
-      return;
-    }
-    case PixelFormat::None: return;
-  }
-}
-
 // Whether pixel (x, y) lies in the ellipse inscribed in r: its centre is tested against the
 // ellipse in doubled coordinates, so every test stays in integers.
 bool inEllipse(Rect r, int x, int y) {
@@ -427,14 +312,14 @@ void stretchPart(const Bitmap& src, Rect srcRect, Bitmap& target, Rect dst, Stre
   // Raw mode works on the stored bytes (or palette indices); colour mode on B, G, R, A values.
   const PixelFormat sf = src.format(), tf = target.format();
   const bool samePalette = src.palette() == target.palette();
-  bool raw = sameFormat(sf, tf) &&
-             (src.bits() >= 24 || (mode == StretchMode::Default && indexed(sf) && samePalette));
+  bool raw = sameLayout(sf, tf) &&
+             (src.bits() >= 24 || (mode == StretchMode::Default && isIndexed(sf) && samePalette));
   Plane in;
   in.w = sw; in.h = sh;
   in.ch = raw ? std::max(1, src.bytesPerPixel()) : 4;
   // Source pixels outside the source bitmap read as 0.
   const Rect srcInside = intersect(srcRect, boundsOf(src));
-  const bool rawBytes = raw && !indexed(sf);
+  const bool rawBytes = raw && !isIndexed(sf);
   const bool resampled = sw != dw || sh != dh;
   // A whole source whose stored pixels are the plane's channels is read where it lies.
   const bool borrow = resampled && srcInside == srcRect && srcRect == boundsOf(src) &&
@@ -446,32 +331,15 @@ void stretchPart(const Bitmap& src, Rect srcRect, Bitmap& target, Rect dst, Stre
     in.v.assign(std::size_t(sw) * sh * in.ch, 0);
     in.own();
   }
+  // Gather: the stored bytes, the palette indices, or B, G, R, A with A = 0 where the source has
+  // no alpha.
   for (int y = srcInside.top; y < srcInside.bottom && !borrow; ++y) {
     const std::uint8_t* row = src.scanLine(y);
-    if (rawBytes) {
-      std::memcpy(in.at(srcInside.left - srcRect.left, y - srcRect.top),
-                  row + std::size_t(srcInside.left) * in.ch, std::size_t(srcInside.width()) * in.ch);
-      continue;
-    }
-    if (!raw && src.bits() == 32) {
-      std::memcpy(in.at(srcInside.left - srcRect.left, y - srcRect.top), row + std::size_t(srcInside.left) * 4,
-                  std::size_t(srcInside.width()) * 4);
-      continue;
-    }
-    if (!raw && src.bits() == 24) {
-      const std::uint8_t* s = row + std::size_t(srcInside.left) * 3;
-      std::uint8_t* p = in.at(srcInside.left - srcRect.left, y - srcRect.top);
-      for (int x = srcInside.left; x < srcInside.right; ++x, s += 3, p += 4) {
-        p[0] = s[0]; p[1] = s[1]; p[2] = s[2]; p[3] = 0;
-      }
-      continue;
-    }
-    for (int x = srcInside.left; x < srcInside.right; ++x) {
-      std::uint8_t* p = in.at(x - srcRect.left, y - srcRect.top);
-      if (!raw) readBgra(src, x, y, p);
-      else if (indexed(sf)) p[0] = std::uint8_t(readPaletteIndex(sf, row, x));
-      else std::memcpy(p, row + std::size_t(x) * in.ch, std::size_t(in.ch));
-    }
+    std::uint8_t* p = in.at(srcInside.left - srcRect.left, y - srcRect.top);
+    const int n = srcInside.width();
+    if (rawBytes) std::memcpy(p, row + std::size_t(srcInside.left) * in.ch, std::size_t(n) * in.ch);
+    else if (raw) for (int i = 0; i < n; ++i) p[i] = std::uint8_t(readIndex(src.bits(), row, srcInside.left + i));
+    else readRow(src, y, srcInside.left, n, 0, p);
   }
 
   if (resampled && rawBytes && !invert && visible == dst && &src != &target) {
@@ -483,35 +351,19 @@ void stretchPart(const Bitmap& src, Rect srcRect, Bitmap& target, Rect dst, Stre
   }
   Plane out = resampled ? resample(in, dw, dh, mode) : std::move(in);
 
-  IndexMapper mapper(target);
-  const unsigned indexAll = indexed(tf) ? (1u << target.bits()) - 1 : 0xFF;
+  // Scatter the visible part, inverted first when asked.
+  const IndexMapper mapper(target);
+  const int tbits = target.bits();
+  const unsigned indexAll = isIndexed(tf) ? (1u << tbits) - 1 : 0xFF;
   for (int y = visible.top; y < visible.bottom; ++y) {
     std::uint8_t* row = target.scanLine(y);
-    if (rawBytes && !invert) {
-      std::memcpy(row + std::size_t(visible.left) * out.ch, out.at(visible.left - dst.left, y - dst.top),
-                  std::size_t(visible.width()) * out.ch);
-      continue;
-    }
-    if (!raw && !invert && (target.bits() == 32 || target.bits() == 24)) {
-      const std::uint8_t* p = out.at(visible.left - dst.left, y - dst.top);
-      if (target.bits() == 32) {
-        std::memcpy(row + std::size_t(visible.left) * 4, p, std::size_t(visible.width()) * 4);
-      } else {
-        std::uint8_t* t = row + std::size_t(visible.left) * 3;
-        for (int x = visible.left; x < visible.right; ++x, p += 4, t += 3) {
-          t[0] = p[0]; t[1] = p[1]; t[2] = p[2];
-        }
-      }
-      continue;
-    }
-    for (int x = visible.left; x < visible.right; ++x) {
-      std::uint8_t* p = out.at(x - dst.left, y - dst.top);
-      if (invert)
-        for (int c = 0; c < out.ch; ++c) p[c] = std::uint8_t(~p[c]);
-      if (!raw) writeBgra(target, &mapper, row, x, p, true);
-      else if (indexed(tf)) writePaletteIndex(tf, row, x, p[0] & indexAll);
-      else std::memcpy(row + std::size_t(x) * out.ch, p, std::size_t(out.ch));
-    }
+    std::uint8_t* p = out.at(visible.left - dst.left, y - dst.top);
+    const int n = visible.width();
+    if (invert)
+      for (std::size_t k = 0; k < std::size_t(n) * std::size_t(out.ch); ++k) p[k] = std::uint8_t(~p[k]);
+    if (rawBytes) std::memcpy(row + std::size_t(visible.left) * out.ch, p, std::size_t(n) * out.ch);
+    else if (raw) for (int i = 0; i < n; ++i) writeIndex(tbits, row, visible.left + i, p[i] & indexAll);
+    else writeRow(target, y, visible.left, n, p, true, mapper);
   }
 }
 
@@ -524,29 +376,27 @@ void blockCopy(const Bitmap& src, Bitmap& target, int x, int y) {
   const Rect r = intersect(Rect{x, y, x + src.width(), y + src.height()}, boundsOf(target));
   if (r.width() <= 0 || r.height() <= 0) return;
   const PixelFormat sf = src.format(), tf = target.format();
-  if (sameFormat(sf, tf) && src.bits() >= 16) {
+  if (sameLayout(sf, tf) && src.bits() >= 16) {
     const std::size_t bpp = std::size_t(src.bytesPerPixel());
     for (int ty = r.top; ty < r.bottom; ++ty)
       std::memcpy(target.scanLine(ty) + std::size_t(r.left) * bpp,
                   src.scanLine(ty - y) + std::size_t(r.left - x) * bpp, std::size_t(r.width()) * bpp);
     return;
   }
-  if (sameFormat(sf, tf) && src.palette() == target.palette()) {
+  if (sameLayout(sf, tf) && src.palette() == target.palette()) {
+    const int bits = src.bits();
     for (int ty = r.top; ty < r.bottom; ++ty) {
       const std::uint8_t* s = src.scanLine(ty - y);
       std::uint8_t* d = target.scanLine(ty);
-      for (int tx = r.left; tx < r.right; ++tx) writePaletteIndex(tf, d, tx, readPaletteIndex(sf, s, tx - x));
+      for (int tx = r.left; tx < r.right; ++tx) writeIndex(bits, d, tx, readIndex(bits, s, tx - x));
     }
     return;
   }
-  IndexMapper mapper(target);
+  const IndexMapper mapper(target);
+  std::vector<std::uint8_t> row(std::size_t(r.width()) * 4);
   for (int ty = r.top; ty < r.bottom; ++ty) {
-    std::uint8_t* d = target.scanLine(ty);
-    for (int tx = r.left; tx < r.right; ++tx) {
-      std::uint8_t v[4];
-      readBgra(src, tx - x, ty - y, v);
-      writeBgra(target, &mapper, d, tx, v, true);
-    }
+    readRow(src, ty - y, r.left - x, r.width(), 0, row.data());
+    writeRow(target, ty, r.left, r.width(), row.data(), true, mapper);
   }
 }
 
@@ -555,18 +405,19 @@ void blockAnd(const Bitmap& src, Bitmap& target, int x, int y) {
   const Rect r = intersect(Rect{x, y, x + src.width(), y + src.height()}, boundsOf(target));
   if (r.width() <= 0 || r.height() <= 0) return;
   const PixelFormat sf = src.format(), tf = target.format();
-  if (sameFormat(sf, tf) && (src.bits() >= 16 || src.palette() == target.palette())) {
+  if (sameLayout(sf, tf) && (src.bits() >= 16 || src.palette() == target.palette())) {
+    const int bits = src.bits();
     for (int ty = r.top; ty < r.bottom; ++ty) {
       const std::uint8_t* s = src.scanLine(ty - y);
       std::uint8_t* d = target.scanLine(ty);
-      if (src.bits() >= 16) {
+      if (bits >= 16) {
         const std::size_t bpp = std::size_t(src.bytesPerPixel());
         const std::uint8_t* sp = s + std::size_t(r.left - x) * bpp;
         std::uint8_t* dp = d + std::size_t(r.left) * bpp;
         for (std::size_t k = 0; k < std::size_t(r.width()) * bpp; ++k) dp[k] &= sp[k];
       } else {
         for (int tx = r.left; tx < r.right; ++tx)
-          writePaletteIndex(tf, d, tx, readPaletteIndex(tf, d, tx) & readPaletteIndex(sf, s, tx - x));
+          writeIndex(bits, d, tx, readIndex(bits, d, tx) & readIndex(bits, s, tx - x));
       }
     }
     return;
@@ -574,35 +425,33 @@ void blockAnd(const Bitmap& src, Bitmap& target, int x, int y) {
   // Different formats meet through colour values. A source without alpha ANDs a 32-bit
   // target's alpha byte as black (0) or white (255) by its colour, so a black mask pixel clears
   // the whole pixel and a white one keeps it.
-  IndexMapper mapper(target);
+  const IndexMapper mapper(target);
+  const std::size_t n = std::size_t(r.width());
+  std::vector<std::uint8_t> s(n * 4), t(n * 4);
   for (int ty = r.top; ty < r.bottom; ++ty) {
-    std::uint8_t* d = target.scanLine(ty);
-    for (int tx = r.left; tx < r.right; ++tx) {
-      std::uint8_t s[4], t[4];
-      readBgra(src, tx - x, ty - y, s);
-      if (!is32(sf)) s[3] = (s[0] | s[1] | s[2]) == 0 ? 0 : 0xFF;
-      readBgra(target, tx, ty, t);
-      if (is32(tf)) t[3] = target.alpha(tx, ty);
-      for (int c = 0; c < 4; ++c) t[c] &= s[c];
-      writeBgra(target, &mapper, d, tx, t, true);
+    readRow(src, ty - y, r.left - x, r.width(), 0, s.data());
+    readRow(target, ty, r.left, r.width(), 0, t.data());
+    for (std::size_t i = 0; i < n; ++i) {
+      std::uint8_t* sp = &s[4 * i];
+      if (!is32(sf)) sp[3] = (sp[0] | sp[1] | sp[2]) == 0 ? 0 : 0xFF;
+      for (std::size_t c = 0; c < 4; ++c) t[4 * i + c] &= sp[c];
     }
+    writeRow(target, ty, r.left, r.width(), t.data(), true, mapper);
   }
 }
 
 void fillRect(Bitmap& target, Rect r, Color c, int alpha) {
   if (target.empty()) return;
-  IndexMapper mapper(target);
-  const std::uint8_t v[4] = {std::uint8_t(blueOf(c)), std::uint8_t(greenOf(c)),
-                             std::uint8_t(redOf(c)), std::uint8_t(alpha < 0 ? 0 : alpha & 0xFF)};
-  const bool withAlpha = alpha >= 0;
-  if (indexed(target.format())) {
-    const unsigned idx = mapper(v[2], v[1], v[0]);
-    forEachPixel(target, r, [&](std::uint8_t* row, int x, int) { writePaletteIndex(target.format(), row, x, idx); });
+  const IndexMapper mapper(target);
+  const Bgra v{std::uint8_t(blueOf(c)), std::uint8_t(greenOf(c)), std::uint8_t(redOf(c)),
+               std::uint8_t(alpha < 0 ? 0 : alpha & 0xFF)};
+  const PixelLayout l = layoutOf(target.format());
+  if (isIndexed(l)) {
+    const unsigned idx = mapper(v.r, v.g, v.b);
+    forEachPixel(target, r, [&](std::uint8_t* row, int x, int) { writeIndex(target.bits(), row, x, idx); });
     return;
   }
-  forEachPixel(target, r, [&](std::uint8_t* row, int x, int) {
-    writeBgra(target, nullptr, row, x, v, withAlpha);
-  });
+  forEachPixel(target, r, [&](std::uint8_t* row, int x, int) { writePixel(l, row, x, v, alpha >= 0, mapper); });
 }
 
 void frameRect(Bitmap& target, Rect r, Color c, int penWidth) {
@@ -620,22 +469,23 @@ void frameRect(Bitmap& target, Rect r, Color c, int penWidth) {
 
 void fillEllipse(Bitmap& target, Rect r, Color c) {
   if (target.empty() || r.width() <= 0 || r.height() <= 0) return;
-  IndexMapper mapper(target);
-  const std::uint8_t v[4] = {std::uint8_t(blueOf(c)), std::uint8_t(greenOf(c)),
-                             std::uint8_t(redOf(c)), 0};
+  const IndexMapper mapper(target);
+  const Bgra v{std::uint8_t(blueOf(c)), std::uint8_t(greenOf(c)), std::uint8_t(redOf(c)), 0};
+  const PixelLayout l = layoutOf(target.format());
   forEachPixel(target, r, [&](std::uint8_t* row, int x, int y) {
-    if (inEllipse(r, x, y)) writeBgra(target, &mapper, row, x, v, false);
+    if (inEllipse(r, x, y)) writePixel(l, row, x, v, false, mapper);
   });
 }
 
 void invertRect(Bitmap& target, Rect r) {
-  forEachPixel(target, r, [&](std::uint8_t* row, int x, int) { invertPixel(target, row, x); });
+  const PixelLayout l = layoutOf(target.format());
+  forEachPixel(target, r, [&](std::uint8_t* row, int x, int) { invertPixel(l, row, x); });
 }
 
 void invertEllipse(Bitmap& target, Rect r) {
   if (r.width() <= 0 || r.height() <= 0) return;
   forEachPixel(target, r, [&](std::uint8_t* row, int x, int y) {
-    if (inEllipse(r, x, y)) invertPixel(target, row, x);
+    if (inEllipse(r, x, y)) invertPixel(layoutOf(target.format()), row, x);
   });
 }
 

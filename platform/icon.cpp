@@ -4,11 +4,10 @@
 #include <cstring>
 
 #include "platform/palette.h"
+#include "platform/pixel_format.h"
 
 namespace quorlen {
 namespace {
-
-bool is32(const Bitmap& bm) { return bm.bits() == 32; }
 
 // Whether a mask pixel is pure white: index 255 of an 8-bit mask, or the colour white.
 bool whiteMaskPixel(const Bitmap& mask, int x, int y) {
@@ -16,49 +15,16 @@ bool whiteMaskPixel(const Bitmap& mask, int x, int y) {
   return mask.pixel(x, y) == rgb(255, 255, 255);
 }
 
-void setBit(Bitmap& bm, int x, int y, bool on) {
-  std::uint8_t& byte = bm.scanLine(y)[x >> 3];
-  const std::uint8_t bit = std::uint8_t(0x80 >> (x & 7));
-  if (on) byte |= bit;
-  else byte &= std::uint8_t(~bit);
-}
+bool getBit(const Bitmap& bm, int x, int y) { return readIndex(1, bm.scanLine(y), x) != 0; }
 
-bool getBit(const Bitmap& bm, int x, int y) {
-  return (bm.scanLine(y)[x >> 3] >> (7 - (x & 7))) & 1;
-}
-
-bool anyAlpha(const Bitmap& colour) {
-  if (!is32(colour)) return false;
-  for (int y = 0; y < colour.height(); ++y) {
-    const std::uint8_t* row = colour.scanLine(y);
-    for (int x = 0; x < colour.width(); ++x)
-      if (row[std::size_t(x) * 4 + 3] != 0) return true;
-  }
-  return false;
-}
-
-// Icon colour of pixel (sx, sy) as B, G, R (and its alpha byte for a 32-bit image).
-void iconColour(const Icon& icon, int sx, int sy, std::uint8_t out[4]) {
+// Icon colour of pixel (sx, sy) as B, G, R (and its alpha byte for a 32-bit image, else 0).
+Bgra iconColour(const Icon& icon, int sx, int sy) {
   if (icon.monochrome()) {
     // The XOR half of a monochrome icon's mask: bit 1 is white, 0 black.
     const std::uint8_t v = getBit(icon.mask(), sx, sy + icon.height()) ? 0xFF : 0;
-    out[0] = out[1] = out[2] = v;
-    out[3] = 0;
-    return;
+    return Bgra{v, v, v, 0};
   }
-  const Bitmap& c = icon.colour();
-  if (c.bits() == 32) {
-    std::memcpy(out, c.scanLine(sy) + std::size_t(sx) * 4, 4);
-  } else if (c.bits() == 24) {
-    std::memcpy(out, c.scanLine(sy) + std::size_t(sx) * 3, 3);
-    out[3] = 0;
-  } else {
-    const Color v = c.pixel(sx, sy);
-    out[0] = std::uint8_t(blueOf(v));
-    out[1] = std::uint8_t(greenOf(v));
-    out[2] = std::uint8_t(redOf(v));
-    out[3] = 0;
-  }
+  return readPixel(icon.colour(), sx, sy, 0);
 }
 
 // Packs the white pixels of mask rows [0, h) x [0, w) as set bits into `bits` (a Pf1 bitmap at
@@ -83,7 +49,7 @@ void packWhiteMask(const Bitmap& mask, int w, int h, Bitmap& bits) {
     return;
   }
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) setBit(bits, x, y, whiteMaskPixel(mask, x, y));
+    for (int x = 0; x < w; ++x) writeIndex(1, bits.scanLine(y), x, whiteMaskPixel(mask, x, y));
 }
 
 }  // namespace
@@ -110,7 +76,7 @@ int Icon::width() const { return mask_.width(); }
 
 int Icon::height() const { return monochrome() ? mask_.height() / 2 : mask_.height(); }
 
-bool Icon::alphaBlended() const { return !monochrome() && anyAlpha(colour_); }
+bool Icon::alphaBlended() const { return !monochrome() && hasAlpha(colour_); }
 
 bool Icon::maskBit(int x, int y) const {
   if (x < 0 || y < 0 || x >= width() || y >= height()) return false;
@@ -150,41 +116,28 @@ void drawIconClipped(Bitmap& target, const Icon& icon, int x, int y, int w, int 
       for (int i = 0; i < r.width(); ++i, row += tbpp) {
         const int sx = sxOf[std::size_t(i)];
         const std::uint8_t* c = crow + std::size_t(sx) * cbpp;
-        if (blend) {
-          const unsigned a = c[3];
-          for (int k = 0; k < 3; ++k) row[k] = std::uint8_t((c[k] * a + row[k] * (255 - a)) / 255);
-        } else {
-          const std::uint8_t m = ((mrow[sx >> 3] >> (7 - (sx & 7))) & 1) ? 0xFF : 0x00;
-          for (int k = 0; k < 3; ++k) row[k] = std::uint8_t((row[k] & m) ^ c[k]);
-        }
+        if (blend) drawBlendedPixel(row, c, c[3]);
+        else drawMaskedPixel(row, c, readIndex(1, mrow, sx) ? 0xFF : 0x00);
       }
     }
     return;
   }
 
+  // Any other target or colour image, pixel by pixel through B, G, R.
+  const PixelLayout layout = layoutOf(target.format());
+  const IndexMapper mapper(target);
   for (int ty = r.top; ty < r.bottom; ++ty) {
     const int sy = int(std::int64_t(ty - y) * ih / h);
     std::uint8_t* row = target.scanLine(ty);
     for (int tx = r.left; tx < r.right; ++tx) {
       const int sx = sxOf[std::size_t(tx - r.left)];
-      std::uint8_t c[4];
-      iconColour(icon, sx, sy, c);
-      std::uint8_t t[3];
-      if (direct) {
-        std::memcpy(t, row + std::size_t(tx) * tbpp, 3);
-      } else {
-        const Color v = target.pixel(tx, ty);
-        t[0] = std::uint8_t(blueOf(v)); t[1] = std::uint8_t(greenOf(v)); t[2] = std::uint8_t(redOf(v));
-      }
-      if (blend) {
-        const unsigned a = c[3];
-        for (int k = 0; k < 3; ++k) t[k] = std::uint8_t((c[k] * a + t[k] * (255 - a)) / 255);
-      } else {
-        const std::uint8_t m = icon.maskBit(sx, sy) ? 0xFF : 0x00;
-        for (int k = 0; k < 3; ++k) t[k] = std::uint8_t((t[k] & m) ^ c[k]);
-      }
-      if (direct) std::memcpy(row + std::size_t(tx) * tbpp, t, 3);
-      else target.setPixel(tx, ty, rgb(t[2], t[1], t[0]));
+      std::uint8_t c[4], t[4];
+      const Bgra shown = iconColour(icon, sx, sy), before = readPixel(layout, row, tx, &target.palette(), 0);
+      std::memcpy(c, &shown, 4);
+      std::memcpy(t, &before, 4);
+      if (blend) drawBlendedPixel(t, c, c[3]);
+      else drawMaskedPixel(t, c, icon.maskBit(sx, sy) ? 0xFF : 0x00);
+      writePixel(layout, row, tx, Bgra{t[0], t[1], t[2], 0}, false, mapper);
     }
   }
 }

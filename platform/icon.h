@@ -1,5 +1,6 @@
 #pragma once
 // Icon: a value type holding what a platform icon holds, a colour image and a 1-bit AND mask.
+#include <cstdint>
 #include <optional>
 
 #include "platform/bitmap.h"
@@ -35,6 +36,24 @@ class Icon {
   Bitmap colour_;
   Bitmap mask_;  // Pf1, palette black/white
 };
+
+// The icon drawing rule for one pixel, on the B, G, R bytes `t` of the target and `c` of the
+// icon's colour image. By the mask: t = (t AND m) XOR c, with m all ones where the AND bit is set
+// and 0 elsewhere. By alpha, for a 32-bit colour image with any non-zero alpha byte:
+// t = (c * a + t * (255 - a)) / 255. Every drawing of an icon goes through these two.
+inline void drawMaskedPixel(std::uint8_t* t, const std::uint8_t* c, std::uint8_t m) {
+  t[0] = std::uint8_t((t[0] & m) ^ c[0]);
+  t[1] = std::uint8_t((t[1] & m) ^ c[1]);
+  t[2] = std::uint8_t((t[2] & m) ^ c[2]);
+}
+// x / 255 for 0 <= x <= 255 * 255, by a multiply and a shift.
+inline unsigned div255(unsigned x) { return (x * 32897u) >> 23; }
+inline void drawBlendedPixel(std::uint8_t* t, const std::uint8_t* c, unsigned a) {
+  const unsigned na = 255u - a;
+  t[0] = std::uint8_t(div255(c[0] * a + t[0] * na));
+  t[1] = std::uint8_t(div255(c[1] * a + t[1] * na));
+  t[2] = std::uint8_t(div255(c[2] * a + t[2] * na));
+}
 
 // Draws `icon` onto `target` at (x, y) scaled to w x h like DrawIconEx(DI_NORMAL): each target
 // pixel becomes (target AND mask) XOR colour; a 32-bit colour image with any non-zero alpha byte

@@ -39,9 +39,10 @@ std::string icotoolList(const std::string& path) {
 // our own readers take it as such.
 TEST(IconFileBuilder, CursorsCarryTheirHotSpots) {
   IconFileBuilder cursor(IconFileType::Cursor);
-  ASSERT_TRUE(cursor.addCursor(arrowIcon(32), 4, Point{3, 5}));
-  ASSERT_TRUE(cursor.addCursor(arrowIcon(16), 1, Point{15, 0}));
-  EXPECT_FALSE(cursor.addCursor(arrowIcon(16), 7, Point{0, 0}));
+  const Icon big = arrowIcon(32), small = arrowIcon(16);
+  ASSERT_TRUE(cursor.addCursor(big, 4, Point{3, 5}));
+  ASSERT_TRUE(cursor.addCursor(small, 1, Point{15, 0}));
+  EXPECT_FALSE(cursor.addCursor(small, 7, Point{0, 0}));
   const Bytes file = cursor.bytes();
   ASSERT_FALSE(file.empty());
   const ByteReader r(file);
@@ -75,7 +76,8 @@ TEST(IconFileBuilder, CursorsCarryTheirHotSpots) {
 TEST(IconFileBuilder, MixesFormsAndKeepsTheOrderOfEntries) {
   const Bytes borrowed = test::bmpBlock(20, 20, 8);
   IconFileBuilder icon;
-  ASSERT_TRUE(icon.addIcon(arrowIcon(48), 32));
+  const Icon dib = arrowIcon(48);
+  ASSERT_TRUE(icon.addIcon(dib, 32));
   ASSERT_TRUE(icon.addPng(arrowIcon(256), 32));
   icon.add(EntryFromImageBlock(borrowed), borrowed);
   icon.add(IconEntryFields{1, 2, 3, 4, 5, 6}, Bytes{9, 8, 7});
