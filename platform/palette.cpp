@@ -4,10 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace quorlen {
 namespace {
 
@@ -113,15 +109,6 @@ class NearestLookup {
             if (fc.size() == 1) fine_[std::size_t((fr << 12) | (fg << 6) | fb)] = fc[0];
           }
         }
-  }
-
-  // Nearest indices of a row of B, G, R bytes `step` apart.
-  void row(const std::uint8_t* bgr, int step, int count, std::uint8_t* out) const {
-    for (int x = 0; x < count; ++x, bgr += step) {
-      const int b = bgr[0], g = bgr[1], r = bgr[2];
-      const std::uint8_t f = fine_[std::size_t(((r >> 2) << 12) | ((g >> 2) << 6) | (b >> 2))];
-      out[x] = f != kNoSingle ? f : search(r, g, b);
-    }
   }
 
   std::uint8_t operator()(int r, int g, int b) const {
@@ -250,82 +237,6 @@ inline std::uint8_t halftoneIndex(const HalftoneTables& t, const std::array<std:
   return std::uint8_t(ci);
 }
 
-// The grey-ramp check of one pixel whose cube candidate is `c` at squared distance `dc`.
-inline int greyOrCube(const HalftoneTables& t, const std::array<std::uint8_t, 766>& greyIdx, int r, int g,
-                      int b, int c, std::uint32_t dc) {
-  const int gi = greyIdx[std::size_t(r + g + b)];
-  const int gv = t.greyOf[std::size_t(gi)];
-  const std::uint32_t dg = t.square[std::size_t(r - gv + 255)] + t.square[std::size_t(g - gv + 255)] +
-                           t.square[std::size_t(b - gv + 255)];
-  return dg < dc || (dg == dc && gi < c) ? gi : c;
-}
-
-// Nearest halftone indices of a row: the channels split into 16-bit arrays, then the cube
-// candidate and the spread test eight pixels at a time (the cube level of v is (v + 25) / 51,
-// and (x * 1286) >> 16 equals x / 51 for every x up to 280; every intermediate fits 16 bits),
-// then the grey ramp checked only for the pixels near enough to the grey axis.
-void halftoneRow(const std::uint8_t* bgr, int step, int count, std::uint8_t* out) {
-  const HalftoneTables& t = halftoneTables();
-  const auto& greyIdx = greyIndexOfSum();
-  constexpr int kChunk = 256;
-  alignas(16) std::uint16_t R[kChunk], G[kChunk], B[kChunk];
-  for (int x0 = 0; x0 < count; x0 += kChunk) {
-    const int n = std::min(kChunk, count - x0);
-    const std::uint8_t* p = bgr + std::size_t(x0) * std::size_t(step);
-    for (int i = 0; i < n; ++i, p += step) {
-      B[i] = p[0]; G[i] = p[1]; R[i] = p[2];
-    }
-    std::uint8_t* o = out + x0;
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i k25 = _mm_set1_epi16(25), k1286 = _mm_set1_epi16(1286), k51 = _mm_set1_epi16(51);
-    const __m128i k36 = _mm_set1_epi16(36), k6 = _mm_set1_epi16(6), k215 = _mm_set1_epi16(215);
-    const __m128i k40 = _mm_set1_epi16(40), zero = _mm_setzero_si128();
-    for (; i + 8 <= n; i += 8) {
-      const __m128i r = _mm_load_si128(reinterpret_cast<const __m128i*>(R + i));
-      const __m128i g = _mm_load_si128(reinterpret_cast<const __m128i*>(G + i));
-      const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(B + i));
-      const __m128i lr = _mm_mulhi_epu16(_mm_add_epi16(r, k25), k1286);
-      const __m128i lg = _mm_mulhi_epu16(_mm_add_epi16(g, k25), k1286);
-      const __m128i lb = _mm_mulhi_epu16(_mm_add_epi16(b, k25), k1286);
-      const __m128i er = _mm_sub_epi16(r, _mm_mullo_epi16(lr, k51));
-      const __m128i eg = _mm_sub_epi16(g, _mm_mullo_epi16(lg, k51));
-      const __m128i eb = _mm_sub_epi16(b, _mm_mullo_epi16(lb, k51));
-      const __m128i dc = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(er, er), _mm_mullo_epi16(eg, eg)),
-                                       _mm_mullo_epi16(eb, eb));  // at most 3 * 25^2
-      __m128i ci = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(lr, k36), _mm_mullo_epi16(lg, k6)), lb);
-      // White sits at the end of the palette; black is 0 either way.
-      ci = _mm_add_epi16(ci, _mm_and_si128(_mm_cmpeq_epi16(ci, k215), k40));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(ci, zero));
-      const __m128i spread = _mm_sub_epi16(_mm_max_epi16(r, _mm_max_epi16(g, b)), _mm_min_epi16(r, _mm_min_epi16(g, b)));
-      // spread^2 <= 2 dc, compared unsigned: the saturated difference is 0.
-      const __m128i over = _mm_subs_epu16(_mm_mullo_epi16(spread, spread), _mm_add_epi16(dc, dc));
-      unsigned nearGrey = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(over, zero))) & 0x5555u;
-      if (nearGrey == 0) continue;
-      alignas(16) std::uint16_t dcs[8];
-      _mm_store_si128(reinterpret_cast<__m128i*>(dcs), dc);
-      while (nearGrey) {
-        const int k = __builtin_ctz(nearGrey) >> 1;
-        nearGrey &= nearGrey - 1;
-        const int j = i + k;
-        o[j] = std::uint8_t(greyOrCube(t, greyIdx, R[j], G[j], B[j], o[j], dcs[k]));
-      }
-    }
-#endif
-    for (; i < n; ++i) {
-      const std::uint32_t r = R[i], g = G[i], b = B[i];
-      const std::uint32_t lr = ((r + 25) * 1286) >> 16, lg = ((g + 25) * 1286) >> 16, lb = ((b + 25) * 1286) >> 16;
-      const std::int32_t er = std::int32_t(r - 51 * lr), eg = std::int32_t(g - 51 * lg), eb = std::int32_t(b - 51 * lb);
-      int c = int(lr * 36 + lg * 6 + lb);
-      if (c == 215) c = 255;
-      const std::uint32_t dc = std::uint32_t(er * er + eg * eg + eb * eb);
-      const std::uint32_t hi = std::max(r, std::max(g, b)), lo = std::min(r, std::min(g, b));
-      if ((hi - lo) * (hi - lo) <= 2 * dc) c = greyOrCube(t, greyIdx, int(r), int(g), int(b), c, dc);
-      o[i] = std::uint8_t(c);
-    }
-  }
-}
-
 }  // namespace
 
 std::uint8_t nearestHalftone(int r, int g, int b) {
@@ -360,18 +271,6 @@ std::uint8_t nearestInPalette(const std::vector<PaletteEntry>& pal, int r, int g
     if (bestD < 0 || d < bestD) { bestD = d; best = int(i); }
   }
   return std::uint8_t(best);
-}
-
-void nearestStandardRow(int bits, const std::uint8_t* bgr, int step, int count, std::uint8_t* out) {
-  if (bits == 8) {
-    halftoneRow(bgr, step, count, out);
-  } else if (bits == 4) {
-    standard16Lookup().row(bgr, step, count, out);
-  } else {
-    // Nearer to white than to black: the sum of (255 - c)^2 - c^2 = 255 * (255 - 2c) below 0.
-    for (int x = 0; x < count; ++x, bgr += step)
-      out[x] = std::uint8_t(3 * 255 < 2 * (bgr[0] + bgr[1] + bgr[2]));
-  }
 }
 
 }  // namespace quorlen

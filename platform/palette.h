@@ -23,9 +23,5 @@ std::uint8_t nearestStandard16(int r, int g, int b);
 std::uint8_t nearestMonochrome(int r, int g, int b);
 // Nearest index in an arbitrary palette (a plain search; for palettes of files).
 std::uint8_t nearestInPalette(const std::vector<PaletteEntry>& pal, int r, int g, int b);
-// The nearest indices in a standard palette (bits 8: halftone, 4: standard 16, 1: monochrome)
-// of `count` pixels stored B, G, R at `step` bytes apart (3 or 4), one index per byte of
-// `out`; the same answers as the single-colour functions above, for whole rows at a time.
-void nearestStandardRow(int bits, const std::uint8_t* bgr, int step, int count, std::uint8_t* out);
 
 }  // namespace quorlen

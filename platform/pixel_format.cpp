@@ -67,10 +67,6 @@ unsigned IndexMapper::operator()(int r, int g, int b) const {
 }
 
 void IndexMapper::row(const std::uint8_t* bgr, int step, int count, std::uint8_t* out) const {
-  if (standard_ && (bits_ == 8 || bits_ == 4 || bits_ == 1)) {
-    nearestStandardRow(bits_, bgr, step, count, out);
-    return;
-  }
   for (int x = 0; x < count; ++x, bgr += step) out[x] = std::uint8_t((*this)(bgr[2], bgr[1], bgr[0]));
 }
 

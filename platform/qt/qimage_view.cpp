@@ -1,44 +1,26 @@
 #include "platform/qt/qimage_view.h"
 
 #include <cstring>
+#include <vector>
+
+#include "platform/pixel_format.h"
 
 namespace quorlen {
 namespace {
 
-bool anyAlpha(const Bitmap& b) {
-  for (int y = 0; y < b.height(); ++y) {
-    const std::uint8_t* row = b.scanLine(y);
-    for (int x = 0; x < b.width(); ++x)
-      if (row[4 * x + 3] != 0) return true;
-  }
-  return false;
-}
-
 QImage convert(const Bitmap& bitmap, bool keepAlpha) {
   if (bitmap.empty()) return {};
   const int w = bitmap.width(), h = bitmap.height();
-  const bool is32 = bitmap.bits() == 32;
-  const bool alpha = keepAlpha && is32 && anyAlpha(bitmap);
+  const bool alpha = keepAlpha && hasAlpha(bitmap);
   QImage img(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   if (img.isNull()) return {};
+  std::vector<std::uint8_t> bgra(std::size_t(w) * 4);
   for (int y = 0; y < h; ++y) {
     auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
-    const std::uint8_t* row = bitmap.scanLine(y);
-    if (is32) {
-      for (int x = 0; x < w; ++x) {
-        const std::uint8_t* p = row + 4 * x;
-        out[x] = qRgba(p[2], p[1], p[0], alpha ? p[3] : 255);
-      }
-    } else if (bitmap.bits() == 24) {
-      for (int x = 0; x < w; ++x) {
-        const std::uint8_t* p = row + 3 * x;
-        out[x] = qRgb(p[2], p[1], p[0]);
-      }
-    } else {
-      for (int x = 0; x < w; ++x) {
-        const Color c = bitmap.pixel(x, y);
-        out[x] = qRgb(redOf(c), greenOf(c), blueOf(c));
-      }
+    readRow(bitmap, y, 0, w, 255, bgra.data());
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* p = &bgra[std::size_t(x) * 4];
+      out[x] = qRgba(p[2], p[1], p[0], alpha ? p[3] : 255);
     }
   }
   return img;

@@ -212,8 +212,12 @@ TEST(PixelRows, InvertingTwiceRestoresAndLeavesAlpha) {
       Bytes row = before;
       for (int x = 0; x < w; ++x) invertPixel(l, row.data(), x);
       const Bgra a = readPixel(l, before.data(), w - 1, nullptr, 0), b = readPixel(l, row.data(), w - 1, nullptr, 0);
-      if (!isIndexed(l)) EXPECT_EQ(int(b.r), 255 - a.r) << bitsOf(l);
-      if (l == PixelLayout::Bgra32) EXPECT_EQ(b.a, a.a);
+      if (!isIndexed(l)) {
+        EXPECT_EQ(int(b.r), 255 - a.r) << bitsOf(l);
+      }
+      if (l == PixelLayout::Bgra32) {
+        EXPECT_EQ(b.a, a.a);
+      }
       for (int x = 0; x < w; ++x) invertPixel(l, row.data(), x);
       ASSERT_EQ(row, before) << bitsOf(l) << " width " << w;
     }

@@ -12,6 +12,7 @@
 #include "platform/bitmap.h"
 #include "platform/draw.h"
 #include "platform/palette.h"
+#include "platform/pixel_format.h"
 
 namespace quorlen {
 namespace {
@@ -191,7 +192,7 @@ TEST(FastConversion, RowMapperAgreesWithTheSearchOnALatticeAndNearTheGreys) {
   const struct { int bits; const std::vector<PaletteEntry>& pal; } palettes[] = {
       {8, halftonePalette()}, {4, standard16Palette()}, {1, monochromePalette()}};
   for (const auto& p : palettes) {
-    nearestStandardRow(p.bits, bgr.data(), 3, count, idx.data());
+    IndexMapper(p.bits, p.pal, true).row(bgr.data(), 3, count, idx.data());
     for (int i = 0; i < count; ++i) {
       const int b = bgr[3 * std::size_t(i)], g = bgr[3 * std::size_t(i) + 1], r = bgr[3 * std::size_t(i) + 2];
       ASSERT_EQ(idx[std::size_t(i)], searchNearest(p.pal, r, g, b)) << p.bits << " bits: " << r << "," << g << "," << b;
