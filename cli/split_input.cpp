@@ -52,6 +52,13 @@ std::string unreadableReason(const std::string& path) {
   return reason;
 }
 
+// Prints "cannot read 'PATH'" with the reason, if any, on a line of its own; gives exit status 1.
+int cannotRead(const std::string& path, const std::string& reason) {
+  clearProgressLine();
+  std::cerr << "quorlen-cli: cannot read '" << path << "'" << (reason.empty() ? "" : ": " + reason) << "\n";
+  return 1;
+}
+
 }  // namespace
 
 SplitInput splitInput(const std::string& path, const TempDir& dir) {
@@ -63,9 +70,7 @@ SplitInput splitInput(const std::string& path, const TempDir& dir) {
     return out;
   }
   if (std::string reason = unreadableReason(path); !reason.empty()) {
-    clearProgressLine();
-    std::cerr << "quorlen-cli: cannot read '" << path << "': " << reason << "\n";
-    out.status = 1;
+    out.status = cannotRead(path, reason);
     return out;
   }
   MessageSubject subject(path);
@@ -81,18 +86,14 @@ SplitInput splitInput(const std::string& path, const TempDir& dir) {
 SplitBlocks findSplitBlocks(const std::string& path) {
   SplitBlocks out;
   if (std::string reason = unreadableReason(path); !reason.empty()) {
-    clearProgressLine();
-    std::cerr << "quorlen-cli: cannot read '" << path << "': " << reason << "\n";
-    out.status = 1;
+    out.status = cannotRead(path, reason);
     return out;
   }
   // Mapped, not read: a module's icons are found from its headers and directories and listed
   // from their image headers, a small part of a large library.
   auto file = MappedFile::open(path);
   if (!file) {
-    clearProgressLine();
-    std::cerr << "quorlen-cli: cannot read '" << path << "'\n";
-    out.status = 1;
+    out.status = cannotRead(path, "");
     return out;
   }
   out.file = std::move(*file);

@@ -112,18 +112,14 @@ void MaskToAlpha(Bitmap& outColour, const Bitmap& inColour, Bitmap& outMask, con
   }
 }
 
-void FinishDepth(Bitmap& colour, Bitmap& mask, int selectedDepth, int opacityThreshold,
+namespace {
+
+// Depth items 0 to 4: `colour`, a copy of `source`, flattened over the canvas and converted to
+// the item's depth.
+void ToDepthItem(Bitmap& colour, const Bitmap& source, Bitmap& mask, int item, int opacityThreshold,
                  Color canvas) {
-  const Bitmap colourCopy = colour;
-  const Bitmap maskCopy = mask;
-  if (selectedDepth == 5) {
-    MaskToAlpha(colour, colourCopy, mask, maskCopy);
-    colour.setFormat(PixelFormat::Pf32);
-    return;
-  }
-  if (selectedDepth < 0 || selectedDepth > 5) return;
-  FlattenAlpha(colour, colourCopy, opacityThreshold, mask, canvas);
-  switch (selectedDepth) {
+  FlattenAlpha(colour, source, opacityThreshold, mask, canvas);
+  switch (item) {
     case 0: {
       const Bitmap scratch = colour;
       ToMonochrome(colour, scratch);
@@ -141,31 +137,30 @@ void FinishDepth(Bitmap& colour, Bitmap& mask, int selectedDepth, int opacityThr
   }
 }
 
+}  // namespace
+
+void FinishDepth(Bitmap& colour, Bitmap& mask, int selectedDepth, int opacityThreshold,
+                 Color canvas) {
+  const Bitmap colourCopy = colour;
+  const Bitmap maskCopy = mask;
+  if (selectedDepth == 5) {
+    MaskToAlpha(colour, colourCopy, mask, maskCopy);
+    colour.setFormat(PixelFormat::Pf32);
+    return;
+  }
+  if (selectedDepth < 0 || selectedDepth > 5) return;
+  ToDepthItem(colour, colourCopy, mask, selectedDepth, opacityThreshold, canvas);
+}
+
 void RenderDepthPreview(const Bitmap& colour, const Bitmap& mask, int selectedDepth,
                         int opacityThreshold, Color canvas, const Bitmap& tile, Bitmap& preview) {
   if (preview.empty() || preview.bits() < 24) preview = Bitmap(256, 256, PixelFormat::Pf24);
   Bitmap colourCopy = colour;
   Bitmap maskCopy = mask;
-  if (selectedDepth == 5) {
-    colourCopy.setFormat(PixelFormat::Pf32);
-  } else if (selectedDepth >= 0 && selectedDepth < 5) {
-    FlattenAlpha(colourCopy, colour, opacityThreshold, maskCopy, canvas);
-    switch (selectedDepth) {
-      case 0: {
-        const Bitmap scratch = colourCopy;
-        ToMonochrome(colourCopy, scratch);
-        break;
-      }
-      case 1: colourCopy.setFormat(PixelFormat::Pf4); break;
-      case 2: colourCopy.setFormat(PixelFormat::Pf8); break;
-      case 3: {
-        const Bitmap scratch = colourCopy;
-        ToRgb565(colourCopy, scratch);
-        break;
-      }
-      default: colourCopy.setFormat(PixelFormat::Pf24); break;
-    }
-  }
+  // Item 5 only changes the format, so a 24-bit image shows through its mask.
+  if (selectedDepth == 5) colourCopy.setFormat(PixelFormat::Pf32);
+  else if (selectedDepth >= 0 && selectedDepth < 5)
+    ToDepthItem(colourCopy, colour, maskCopy, selectedDepth, opacityThreshold, canvas);
   TileBackground(preview, tile);
   const int w = colour.width(), h = colour.height();
   DrawPreviewIcon(preview, maskCopy, colourCopy, (preview.width() - w) / 2,

@@ -158,22 +158,31 @@ std::uint64_t singleFileBytes(std::uint64_t fileSize, std::uint64_t offset, std:
 }
 }  // namespace
 
+namespace {
+// Wraps the `size` bytes at `offset` of `file` as the next single-image file of the lists, named
+// with number n, when the split's byte budget still holds it. A file that cannot be written (the
+// working folder is gone) gives no list item.
+void wrapNext(std::span<const std::uint8_t> file, std::uint64_t offset, std::uint64_t size, std::size_t n,
+              std::uint64_t& budget, std::vector<std::string>& files, std::vector<std::string>& descs,
+              const std::string& workDir) {
+  const std::uint64_t held = singleFileBytes(file.size(), offset, size);
+  if (held > budget) return;
+  budget -= held;
+  std::string name = NextSingleIconName(workDir, n);
+  auto image = WrapIconImage(file, offset, size, name);
+  if (!image) return;
+  files.push_back(name);
+  descs.push_back(IconDescription(descs.size(), *image));
+}
+}  // namespace
+
 SplitResult ExtractIconFileImages(const std::string& path, std::vector<std::string>& files,
                                   std::vector<std::string>& descs, const std::string& workDir) {
   auto bytes = readWholeFile(path);
   if (!bytes) return {-1, SplitProblem::IconFileUnreadable};
   std::uint64_t budget = splitByteBudget(bytes->size());
-  for (const IconImageRef& ref : ScanIconDirectory(*bytes)) {
-    std::uint64_t held = singleFileBytes(bytes->size(), ref.offset, ref.size);
-    if (held > budget) continue;
-    budget -= held;
-    std::string name = NextSingleIconName(workDir, ref.index);
-    // A file that cannot be written (the working folder is gone) gives no list item.
-    auto image = WrapIconImage(*bytes, ref.offset, ref.size, name);
-    if (!image) continue;
-    files.push_back(name);
-    descs.push_back(IconDescription(descs.size(), *image));
-  }
+  for (const IconImageRef& ref : ScanIconDirectory(*bytes))
+    wrapNext(*bytes, ref.offset, ref.size, ref.index, budget, files, descs, workDir);
   return {int(files.size()), SplitProblem::None};
 }
 
@@ -185,16 +194,8 @@ SplitResult ExtractExecutableIcons(const std::string& path, std::vector<std::str
   std::vector<ExecutableIcon> icons = FindExecutableIcons(*bytes, &status);
   if (status == ScanStatus::NoSignature) return {int(files.size()), SplitProblem::NoModuleHeaders};
   std::uint64_t budget = splitByteBudget(bytes->size());
-  for (const ExecutableIcon& icon : icons) {
-    std::uint64_t held = singleFileBytes(bytes->size(), icon.offset, icon.size);
-    if (held > budget) continue;
-    budget -= held;
-    std::string name = NextSingleIconName(workDir, files.size());
-    auto image = WrapIconImage(*bytes, icon.offset, icon.size, name);
-    if (!image) continue;
-    files.push_back(name);
-    descs.push_back(IconDescription(descs.size(), *image));
-  }
+  for (const ExecutableIcon& icon : icons)
+    wrapNext(*bytes, icon.offset, icon.size, files.size(), budget, files, descs, workDir);
   return {int(files.size()), SplitProblem::None};
 }
 

@@ -344,8 +344,7 @@ std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap) {
 
 bool writeBmpFile(const Bitmap& bitmap, const std::string& path) {
   const auto bytes = encodeBmp(bitmap);
-  if (bytes.empty()) return false;
-  return writeFileAtomic(path, bytes);
+  return !bytes.empty() && writeFileAtomic(path, bytes);
 }
 
 }  // namespace quorlen

@@ -157,23 +157,19 @@ void writeRow(PixelLayout l, std::uint8_t* row, int x0, int count, const std::ui
   if (count <= 0) return;
   switch (l) {
     case PixelLayout::Bgra32:
-      if (takeAlpha) {
+    case PixelLayout::Bgr24: {
+      const std::size_t step = l == PixelLayout::Bgra32 ? 4 : 3;
+      if (step == 4 && takeAlpha) {
         std::memcpy(row + std::size_t(x0) * 4, bgra, std::size_t(count) * 4);
         return;
       }
-      for (std::uint8_t* t = row + std::size_t(x0) * 4; count > 0; --count, t += 4, bgra += 4) {
+      for (std::uint8_t* t = row + std::size_t(x0) * step; count > 0; --count, t += step, bgra += 4) {
         t[0] = bgra[0];
         t[1] = bgra[1];
         t[2] = bgra[2];
       }
       return;
-    case PixelLayout::Bgr24:
-      for (std::uint8_t* t = row + std::size_t(x0) * 3; count > 0; --count, t += 3, bgra += 4) {
-        t[0] = bgra[0];
-        t[1] = bgra[1];
-        t[2] = bgra[2];
-      }
-      return;
+    }
     case PixelLayout::Rgb565:
     case PixelLayout::Rgb555: {
       const bool six = l == PixelLayout::Rgb565;

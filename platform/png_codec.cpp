@@ -326,8 +326,7 @@ std::vector<std::uint8_t> encodePngRgba(const Bitmap& bitmap32) {
 
 bool writePngRgbaFile(const Bitmap& bitmap32, const std::string& path) {
   const auto bytes = encodePngRgba(bitmap32);
-  if (bytes.empty()) return false;
-  return writeFileAtomic(path, bytes);
+  return !bytes.empty() && writeFileAtomic(path, bytes);
 }
 
 }  // namespace quorlen
