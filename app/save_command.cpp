@@ -46,30 +46,29 @@ void copyWorkingIcon(const std::string& workingIcon, const std::string& target) 
 //
 // A file that yields no image (damaged, or no icon file at all) would be replaced by the
 // working icon alone: it is kept and reported as unreadable; the user may still overwrite it.
-void insertIntoIconFile(TIconConverter& owner, const std::string& target) {
+void insertIntoIconFile(TIconConverter& owner, const std::string& target, int& addCounter) {
   const auto cannotRead = [&] { ui().showMessage("Can not open " + target + "!"); };
   if (const auto bytes = readWholeFile(target); bytes && !HasIconFileHeader(*bytes)) {
     cannotRead();
     return;
   }
   TListIcons w(&owner);
-  w.WorkDir = owner.WorkDir;
-  w.IconFiles.clear();
-  w.IconDescs.clear();
+  w.setWorkDir(owner.workDir());
+  std::vector<std::string> files, descs;
   // -1: the splitter has already said that the file cannot be opened.
-  const int found = ExtractIcons(target, w.IconFiles, w.IconDescs, owner.WorkDir);
+  const int found = ExtractIcons(target, files, descs, owner.workDir());
+  w.setIconLists(std::move(files), std::move(descs));
   if (found < 0) return;
   if (found == 0) {
     cannotRead();
     return;
   }
-  w.OpenDialog1.FileName = owner.WorkDir + kWorkingIconFile;
-  w.OpenDialog1.Tag = 1;
+  w.shareAddCounter(addCounter);
+  w.presetOpenDialog1(owner.workDir() + kWorkingIconFile);
   w.AddIconExecute();
-  w.SaveDialog1.FileName = target;
-  w.SaveDialog1.Tag = 1;
+  w.presetSaveDialog1(target);
   // The user has just chosen to insert into this very file.
-  w.OverwriteWithoutAsking = true;
+  w.setOverwriteWithoutAsking(true);
   w.SaveAllExecute();
 }
 
@@ -108,7 +107,7 @@ void TIconConverter::suiButton3Click() {
               "insert and 'No' to overwrite.",
           Buttons::YesNoCancel, MessageIcon::Question);
       if (answer == Answer::Yes)
-        insertIntoIconFile(*this, target);
+        insertIntoIconFile(*this, target, listAddCounter_);
       else if (answer == Answer::No)
         copyWorkingIcon(workingIcon, target);
       return;
@@ -120,7 +119,7 @@ void TIconConverter::suiButton3Click() {
         return;
       }
       if (!mayOverwritePicture(target)) return;
-      if (!icon || !IconToBmp(*icon, SelectedBackgroundColor(), target)) reportSaveFailure(target);
+      if (!icon || !IconToBmp(*icon, selectedBackgroundColor(), target)) reportSaveFailure(target);
       return;
     }
     case kFilterPng: {

@@ -16,7 +16,7 @@
 
 #include "editor/fit_picture.h"
 #include "editor/window/Unit4.h"
-#include "editor/window/picture_box.h"
+#include "platform/qt/picture_box.h"
 #include "iconfile/ico_writer.h"
 #include "platform/bmp_codec.h"
 #include "platform/file_io.h"
@@ -65,17 +65,17 @@ class EditorWindowTest : public QObject {
     const std::string src = path("zqtemp.bmp");
     if (!writeBmpFile(picture, src)) qFatal("cannot write the picture");
     auto ed = std::make_unique<Ed>();
-    ed->SetSrcFileName(src);
-    ed->SetActivePage(Ed::TabSheet1);
+    ed->setSrcFileName(src);
+    ed->setActivePage(Ed::TabSheet1);
     ed->InitImagesClick();
     ed->show();
     return ed;
   }
 
   void checkPage(Ed& ed, Ed::Page page, const char* caption, const char* status) {
-    QCOMPARE(ed.ActivePage(), page);
+    QCOMPARE(ed.activePage(), page);
     QCOMPARE(ed.windowTitle(), QString(caption));
-    QCOMPARE(ed.StatusText(), QString(status));
+    QCOMPARE(ed.statusText(), QString(status));
   }
 
  private slots:
@@ -91,19 +91,19 @@ class EditorWindowTest : public QObject {
   void pagesInWizardOrderWithTheirCaptions() {
     auto ed = open(Picture(16, 16));
     checkPage(*ed, Ed::TabSheet1, "Adjust Icon Size", "Adjust Icon Size");
-    QVERIFY(!ed->HasAlpha);
+    QVERIFY(!ed->hasAlpha());
     QVERIFY(Child<QCheckBox>(*ed, "cbRemoveTrans")->isHidden());
 
     ed->BitBtn1Click();
     checkPage(*ed, Ed::TabSheet2, "Select Transparent Color", "Select transparent color.");
-    QCOMPARE(ed->XorBmp.width(), 16);
-    QCOMPARE(ed->XorBmp.format(), PixelFormat::Pf32);
+    QCOMPARE(ed->xorBmp().width(), 16);
+    QCOMPARE(ed->xorBmp().format(), PixelFormat::Pf32);
 
     ed->BitBtn2Click();
     checkPage(*ed, Ed::TabSheet4, "Edit Icon", "Edit icon.");
     // 16 x 16 in the initial window would propose more than 15: "4X".
     QCOMPARE(Child<QComboBox>(*ed, "ComboBox3")->currentText(), QString("4X"));
-    QCOMPARE(ed->ZoomRate, 4.0);
+    QCOMPARE(ed->zoomRate(), 4.0);
     QCOMPARE(Child<QWidget>(*ed, "Image7")->size(), QSize(64, 64));
 
     ed->BitBtn6Click();
@@ -117,9 +117,9 @@ class EditorWindowTest : public QObject {
     QVERIFY(Child<QCheckBox>(*ed, "cbRemovealpha")->isHidden());
 
     ed->BitBtn5Click();
-    QCOMPARE(ed->ActivePage(), Ed::TabSheet4);
+    QCOMPARE(ed->activePage(), Ed::TabSheet4);
     ed->BitBtn7Click();  // came from the transparency page
-    QCOMPARE(ed->ActivePage(), Ed::TabSheet2);
+    QCOMPARE(ed->activePage(), Ed::TabSheet2);
     ed->BitBtn4Click();
     checkPage(*ed, Ed::TabSheet1, "Adjust Icon Size", "Adjust Icon Size");
   }
@@ -138,27 +138,27 @@ class EditorWindowTest : public QObject {
       for (int x = 0; x < 8; ++x) pic.setAlpha(x, y, x < 4 ? 0 : 255);
     pic.setAlpha(6, 6, 128);
     auto ed = open(pic);
-    QVERIFY(ed->HasAlpha);
+    QVERIFY(ed->hasAlpha());
     QVERIFY(!Child<QCheckBox>(*ed, "cbRemoveTrans")->isHidden());
 
     ed->BitBtn1Click();
-    QCOMPARE(ed->ActivePage(), Ed::TabSheet4);
-    QCOMPARE(ed->BitBtn7Tag, 1);
-    QCOMPARE(int(ed->AndBmp.scanLine(1)[1]), 255);  // alpha 0: transparent
-    QCOMPARE(int(ed->AndBmp.scanLine(1)[5]), 0);    // alpha 255: opaque
-    QCOMPARE(int(ed->AndBmp.scanLine(6)[6]), 0);    // partial alpha: opaque, alpha kept
-    QCOMPARE(int(ed->XorBmp.alpha(6, 6)), 128);
+    QCOMPARE(ed->activePage(), Ed::TabSheet4);
+    QCOMPARE(ed->bitBtn7Tag(), 1);
+    QCOMPARE(int(ed->andBmp().scanLine(1)[1]), 255);  // alpha 0: transparent
+    QCOMPARE(int(ed->andBmp().scanLine(1)[5]), 0);    // alpha 255: opaque
+    QCOMPARE(int(ed->andBmp().scanLine(6)[6]), 0);    // partial alpha: opaque, alpha kept
+    QCOMPARE(int(ed->xorBmp().alpha(6, 6)), 128);
     // The opacity controls show for a 32-bit image.
     QVERIFY(!Child<QSlider>(*ed, "tbColorAlpha")->isHidden());
 
     ed->BitBtn7Click();
-    QCOMPARE(ed->ActivePage(), Ed::TabSheet1);
+    QCOMPARE(ed->activePage(), Ed::TabSheet1);
     // Unchecking "Automatic icon identification" reloads the picture as opaque.
     Child<QCheckBox>(*ed, "cbRemoveTrans")->setChecked(false);
-    QVERIFY(!ed->HasAlpha);
-    QCOMPARE(int(ed->SrcBmp.alpha(1, 1)), 255);
+    QVERIFY(!ed->hasAlpha());
+    QCOMPARE(int(ed->srcBmp().alpha(1, 1)), 255);
     ed->BitBtn1Click();
-    QCOMPARE(ed->ActivePage(), Ed::TabSheet2);
+    QCOMPARE(ed->activePage(), Ed::TabSheet2);
   }
 
   void sizeControls() {
@@ -181,7 +181,7 @@ class EditorWindowTest : public QObject {
     w->setValue(0);
     QVERIFY(!next->isEnabled());
     ed->BitBtn1Click();  // nothing to build at width 0
-    QCOMPARE(ed->ActivePage(), Ed::TabSheet1);
+    QCOMPARE(ed->activePage(), Ed::TabSheet1);
     w->setValue(5);
     QVERIFY(next->isEnabled());
 
@@ -198,10 +198,10 @@ class EditorWindowTest : public QObject {
     ui_->colours.push_back(rgb(10, 20, 30));
     ed->Label2MouseUp();
     QCOMPARE(ui_->colorRequests.back(), kWhite);
-    QCOMPARE(ed->CanvasColor, rgb(10, 20, 30));
+    QCOMPARE(ed->canvasColor(), rgb(10, 20, 30));
     ed->Image1DblClick();  // cancelled: unchanged, preset to the current canvas colour
     QCOMPARE(ui_->colorRequests.back(), rgb(10, 20, 30));
-    QCOMPARE(ed->CanvasColor, rgb(10, 20, 30));
+    QCOMPARE(ed->canvasColor(), rgb(10, 20, 30));
   }
 
   // "Keep proportions", checked from the start: a 40 x 20 picture at 48 x 48 is 48 x 24 at row 12
@@ -212,24 +212,25 @@ class EditorWindowTest : public QObject {
     auto* keep = Child<QCheckBox>(*ed, "cbKeepProportions");
     QCOMPARE(keep->text(), QString("Keep proportions"));
     QVERIFY(keep->isChecked());
-    ed->CanvasColor = rgb(0, 255, 0);
+    ed->setCanvasColor(rgb(0, 255, 0));
     ed->ComboBox1Change(2);
-    const QImage preview = Child<PictureBox>(*ed, "Image1")->picture();
+    const QImage preview = Child<PictureBox>(*ed, "Image1")->shownImage();
     QCOMPARE(preview.size(), QSize(48, 48));
     QCOMPARE(preview.pixelColor(20, 5), QColor(0, 255, 0));
     QCOMPARE(preview.pixelColor(20, 20), QColor(255, 255, 255));
     ed->BitBtn1Click();
-    QCOMPARE(int(ed->AndBmp.scanLine(11)[20]), 255);
-    QCOMPARE(int(ed->AndBmp.scanLine(12)[20]), 0);
-    QCOMPARE(int(ed->AndBmp.scanLine(35)[20]), 0);
-    QCOMPARE(int(ed->AndBmp.scanLine(36)[20]), 255);
-    QCOMPARE(int(ed->XorBmp.alpha(20, 5)), 0);
+    QCOMPARE(int(ed->andBmp().scanLine(11)[20]), 255);
+    QCOMPARE(int(ed->andBmp().scanLine(12)[20]), 0);
+    QCOMPARE(int(ed->andBmp().scanLine(35)[20]), 0);
+    QCOMPARE(int(ed->andBmp().scanLine(36)[20]), 255);
+    QCOMPARE(int(ed->xorBmp().alpha(20, 5)), 0);
 
     ed->BitBtn4Click();  // back to the size page
     keep->setChecked(false);
-    QCOMPARE(Child<PictureBox>(*ed, "Image1")->picture().pixelColor(20, 5), QColor(255, 255, 255));
+    QCOMPARE(Child<PictureBox>(*ed, "Image1")->shownImage().pixelColor(20, 5),
+             QColor(255, 255, 255));
     ed->BitBtn1Click();
-    QCOMPARE(int(ed->AndBmp.scanLine(5)[20]), 0);
+    QCOMPARE(int(ed->andBmp().scanLine(5)[20]), 0);
 
     ed->BitBtn4Click();
     Child<QCheckBox>(*ed, "cbStretch")->setChecked(false);
@@ -244,12 +245,12 @@ class EditorWindowTest : public QObject {
     QVERIFY(!Child<QCheckBox>(*ed, "cbSmooth")->isEnabled());
     ed->Image1MouseDown(5, 5);
     ed->Image1MouseUp(8, 7);
-    QCOMPARE(ed->PanX, 3);
-    QCOMPARE(ed->PanY, 2);
+    QCOMPARE(ed->panX(), 3);
+    QCOMPARE(ed->panY(), 2);
     ed->Image1MouseDown(0, 0);
     ed->Image1MouseUp(-100, 100);
-    QCOMPARE(ed->PanX, -16);
-    QCOMPARE(ed->PanY, 16);
+    QCOMPARE(ed->panX(), -16);
+    QCOMPARE(ed->panY(), 16);
   }
 
   void keyColourAndRegions() {
@@ -260,40 +261,40 @@ class EditorWindowTest : public QObject {
     Child<QCheckBox>(*ed, "CheckBox1")->setChecked(true);
     const QPoint corner = image2->mapToGlobal(QPoint(0, 0));
     QCOMPARE(ui_->pointer, (Point{corner.x(), corner.y()}));  // jumped to the view copy
-    QCOMPARE(ed->TransKeyColor(), kWhite);
+    QCOMPARE(ed->transKeyColor(), kWhite);
     QVERIFY(!Child<QGroupBox>(*ed, "GroupBox6")->isHidden());
-    QCOMPARE(int(ed->AndBmp.scanLine(0)[0]), 255);  // white: transparent
-    QCOMPARE(int(ed->AndBmp.scanLine(5)[5]), 0);    // red: opaque
+    QCOMPARE(int(ed->andBmp().scanLine(0)[0]), 255);  // white: transparent
+    QCOMPARE(int(ed->andBmp().scanLine(5)[5]), 0);    // red: opaque
 
     // Picking from the screen: the colour under the pointer becomes the key colour.
     ui_->screen = Bitmap(4, 4, PixelFormat::Pf32);
     ui_->screen.setPixel(2, 2, kRed);
     ui_->pointer = {2, 2};
     ed->Image2MouseUp(0, 0);
-    QCOMPARE(ed->TransKeyColor(), kRed);
-    QCOMPARE(int(ed->AndBmp.scanLine(0)[0]), 0);
-    QCOMPARE(int(ed->AndBmp.scanLine(5)[5]), 255);
+    QCOMPARE(ed->transKeyColor(), kRed);
+    QCOMPARE(int(ed->andBmp().scanLine(0)[0]), 0);
+    QCOMPARE(int(ed->andBmp().scanLine(5)[5]), 255);
 
     // "Remove Trans" forces a 2 x 2 block (size 1) opaque; "Add Trans" gives it back.
     ed->SBTransRemoveClick();
-    QCOMPARE(ed->StatusText(), QString("Press Arrow Key to adjust cursor position. Press Space "
+    QCOMPARE(ed->statusText(), QString("Press Arrow Key to adjust cursor position. Press Space "
                                        "or Enter to draw dot."));
     Child<QSlider>(*ed, "TBTransSize")->setValue(1);
     const int off = (256 - 16) / 2;
     ed->Image3MouseDown(off + 5, off + 5);  // block: columns and rows 4..5
     ed->Image3MouseUp(off + 5, off + 5);
-    QCOMPARE(int(ed->AndBmp.scanLine(4)[4]), 0);
-    QCOMPARE(int(ed->AndBmp.scanLine(5)[5]), 0);
-    QCOMPARE(int(ed->AndBmp.scanLine(6)[6]), 255);
+    QCOMPARE(int(ed->andBmp().scanLine(4)[4]), 0);
+    QCOMPARE(int(ed->andBmp().scanLine(5)[5]), 0);
+    QCOMPARE(int(ed->andBmp().scanLine(6)[6]), 255);
     ed->SBTransAddClick();
     ed->Image3MouseDown(off + 5, off + 5);
     ed->Image3MouseUp(off + 5, off + 5);
-    QCOMPARE(int(ed->AndBmp.scanLine(4)[4]), 255);
+    QCOMPARE(int(ed->andBmp().scanLine(4)[4]), 255);
 
     // Unchecking hides the region tools and makes everything opaque.
     Child<QCheckBox>(*ed, "CheckBox1")->setChecked(false);
     QVERIFY(Child<QGroupBox>(*ed, "GroupBox6")->isHidden());
-    QCOMPARE(int(ed->AndBmp.scanLine(5)[5]), 0);
+    QCOMPARE(int(ed->andBmp().scanLine(5)[5]), 0);
   }
 
   void undoAndRedoAroundAPenStrokeAndAFill() {
@@ -303,59 +304,59 @@ class EditorWindowTest : public QObject {
     auto* undo = ed->findChild<QAction*>("MyUndo");
     auto* redo = ed->findChild<QAction*>("MyRedo");
     QVERIFY(!undo->isEnabled());
-    const Bitmap original = ed->XorBmp;
+    const Bitmap original = ed->xorBmp();
 
     ui_->colours.push_back(kGreen);
     ed->Shape44MouseUp();
-    QCOMPARE(ed->Shape44Tag, std::int32_t(kGreen));
+    QCOMPARE(ed->shape44Tag(), std::int32_t(kGreen));
 
     ed->SBPenClick();
     ed->Image7MouseDown(1 * 4 + 3, 1 * 4 + 1);  // icon pixel (1, 1) at 4X, pen size 1: 2 x 2
     ed->Image7MouseUp(1 * 4 + 3, 1 * 4 + 1);
-    QCOMPARE(ed->XorBmp.pixel(0, 0), kGreen);
-    QCOMPARE(ed->XorBmp.pixel(1, 1), kGreen);
-    QCOMPARE(ed->XorBmp.pixel(2, 2), kWhite);
+    QCOMPARE(ed->xorBmp().pixel(0, 0), kGreen);
+    QCOMPARE(ed->xorBmp().pixel(1, 1), kGreen);
+    QCOMPARE(ed->xorBmp().pixel(2, 2), kWhite);
     QCOMPARE(ed->RenderZoomedView({0, 0, 4, 4}).pixel(0, 0), kGreen);
     QVERIFY(undo->isEnabled());
-    const Bitmap afterPen = ed->XorBmp;
+    const Bitmap afterPen = ed->xorBmp();
 
     ed->SBFill1Click();
     ed->Image7MouseDown(5 * 4, 5 * 4);  // the red block
-    QCOMPARE(ed->XorBmp.pixel(9, 9), kGreen);
-    QCOMPARE(ed->XorBmp.pixel(10, 10), kWhite);
-    const Bitmap afterFill = ed->XorBmp;
+    QCOMPARE(ed->xorBmp().pixel(9, 9), kGreen);
+    QCOMPARE(ed->xorBmp().pixel(10, 10), kWhite);
+    const Bitmap afterFill = ed->xorBmp();
 
     ed->MyUndoExecute();
-    QVERIFY(ed->XorBmp == afterPen);
+    QVERIFY(ed->xorBmp() == afterPen);
     QVERIFY(redo->isEnabled());
     ed->MyRedoExecute();  // the latest change comes back
-    QVERIFY(ed->XorBmp == afterFill);
+    QVERIFY(ed->xorBmp() == afterFill);
     ed->MyRedoExecute();  // nothing further
-    QVERIFY(ed->XorBmp == afterFill);
+    QVERIFY(ed->xorBmp() == afterFill);
     QVERIFY(!redo->isEnabled());
 
     ed->MyUndoExecute();
     ed->MyUndoExecute();
-    QVERIFY(ed->XorBmp == original);
+    QVERIFY(ed->xorBmp() == original);
     ed->MyUndoExecute();  // finds no file: nothing loaded, Undo off
-    QVERIFY(ed->XorBmp == original);
+    QVERIFY(ed->xorBmp() == original);
     QVERIFY(!undo->isEnabled());
 
     // A new change drops the redo branch: the abandoned states' files are gone and Redo
     // brings back only the new change.
-    const std::string abandoned = ed->SrcFileName() + "_tempxor_2";
+    const std::string abandoned = ed->srcFileName() + "_tempxor_2";
     QVERIFY(fileExists(abandoned));
     ed->SBPenClick();
     ed->Image7MouseDown(12 * 4, 12 * 4);
     ed->Image7MouseUp(12 * 4, 12 * 4);
     QVERIFY(!fileExists(abandoned));
-    const Bitmap afterNewPen = ed->XorBmp;
+    const Bitmap afterNewPen = ed->xorBmp();
     ed->MyUndoExecute();
-    QVERIFY(ed->XorBmp == original);
+    QVERIFY(ed->xorBmp() == original);
     ed->MyRedoExecute();
-    QVERIFY(ed->XorBmp == afterNewPen);
+    QVERIFY(ed->xorBmp() == afterNewPen);
     ed->MyRedoExecute();
-    QVERIFY(ed->XorBmp == afterNewPen);
+    QVERIFY(ed->xorBmp() == afterNewPen);
     QVERIFY(!redo->isEnabled());
   }
 
@@ -379,10 +380,10 @@ class EditorWindowTest : public QObject {
     ed->Image7MouseDown(0, 0);
     ed->Image7MouseMove(5 * 4, 0);
     ed->Image7MouseUp(5 * 4, 0);
-    QCOMPARE(ed->XorBmp.pixel(5, 0), kGreen);
-    QCOMPARE(ed->XorBmp.pixel(4, 0), kWhite);
-    QCOMPARE(ed->XorBmp.pixel(5, 1), kWhite);
-    QVERIFY(!fileExists(ed->SrcFileName() + "_tempxor_1"));
+    QCOMPARE(ed->xorBmp().pixel(5, 0), kGreen);
+    QCOMPARE(ed->xorBmp().pixel(4, 0), kWhite);
+    QCOMPARE(ed->xorBmp().pixel(5, 1), kWhite);
+    QVERIFY(!fileExists(ed->srcFileName() + "_tempxor_1"));
   }
 
   void assigningTheSourceNameClearsTheLastEditsUndoFiles() {
@@ -391,12 +392,12 @@ class EditorWindowTest : public QObject {
     ed->BitBtn2Click();
     ed->SBPenClick();
     ed->Image7MouseDown(0, 0);
-    const std::string first = ed->SrcFileName() + "_tempxor_0";
+    const std::string first = ed->srcFileName() + "_tempxor_0";
     QVERIFY(fileExists(first));
     Ed second;
-    second.SetSrcFileName(ed->SrcFileName());
+    second.setSrcFileName(ed->srcFileName());
     QVERIFY(!fileExists(first));
-    QVERIFY(!fileExists(ed->SrcFileName() + "_tempand_0"));
+    QVERIFY(!fileExists(ed->srcFileName() + "_tempand_0"));
   }
 
   void ctrlZActsOnlyOnThePaintPage() {
@@ -405,24 +406,24 @@ class EditorWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(ed.get()));
     ed->BitBtn1Click();
     ed->BitBtn2Click();
-    const Bitmap original = ed->XorBmp;
+    const Bitmap original = ed->xorBmp();
     ed->TransImageClick();  // "Transparent Color"
     ed->SBPenClick();
     ed->Image7MouseDown(0, 0);
     ed->Image7MouseUp(0, 0);
-    const Bitmap painted = ed->XorBmp;
+    const Bitmap painted = ed->xorBmp();
     QVERIFY(!(painted == original));
 
     for (auto leave : {&Ed::BitBtn6Click, &Ed::BitBtn7Click}) {
       (ed.get()->*leave)();
-      QVERIFY(ed->ActivePage() != Ed::TabSheet4);
+      QVERIFY(ed->activePage() != Ed::TabSheet4);
       QTest::keyClick(ed.get(), Qt::Key_Z, Qt::ControlModifier);
-      QVERIFY(ed->XorBmp == painted);
-      ed->SetActivePage(Ed::TabSheet4);
+      QVERIFY(ed->xorBmp() == painted);
+      ed->setActivePage(Ed::TabSheet4);
     }
     // On the paint page, with the focus in the keyboard cursor box, Ctrl+Z undoes.
     QTest::keyClick(Child<QWidget>(*ed, "IVfocus"), Qt::Key_Z, Qt::ControlModifier);
-    QVERIFY(ed->XorBmp == original);
+    QVERIFY(ed->xorBmp() == original);
   }
 
   void swatchesAndTheResizeTimer() {
@@ -433,7 +434,7 @@ class EditorWindowTest : public QObject {
     ed->SBPenClick();
     ed->Image7MouseDown(0, 0);
     ed->ImageTrans1Click(Child<QWidget>(*ed, "ImageTrans1"));  // 8 x 8 cells CDF0F3 / FED7CB
-    QCOMPARE(ed->BackgroundTile.width(), 32);
+    QCOMPARE(ed->backgroundTile().width(), 32);
     QCOMPARE(ed->RenderZoomedView({0, 0, 1, 1}).pixel(0, 0), rgb(0xCD, 0xF0, 0xF3));
 
     // Resizing restarts the 700 ms timer only on the paint page.
@@ -453,22 +454,22 @@ class EditorWindowTest : public QObject {
   void mouseOnTheControls() {
     auto ed = open(Picture(16, 16));
     QTest::mouseClick(Child<QPushButton>(*ed, "BitBtn1"), Qt::LeftButton);
-    QCOMPARE(ed->ActivePage(), Ed::TabSheet2);
+    QCOMPARE(ed->activePage(), Ed::TabSheet2);
     QTest::mouseClick(Child<QPushButton>(*ed, "BitBtn2"), Qt::LeftButton);
-    QCOMPARE(ed->ActivePage(), Ed::TabSheet4);
+    QCOMPARE(ed->activePage(), Ed::TabSheet4);
 
     QTest::mouseClick(Child<QWidget>(*ed, "TransImage"), Qt::LeftButton, {}, QPoint(3, 3));
     QTest::mouseClick(Child<QWidget>(*ed, "SBPen"), Qt::LeftButton);
     auto* view = Child<QWidget>(*ed, "Image7");
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(2 * 4 + 1, 3 * 4 + 1));
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(2 * 4 + 1, 3 * 4 + 1));
-    QCOMPARE(int(ed->AndBmp.scanLine(3)[2]), 255);  // a 2 x 2 transparent square
-    QCOMPARE(int(ed->AndBmp.scanLine(2)[1]), 255);
-    QCOMPARE(int(ed->AndBmp.scanLine(4)[3]), 0);
+    QCOMPARE(int(ed->andBmp().scanLine(3)[2]), 255);  // a 2 x 2 transparent square
+    QCOMPARE(int(ed->andBmp().scanLine(2)[1]), 255);
+    QCOMPARE(int(ed->andBmp().scanLine(4)[3]), 0);
     QVERIFY(ed->findChild<QAction*>("MyUndo")->isEnabled());
 
     QTest::mouseClick(Child<QWidget>(*ed, "Image11"), Qt::LeftButton, {}, QPoint(3, 3));
-    QCOMPARE(ed->BackgroundTile.width(), 32);
+    QCOMPARE(ed->backgroundTile().width(), 32);
   }
 
   void keyboardCursor() {
@@ -497,27 +498,29 @@ class EditorWindowTest : public QObject {
   // "Modify Icon" hand-over of a 24-bit icon; alpha adjustment refuses it without side effects.
   void alphaAdjustmentRefusesA24BitIcon() {
     auto ed = std::make_unique<Ed>();
-    ed->SetSrcFileName(path("icxor.bmp"));
-    ed->SetActivePage(Ed::TabSheet1);
-    ed->XorBmp = Bitmap(8, 8, PixelFormat::Pf24);
-    ed->XorBmp.setPixel(3, 3, kRed);
-    ed->AndBmp = Bitmap(8, 8, PixelFormat::Pf8);
-    ed->SrcBmp = ed->XorBmp;
-    ed->SrcMaskBmp = ed->AndBmp;
-    ed->HasAlpha = true;
+    ed->setSrcFileName(path("icxor.bmp"));
+    ed->setActivePage(Ed::TabSheet1);
+    Bitmap colour(8, 8, PixelFormat::Pf24);
+    colour.setPixel(3, 3, kRed);
+    const Bitmap mask(8, 8, PixelFormat::Pf8);
+    ed->setXorBmp(colour);
+    ed->setAndBmp(mask);
+    ed->setSrcBmp(colour);
+    ed->setSrcMaskBmp(mask);
+    ed->setHasAlpha(true);
     ed->InitImagesClick();
     ed->show();
     ed->BitBtn1Click();
-    QCOMPARE(ed->ActivePage(), Ed::TabSheet4);
+    QCOMPARE(ed->activePage(), Ed::TabSheet4);
     QVERIFY(Child<QSlider>(*ed, "tbColorAlpha")->isHidden());
-    const Bitmap before = ed->XorBmp;
+    const Bitmap before = ed->xorBmp();
 
     ed->BitBtn8Click();
     QCOMPARE(ui_->messages, std::vector<std::string>{"Only 32 bit icon supports this feature!"});
-    QVERIFY(!ed->AlphaGroupOpen());
-    QVERIFY(ed->XorBmp == before);
+    QVERIFY(!ed->alphaGroupOpen());
+    QVERIFY(ed->xorBmp() == before);
     QVERIFY(!ed->findChild<QAction*>("MyUndo")->isEnabled());
-    QVERIFY(!fileExists(ed->SrcFileName() + "_tempxor_0"));
+    QVERIFY(!fileExists(ed->srcFileName() + "_tempxor_0"));
   }
 
   void alphaAdjustmentDefaultsCancelAndUndo() {
@@ -529,26 +532,26 @@ class EditorWindowTest : public QObject {
     auto ed = open(pic);
     ed->BitBtn1Click();
     ed->BitBtn2Click();
-    const Bitmap opening = ed->XorBmp;
+    const Bitmap opening = ed->xorBmp();
 
     ed->BitBtn8Click();
-    QVERIFY(ed->AlphaGroupOpen());
+    QVERIFY(ed->alphaGroupOpen());
     QVERIFY(Child<QPushButton>(*ed, "BitBtn8")->isHidden());
     QCOMPARE(Child<QComboBox>(*ed, "CBColor")->count(), 255);
     QCOMPARE(Child<QComboBox>(*ed, "CBColor")->currentIndex(), 127);
     QCOMPARE(Child<QLabel>(*ed, "Label14")->text(), QString("Alpha=5"));
     const int alphas[] = {0, 255, 109, 255};  // white, grey 127, grey 200, black kept
-    for (int x = 0; x < 4; ++x) QCOMPARE(int(ed->XorBmp.alpha(x, 0)), alphas[x]);
+    for (int x = 0; x < 4; ++x) QCOMPARE(int(ed->xorBmp().alpha(x, 0)), alphas[x]);
 
     ed->BitBtn10Click();  // Cancel
-    QVERIFY(!ed->AlphaGroupOpen());
-    QVERIFY(ed->XorBmp == opening);
+    QVERIFY(!ed->alphaGroupOpen());
+    QVERIFY(ed->xorBmp() == opening);
 
     ed->BitBtn8Click();
     ed->BitBtn9Click();  // OK keeps the result
-    QCOMPARE(int(ed->XorBmp.alpha(0, 0)), 0);
+    QCOMPARE(int(ed->xorBmp().alpha(0, 0)), 0);
     ed->MyUndoExecute();  // one undo step for the whole adjustment
-    QVERIFY(ed->XorBmp == opening);
+    QVERIFY(ed->xorBmp() == opening);
   }
 
   void finishConvertsToTheChosenDepth_data() {
@@ -578,11 +581,11 @@ class EditorWindowTest : public QObject {
       return e.result();
     });
     QCOMPARE(windowServices().runModal(*ed), 1);
-    QCOMPARE(int(ed->XorBmp.format()), format);
-    QCOMPARE(ed->XorBmp.width(), 16);
-    QCOMPARE(ed->AndBmp.format(), PixelFormat::Pf8);
-    QCOMPARE(int(ed->AndBmp.scanLine(0)[0]), 255);
-    QCOMPARE(int(ed->AndBmp.scanLine(5)[5]), 0);
+    QCOMPARE(int(ed->xorBmp().format()), format);
+    QCOMPARE(ed->xorBmp().width(), 16);
+    QCOMPARE(ed->andBmp().format(), PixelFormat::Pf8);
+    QCOMPARE(int(ed->andBmp().scanLine(0)[0]), 255);
+    QCOMPARE(int(ed->andBmp().scanLine(5)[5]), 0);
   }
 
   void depthListNeverChangesTheWorkingImages() {
@@ -590,7 +593,7 @@ class EditorWindowTest : public QObject {
     ed->BitBtn1Click();
     ed->BitBtn2Click();
     ed->BitBtn6Click();
-    const Bitmap x = ed->XorBmp, a = ed->AndBmp;
+    const Bitmap x = ed->xorBmp(), a = ed->andBmp();
     auto* list = Child<QComboBox>(*ed, "ComboBox2");
     for (int i = 0; i < 6; ++i) {
       list->setCurrentIndex(i);
@@ -600,8 +603,8 @@ class EditorWindowTest : public QObject {
     }
     Child<QCheckBox>(*ed, "cbRemovealpha")->setChecked(false);
     QCOMPARE(Child<QSlider>(*ed, "TBAlpha")->value(), -1);
-    QVERIFY(ed->XorBmp == x);
-    QVERIFY(ed->AndBmp == a);
+    QVERIFY(ed->xorBmp() == x);
+    QVERIFY(ed->andBmp() == a);
   }
 
   // The wizard and quorlen-cli convert give the same icon file for the same choices.
@@ -676,15 +679,15 @@ class EditorWindowTest : public QObject {
     const std::string src = path("zqtemp.bmp");
     QCOMPARE(FitPicture(picture, src), FitError::None);
     Ed ed;
-    ed.SetSrcFileName(src);
-    ed.SetActivePage(Ed::TabSheet1);
+    ed.setSrcFileName(src);
+    ed.setActivePage(Ed::TabSheet1);
     ed.InitImagesClick();
     Child<QSlider>(ed, "TrackBar1")->setValue(size);
     Child<QSlider>(ed, "TrackBar2")->setValue(size);
     Child<QCheckBox>(ed, "cbSmooth")->setChecked(smooth);
     Child<QCheckBox>(ed, "cbKeepProportions")->setChecked(keep);
     ed.BitBtn1Click();
-    if (ed.ActivePage() == Ed::TabSheet2) {
+    if (ed.activePage() == Ed::TabSheet2) {
       if (transparent) Child<QCheckBox>(ed, "CheckBox1")->setChecked(true);  // top-left is white
       ed.BitBtn2Click();
     }
@@ -695,7 +698,7 @@ class EditorWindowTest : public QObject {
     ed.BitBtn3Click();
     QCOMPARE(ed.result(), 1);
     const std::string guiOut = path("gui.ico");
-    QVERIFY(WriteIconFile(ed.XorBmp, ed.AndBmp, guiOut));
+    QVERIFY(WriteIconFile(ed.xorBmp(), ed.andBmp(), guiOut));
 
     const auto a = readWholeFile(cliOut), b = readWholeFile(guiOut);
     QVERIFY(a && b);
