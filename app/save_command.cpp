@@ -46,6 +46,7 @@ void copyWorkingIcon(const std::string& workingIcon, const std::string& target) 
 //
 // A file that yields no image (damaged, or no icon file at all) would be replaced by the
 // working icon alone: it is kept and reported as unreadable; the user may still overwrite it.
+// `addCounter` is the run's tag letter counter of the icon list windows.
 void insertIntoIconFile(TIconConverter& owner, const std::string& target, int& addCounter) {
   const auto cannotRead = [&] { ui().showMessage("Can not open " + target + "!"); };
   if (const auto bytes = readWholeFile(target); bytes && !HasIconFileHeader(*bytes)) {

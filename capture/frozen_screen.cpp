@@ -5,40 +5,14 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "platform/draw.h"
+#include "platform/qt/qimage_view.h"
+
 namespace quorlen {
-
-namespace {
-
-// The part (x, y, w, h) of `bitmap` as an opaque QImage; the part lies inside the bitmap.
-QImage imageOfPart(const Bitmap& bitmap, int x0, int y0, int w, int h) {
-  QImage image(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      const Color c = bitmap.pixel(x0 + x, y0 + y);
-      row[x] = qRgb(redOf(c), greenOf(c), blueOf(c));
-    }
-  }
-  return image;
-}
-
-}  // namespace
 
 Bitmap bitmapOfImage(const QImage& image) {
   if (image.isNull()) return {};
-  const QImage argb = image.convertToFormat(QImage::Format_RGB32);
-  Bitmap out(argb.width(), argb.height(), PixelFormat::Pf32);
-  for (int y = 0; y < argb.height(); ++y) {
-    const auto* src = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-    std::uint8_t* dst = out.scanLine(y);
-    for (int x = 0; x < argb.width(); ++x) {
-      dst[4 * x + 0] = std::uint8_t(qBlue(src[x]));
-      dst[4 * x + 1] = std::uint8_t(qGreen(src[x]));
-      dst[4 * x + 2] = std::uint8_t(qRed(src[x]));
-      dst[4 * x + 3] = 255;
-    }
-  }
-  return out;
+  return fromQImage(image.convertToFormat(QImage::Format_RGB32), PixelFormat::Pf32);
 }
 
 std::optional<Bitmap> grabFrozenArea(const FrozenScreen& screen, Rect area) {
@@ -61,15 +35,14 @@ std::optional<Bitmap> grabFrozenArea(const FrozenScreen& screen, Rect area) {
   const int px1 = std::clamp(toPicture(part.right - g.left, sx), px0 + 1, pw);
   const int py1 = std::clamp(toPicture(part.bottom - g.top, sy), py0 + 1, ph);
 
-  QImage piece = imageOfPart(screen.picture, px0, py0, px1 - px0, py1 - py0);
+  Bitmap source(px1 - px0, py1 - py0, PixelFormat::Pf32);
+  blockCopy(screen.picture, source, -px0, -py0);
+  QImage piece = toOpaqueQImage(source);
   if (piece.width() != part.width() || piece.height() != part.height())
     piece = piece.scaled(part.width(), part.height(), Qt::IgnoreAspectRatio,
                          Qt::SmoothTransformation);
   const Bitmap cut = bitmapOfImage(piece);
-  const int dx = part.left - area.left, dy = part.top - area.top;
-  for (int y = 0; y < cut.height(); ++y)
-    std::copy_n(cut.scanLine(y), std::size_t(cut.width()) * 4,
-                out.scanLine(dy + y) + std::size_t(dx) * 4);
+  blockCopy(cut, out, part.left - area.left, part.top - area.top);
   return out;
 }
 

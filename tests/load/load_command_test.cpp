@@ -399,6 +399,30 @@ class LoadCommandTest : public QObject {
     }
   }
 
+  // The tag letters of added files count on from one icon list window to the next of the same
+  // run: the first added file gets "A", the one added in the next window "B".
+  void addedFilesKeepCountingAcrossListWindows() {
+    const std::string two = user("two.ico");
+    writeMultiIcon(two, {16, 32});
+    const std::string added = user("added.ico");
+    writeMultiIcon(added, {20});
+    test::ScriptedUi ui;
+    TIconConverter win(options());
+    std::string tags;
+    for (int window = 0; window < 2; ++window) {
+      ui.modalScripts.push_back([&](QDialog& d) {
+        auto* l = qobject_cast<TListIcons*>(&d);
+        if (!l) return -1;
+        l->presetOpenDialog1(added);
+        l->AddIconExecute();
+        tags += l->iconDescs().front().front();
+        return 2;
+      });
+      win.LoadGivenFile(two);
+    }
+    QCOMPARE(tags, std::string("AB"));
+  }
+
   // A text file chosen through "*.*": both messages in order, the working icon stays, and the
   // dialog keeps the filter entry last chosen.
   void textFileThroughTheDialog() {
