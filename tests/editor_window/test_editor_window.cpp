@@ -20,10 +20,12 @@
 #include "iconfile/ico_writer.h"
 #include "platform/bmp_codec.h"
 #include "platform/file_io.h"
+#include "tests/support/controls.h"
 #include "tests/support/scripted_ui.h"
 
 using namespace quorlen;
 using Ed = TIconEditor;
+using test::control;
 
 namespace {
 
@@ -41,13 +43,6 @@ Bitmap Picture(int w, int h) {
       b.setAlpha(x, y, 0);
     }
   return b;
-}
-
-template <class T>
-T* Child(Ed& ed, const char* name) {
-  T* w = ed.findChild<T*>(name);
-  if (!w) qFatal("no control %s", name);
-  return w;
 }
 
 }  // namespace
@@ -92,7 +87,7 @@ class EditorWindowTest : public QObject {
     auto ed = open(Picture(16, 16));
     checkPage(*ed, Ed::TabSheet1, "Adjust Icon Size", "Adjust Icon Size");
     QVERIFY(!ed->hasAlpha());
-    QVERIFY(Child<QCheckBox>(*ed, "cbRemoveTrans")->isHidden());
+    QVERIFY(control<QCheckBox>(*ed, "cbRemoveTrans")->isHidden());
 
     ed->BitBtn1Click();
     checkPage(*ed, Ed::TabSheet2, "Select Transparent Color", "Select transparent color.");
@@ -102,19 +97,19 @@ class EditorWindowTest : public QObject {
     ed->BitBtn2Click();
     checkPage(*ed, Ed::TabSheet4, "Edit Icon", "Edit icon.");
     // 16 x 16 in the initial window would propose more than 15: "4X".
-    QCOMPARE(Child<QComboBox>(*ed, "ComboBox3")->currentText(), QString("4X"));
+    QCOMPARE(control<QComboBox>(*ed, "ComboBox3")->currentText(), QString("4X"));
     QCOMPARE(ed->zoomRate(), 4.0);
-    QCOMPARE(Child<QWidget>(*ed, "Image7")->size(), QSize(64, 64));
+    QCOMPARE(control<QWidget>(*ed, "Image7")->size(), QSize(64, 64));
 
     ed->BitBtn6Click();
     checkPage(*ed, Ed::TabSheet3, "Set Icon Color Bits", "Set icon color bits.");
-    auto* depth = Child<QComboBox>(*ed, "ComboBox2");
+    auto* depth = control<QComboBox>(*ed, "ComboBox2");
     const char* texts[] = {"1 bit  ( 2    colors)", "4 bits ( 16   colors)",
                            "8 bits ( 256  colors)", "16bits ( True colors)",
                            "24bits ( True colors)", "32bits ( True colors)"};
     for (int i = 0; i < 6; ++i) QCOMPARE(depth->itemText(i), QString(texts[i]));
     QCOMPARE(depth->currentIndex(), 5);  // a 32-bit working image
-    QVERIFY(Child<QCheckBox>(*ed, "cbRemovealpha")->isHidden());
+    QVERIFY(control<QCheckBox>(*ed, "cbRemovealpha")->isHidden());
 
     ed->BitBtn5Click();
     QCOMPARE(ed->activePage(), Ed::TabSheet4);
@@ -128,8 +123,8 @@ class EditorWindowTest : public QObject {
     auto ed = open(Picture(256, 256));
     ed->BitBtn1Click();
     ed->BitBtn2Click();
-    QCOMPARE(Child<QComboBox>(*ed, "ComboBox3")->currentText(), QString("1X"));
-    QCOMPARE(Child<QWidget>(*ed, "Image7")->size(), QSize(256, 256));
+    QCOMPARE(control<QComboBox>(*ed, "ComboBox3")->currentText(), QString("1X"));
+    QCOMPARE(control<QWidget>(*ed, "Image7")->size(), QSize(256, 256));
   }
 
   void pictureWithAlphaSkipsTheTransparencyPage() {
@@ -139,7 +134,7 @@ class EditorWindowTest : public QObject {
     pic.setAlpha(6, 6, 128);
     auto ed = open(pic);
     QVERIFY(ed->hasAlpha());
-    QVERIFY(!Child<QCheckBox>(*ed, "cbRemoveTrans")->isHidden());
+    QVERIFY(!control<QCheckBox>(*ed, "cbRemoveTrans")->isHidden());
 
     ed->BitBtn1Click();
     QCOMPARE(ed->activePage(), Ed::TabSheet4);
@@ -149,12 +144,12 @@ class EditorWindowTest : public QObject {
     QCOMPARE(int(ed->andBmp().scanLine(6)[6]), 0);    // partial alpha: opaque, alpha kept
     QCOMPARE(int(ed->xorBmp().alpha(6, 6)), 128);
     // The opacity controls show for a 32-bit image.
-    QVERIFY(!Child<QSlider>(*ed, "tbColorAlpha")->isHidden());
+    QVERIFY(!control<QSlider>(*ed, "tbColorAlpha")->isHidden());
 
     ed->BitBtn7Click();
     QCOMPARE(ed->activePage(), Ed::TabSheet1);
     // Unchecking "Automatic icon identification" reloads the picture as opaque.
-    Child<QCheckBox>(*ed, "cbRemoveTrans")->setChecked(false);
+    control<QCheckBox>(*ed, "cbRemoveTrans")->setChecked(false);
     QVERIFY(!ed->hasAlpha());
     QCOMPARE(int(ed->srcBmp().alpha(1, 1)), 255);
     ed->BitBtn1Click();
@@ -163,16 +158,16 @@ class EditorWindowTest : public QObject {
 
   void sizeControls() {
     auto ed = open(Picture(40, 20));
-    auto* weqh = Child<QCheckBox>(*ed, "cbWeqH");
-    auto* w = Child<QSlider>(*ed, "TrackBar1");
-    auto* h = Child<QSlider>(*ed, "TrackBar2");
-    auto* next = Child<QPushButton>(*ed, "BitBtn1");
+    auto* weqh = control<QCheckBox>(*ed, "cbWeqH");
+    auto* w = control<QSlider>(*ed, "TrackBar1");
+    auto* h = control<QSlider>(*ed, "TrackBar2");
+    auto* next = control<QPushButton>(*ed, "BitBtn1");
     QVERIFY(!weqh->isChecked());  // a non-square source
     QCOMPARE(w->value(), 40);
     QCOMPARE(h->value(), 20);
-    QCOMPARE(Child<QComboBox>(*ed, "ComboBox1")->currentText(), QString("40x20"));
-    QCOMPARE(Child<QLabel>(*ed, "Lim1width")->text(), QString("Width: 40"));
-    QCOMPARE(Child<QLabel>(*ed, "Lim1height")->text(), QString("Height: 20"));
+    QCOMPARE(control<QComboBox>(*ed, "ComboBox1")->currentText(), QString("40x20"));
+    QCOMPARE(control<QLabel>(*ed, "Lim1width")->text(), QString("Width: 40"));
+    QCOMPARE(control<QLabel>(*ed, "Lim1height")->text(), QString("Height: 20"));
 
     ed->ComboBox1Change(2);  // "48x48" sets both even without Width=Height
     QCOMPARE(w->value(), 48);
@@ -209,12 +204,12 @@ class EditorWindowTest : public QObject {
   // is stretched over the whole icon. It is enabled only while "Stretch" is checked.
   void keepProportionsCentresOnTransparentMargins() {
     auto ed = open(Picture(40, 20));
-    auto* keep = Child<QCheckBox>(*ed, "cbKeepProportions");
+    auto* keep = control<QCheckBox>(*ed, "cbKeepProportions");
     QCOMPARE(keep->text(), QString("Keep proportions"));
     QVERIFY(keep->isChecked());
     ed->setCanvasColor(rgb(0, 255, 0));
     ed->ComboBox1Change(2);
-    const QImage preview = Child<PictureBox>(*ed, "Image1")->shownImage();
+    const QImage preview = control<PictureBox>(*ed, "Image1")->shownImage();
     QCOMPARE(preview.size(), QSize(48, 48));
     QCOMPARE(preview.pixelColor(20, 5), QColor(0, 255, 0));
     QCOMPARE(preview.pixelColor(20, 20), QColor(255, 255, 255));
@@ -227,22 +222,22 @@ class EditorWindowTest : public QObject {
 
     ed->BitBtn4Click();  // back to the size page
     keep->setChecked(false);
-    QCOMPARE(Child<PictureBox>(*ed, "Image1")->shownImage().pixelColor(20, 5),
+    QCOMPARE(control<PictureBox>(*ed, "Image1")->shownImage().pixelColor(20, 5),
              QColor(255, 255, 255));
     ed->BitBtn1Click();
     QCOMPARE(int(ed->andBmp().scanLine(5)[20]), 0);
 
     ed->BitBtn4Click();
-    Child<QCheckBox>(*ed, "cbStretch")->setChecked(false);
+    control<QCheckBox>(*ed, "cbStretch")->setChecked(false);
     QVERIFY(!keep->isEnabled());
-    Child<QCheckBox>(*ed, "cbStretch")->setChecked(true);
+    control<QCheckBox>(*ed, "cbStretch")->setChecked(true);
     QVERIFY(keep->isEnabled());
   }
 
   void panningMovesOnReleaseWithinLimits() {
     auto ed = open(Picture(16, 16));
-    Child<QCheckBox>(*ed, "cbStretch")->setChecked(false);
-    QVERIFY(!Child<QCheckBox>(*ed, "cbSmooth")->isEnabled());
+    control<QCheckBox>(*ed, "cbStretch")->setChecked(false);
+    QVERIFY(!control<QCheckBox>(*ed, "cbSmooth")->isEnabled());
     ed->Image1MouseDown(5, 5);
     ed->Image1MouseUp(8, 7);
     QCOMPARE(ed->panX(), 3);
@@ -256,13 +251,13 @@ class EditorWindowTest : public QObject {
   void keyColourAndRegions() {
     auto ed = open(Picture(16, 16));
     ed->BitBtn1Click();
-    auto* image2 = Child<QWidget>(*ed, "Image2");
+    auto* image2 = control<QWidget>(*ed, "Image2");
 
-    Child<QCheckBox>(*ed, "CheckBox1")->setChecked(true);
+    control<QCheckBox>(*ed, "CheckBox1")->setChecked(true);
     const QPoint corner = image2->mapToGlobal(QPoint(0, 0));
     QCOMPARE(ui_->pointer, (Point{corner.x(), corner.y()}));  // jumped to the view copy
     QCOMPARE(ed->transKeyColor(), kWhite);
-    QVERIFY(!Child<QGroupBox>(*ed, "GroupBox6")->isHidden());
+    QVERIFY(!control<QGroupBox>(*ed, "GroupBox6")->isHidden());
     QCOMPARE(int(ed->andBmp().scanLine(0)[0]), 255);  // white: transparent
     QCOMPARE(int(ed->andBmp().scanLine(5)[5]), 0);    // red: opaque
 
@@ -279,7 +274,7 @@ class EditorWindowTest : public QObject {
     ed->SBTransRemoveClick();
     QCOMPARE(ed->statusText(), QString("Press Arrow Key to adjust cursor position. Press Space "
                                        "or Enter to draw dot."));
-    Child<QSlider>(*ed, "TBTransSize")->setValue(1);
+    control<QSlider>(*ed, "TBTransSize")->setValue(1);
     const int off = (256 - 16) / 2;
     ed->Image3MouseDown(off + 5, off + 5);  // block: columns and rows 4..5
     ed->Image3MouseUp(off + 5, off + 5);
@@ -292,8 +287,8 @@ class EditorWindowTest : public QObject {
     QCOMPARE(int(ed->andBmp().scanLine(4)[4]), 255);
 
     // Unchecking hides the region tools and makes everything opaque.
-    Child<QCheckBox>(*ed, "CheckBox1")->setChecked(false);
-    QVERIFY(Child<QGroupBox>(*ed, "GroupBox6")->isHidden());
+    control<QCheckBox>(*ed, "CheckBox1")->setChecked(false);
+    QVERIFY(control<QGroupBox>(*ed, "GroupBox6")->isHidden());
     QCOMPARE(int(ed->andBmp().scanLine(5)[5]), 0);
   }
 
@@ -301,8 +296,8 @@ class EditorWindowTest : public QObject {
     auto ed = open(Picture(16, 16));
     ed->BitBtn1Click();
     ed->BitBtn2Click();
-    auto* undo = ed->findChild<QAction*>("MyUndo");
-    auto* redo = ed->findChild<QAction*>("MyRedo");
+    auto* undo = control<QAction>(*ed, "MyUndo");
+    auto* redo = control<QAction>(*ed, "MyRedo");
     QVERIFY(!undo->isEnabled());
     const Bitmap original = ed->xorBmp();
 
@@ -422,7 +417,7 @@ class EditorWindowTest : public QObject {
       ed->setActivePage(Ed::TabSheet4);
     }
     // On the paint page, with the focus in the keyboard cursor box, Ctrl+Z undoes.
-    QTest::keyClick(Child<QWidget>(*ed, "IVfocus"), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(control<QWidget>(*ed, "IVfocus"), Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(ed->xorBmp() == original);
   }
 
@@ -433,12 +428,12 @@ class EditorWindowTest : public QObject {
     ed->TransImageClick();  // pen makes pixels transparent, so the tile shows through
     ed->SBPenClick();
     ed->Image7MouseDown(0, 0);
-    ed->ImageTrans1Click(Child<QWidget>(*ed, "ImageTrans1"));  // 8 x 8 cells CDF0F3 / FED7CB
+    ed->ImageTrans1Click(control<QWidget>(*ed, "ImageTrans1"));  // 8 x 8 cells CDF0F3 / FED7CB
     QCOMPARE(ed->backgroundTile().width(), 32);
     QCOMPARE(ed->RenderZoomedView({0, 0, 1, 1}).pixel(0, 0), rgb(0xCD, 0xF0, 0xF3));
 
     // Resizing restarts the 700 ms timer only on the paint page.
-    auto* timer = ed->findChild<QTimer*>("ResizeTimer");
+    auto* timer = control<QTimer>(*ed, "ResizeTimer");
     QCOMPARE(timer->interval(), 700);
     QVERIFY(timer->isSingleShot());
     ed->resize(600, 620);
@@ -453,22 +448,22 @@ class EditorWindowTest : public QObject {
   // Real mouse events reach the handlers through the controls.
   void mouseOnTheControls() {
     auto ed = open(Picture(16, 16));
-    QTest::mouseClick(Child<QPushButton>(*ed, "BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*ed, "BitBtn1"), Qt::LeftButton);
     QCOMPARE(ed->activePage(), Ed::TabSheet2);
-    QTest::mouseClick(Child<QPushButton>(*ed, "BitBtn2"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*ed, "BitBtn2"), Qt::LeftButton);
     QCOMPARE(ed->activePage(), Ed::TabSheet4);
 
-    QTest::mouseClick(Child<QWidget>(*ed, "TransImage"), Qt::LeftButton, {}, QPoint(3, 3));
-    QTest::mouseClick(Child<QWidget>(*ed, "SBPen"), Qt::LeftButton);
-    auto* view = Child<QWidget>(*ed, "Image7");
+    QTest::mouseClick(control<QWidget>(*ed, "TransImage"), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(control<QWidget>(*ed, "SBPen"), Qt::LeftButton);
+    auto* view = control<QWidget>(*ed, "Image7");
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(2 * 4 + 1, 3 * 4 + 1));
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(2 * 4 + 1, 3 * 4 + 1));
     QCOMPARE(int(ed->andBmp().scanLine(3)[2]), 255);  // a 2 x 2 transparent square
     QCOMPARE(int(ed->andBmp().scanLine(2)[1]), 255);
     QCOMPARE(int(ed->andBmp().scanLine(4)[3]), 0);
-    QVERIFY(ed->findChild<QAction*>("MyUndo")->isEnabled());
+    QVERIFY(control<QAction>(*ed, "MyUndo")->isEnabled());
 
-    QTest::mouseClick(Child<QWidget>(*ed, "Image11"), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(control<QWidget>(*ed, "Image11"), Qt::LeftButton, {}, QPoint(3, 3));
     QCOMPARE(ed->backgroundTile().width(), 32);
   }
 
@@ -491,7 +486,7 @@ class EditorWindowTest : public QObject {
     QCOMPARE(ui_->clicks.size(), std::size_t(2));
     QCOMPARE(ui_->pointer, (Point{10, 10}));  // a click does not move the pointer
     // The real key path: a key typed into the focus box reaches the handler.
-    QTest::keyClick(Child<QWidget>(*ed, "IVfocus"), Qt::Key_Right);
+    QTest::keyClick(control<QWidget>(*ed, "IVfocus"), Qt::Key_Right);
     QCOMPARE(ui_->pointer, (Point{11, 10}));
   }
 
@@ -512,14 +507,14 @@ class EditorWindowTest : public QObject {
     ed->show();
     ed->BitBtn1Click();
     QCOMPARE(ed->activePage(), Ed::TabSheet4);
-    QVERIFY(Child<QSlider>(*ed, "tbColorAlpha")->isHidden());
+    QVERIFY(control<QSlider>(*ed, "tbColorAlpha")->isHidden());
     const Bitmap before = ed->xorBmp();
 
     ed->BitBtn8Click();
     QCOMPARE(ui_->messages, std::vector<std::string>{"Only 32 bit icon supports this feature!"});
     QVERIFY(!ed->alphaGroupOpen());
     QVERIFY(ed->xorBmp() == before);
-    QVERIFY(!ed->findChild<QAction*>("MyUndo")->isEnabled());
+    QVERIFY(!control<QAction>(*ed, "MyUndo")->isEnabled());
     QVERIFY(!fileExists(ed->srcFileName() + "_tempxor_0"));
   }
 
@@ -536,10 +531,10 @@ class EditorWindowTest : public QObject {
 
     ed->BitBtn8Click();
     QVERIFY(ed->alphaGroupOpen());
-    QVERIFY(Child<QPushButton>(*ed, "BitBtn8")->isHidden());
-    QCOMPARE(Child<QComboBox>(*ed, "CBColor")->count(), 255);
-    QCOMPARE(Child<QComboBox>(*ed, "CBColor")->currentIndex(), 127);
-    QCOMPARE(Child<QLabel>(*ed, "Label14")->text(), QString("Alpha=5"));
+    QVERIFY(control<QPushButton>(*ed, "BitBtn8")->isHidden());
+    QCOMPARE(control<QComboBox>(*ed, "CBColor")->count(), 255);
+    QCOMPARE(control<QComboBox>(*ed, "CBColor")->currentIndex(), 127);
+    QCOMPARE(control<QLabel>(*ed, "Label14")->text(), QString("Alpha=5"));
     const int alphas[] = {0, 255, 109, 255};  // white, grey 127, grey 200, black kept
     for (int x = 0; x < 4; ++x) QCOMPARE(int(ed->xorBmp().alpha(x, 0)), alphas[x]);
 
@@ -572,10 +567,10 @@ class EditorWindowTest : public QObject {
     ui_->modalScripts.push_back([item](QDialog& d) {
       auto& e = static_cast<Ed&>(d);
       e.BitBtn1Click();
-      Child<QCheckBox>(e, "CheckBox1")->setChecked(true);  // white transparent
+      control<QCheckBox>(e, "CheckBox1")->setChecked(true);  // white transparent
       e.BitBtn2Click();
       e.BitBtn6Click();
-      Child<QComboBox>(e, "ComboBox2")->setCurrentIndex(item);
+      control<QComboBox>(e, "ComboBox2")->setCurrentIndex(item);
       e.ComboBox2Change();
       e.BitBtn3Click();
       return e.result();
@@ -594,15 +589,15 @@ class EditorWindowTest : public QObject {
     ed->BitBtn2Click();
     ed->BitBtn6Click();
     const Bitmap x = ed->xorBmp(), a = ed->andBmp();
-    auto* list = Child<QComboBox>(*ed, "ComboBox2");
+    auto* list = control<QComboBox>(*ed, "ComboBox2");
     for (int i = 0; i < 6; ++i) {
       list->setCurrentIndex(i);
       ed->ComboBox2Change();
       // The opacity controls show for a 32-bit image at every depth but 32 bits.
-      QCOMPARE(Child<QCheckBox>(*ed, "cbRemovealpha")->isHidden(), i == 5);
+      QCOMPARE(control<QCheckBox>(*ed, "cbRemovealpha")->isHidden(), i == 5);
     }
-    Child<QCheckBox>(*ed, "cbRemovealpha")->setChecked(false);
-    QCOMPARE(Child<QSlider>(*ed, "TBAlpha")->value(), -1);
+    control<QCheckBox>(*ed, "cbRemovealpha")->setChecked(false);
+    QCOMPARE(control<QSlider>(*ed, "TBAlpha")->value(), -1);
     QVERIFY(ed->xorBmp() == x);
     QVERIFY(ed->andBmp() == a);
   }
@@ -682,19 +677,19 @@ class EditorWindowTest : public QObject {
     ed.setSrcFileName(src);
     ed.setActivePage(Ed::TabSheet1);
     ed.InitImagesClick();
-    Child<QSlider>(ed, "TrackBar1")->setValue(size);
-    Child<QSlider>(ed, "TrackBar2")->setValue(size);
-    Child<QCheckBox>(ed, "cbSmooth")->setChecked(smooth);
-    Child<QCheckBox>(ed, "cbKeepProportions")->setChecked(keep);
+    control<QSlider>(ed, "TrackBar1")->setValue(size);
+    control<QSlider>(ed, "TrackBar2")->setValue(size);
+    control<QCheckBox>(ed, "cbSmooth")->setChecked(smooth);
+    control<QCheckBox>(ed, "cbKeepProportions")->setChecked(keep);
     ed.BitBtn1Click();
     if (ed.activePage() == Ed::TabSheet2) {
-      if (transparent) Child<QCheckBox>(ed, "CheckBox1")->setChecked(true);  // top-left is white
+      if (transparent) control<QCheckBox>(ed, "CheckBox1")->setChecked(true);  // top-left is white
       ed.BitBtn2Click();
     }
     ed.BitBtn6Click();
-    Child<QComboBox>(ed, "ComboBox2")->setCurrentIndex(depthItem);
+    control<QComboBox>(ed, "ComboBox2")->setCurrentIndex(depthItem);
     ed.ComboBox2Change();
-    if (args.contains("--opacity-threshold")) Child<QSlider>(ed, "TBAlpha")->setValue(100);
+    if (args.contains("--opacity-threshold")) control<QSlider>(ed, "TBAlpha")->setValue(100);
     ed.BitBtn3Click();
     QCOMPARE(ed.result(), 1);
     const std::string guiOut = path("gui.ico");

@@ -27,10 +27,12 @@
 #include "platform/qt/picture_box.h"
 #include "platform/byte_reader.h"
 #include "platform/file_io.h"
+#include "tests/support/controls.h"
 #include "tests/support/scripted_ui.h"
 
 using namespace quorlen;
 using Bytes = std::vector<std::uint8_t>;
+using test::control;
 
 namespace {
 
@@ -136,11 +138,7 @@ class ListIconsTest : public QObject {
     descs.resize(n);
     w.setIconLists(files, descs);
   }
-  static PictureBox* control(TListIcons& w, const char* name) {
-    auto* box = w.findChild<PictureBox*>(name);
-    if (!box) qFatal("no picture box %s", name);
-    return box;
-  }
+
   // Index in the original list of every listed file, told by its 16x16..56x56 sizes.
   static std::vector<int> order(const TListIcons& w, const std::vector<std::string>& original) {
     std::vector<int> v;
@@ -213,7 +211,7 @@ class ListIconsTest : public QObject {
     fill(w, sampleImages(9));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    auto* scrollBox = w.findChild<QScrollArea*>("ScrollBox1");
+    auto* scrollBox = control<QScrollArea>(w, "ScrollBox1");
     const int frame = scrollBox->frameWidth();
 
     scrollBox->setFixedSize(600 + 2 * frame, 300 + 2 * frame);
@@ -223,7 +221,7 @@ class ListIconsTest : public QObject {
     QCOMPARE(w.gridCols(), 4);
     QCOMPARE(w.grid().pictureWidth(), 576);
     QCOMPARE(w.grid().pictureHeight(), 384);  // rows 0 to 2
-    QCOMPARE(control(w, "Image1")->size(), QSize(576, 384));
+    QCOMPARE(control<PictureBox>(w, "Image1")->size(), QSize(576, 384));
 
     scrollBox->setFixedSize(250 + 2 * frame, 300 + 2 * frame);
     w.layout()->activate();
@@ -391,19 +389,19 @@ class ListIconsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     pressKey(w, Qt::Key_F5);
 
-    auto* edit1 = w.findChild<QLineEdit*>("Edit1");
-    auto* popup = w.findChild<QMenu*>("PopupMenu1");
+    auto* edit1 = control<QLineEdit>(w, "Edit1");
+    auto* popup = control<QMenu>(w, "PopupMenu1");
+    auto* grid = control<PictureBox>(w, "Image1");
     QTest::keyClick(edit1, Qt::Key_Right);
     QCOMPARE(w.selectedIcon(), 1);
 
-    QTest::mousePress(control(w, "Image1"), Qt::LeftButton, {}, cellOrigin(w, 0) + QPoint(20, 20));
-    QTest::mouseRelease(control(w, "Image1"), Qt::LeftButton, {},
-                        cellOrigin(w, 2) + QPoint(20, 20));
+    QTest::mousePress(grid, Qt::LeftButton, {}, cellOrigin(w, 0) + QPoint(20, 20));
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, cellOrigin(w, 2) + QPoint(20, 20));
     QCOMPARE(order(w, original), (std::vector<int>{1, 2, 0, 3}));
     QVERIFY(edit1->hasFocus());
 
     // A right click selects the image under the pointer, then opens the menu on it.
-    QTest::mouseClick(control(w, "Image1"), Qt::RightButton, {}, cellOrigin(w, 3) + QPoint(20, 20));
+    QTest::mouseClick(grid, Qt::RightButton, {}, cellOrigin(w, 3) + QPoint(20, 20));
     QCOMPARE(w.selectedIcon(), 3);
     QTRY_VERIFY(popup->isVisible());
     QStringList items;
@@ -437,7 +435,7 @@ class ListIconsTest : public QObject {
     const auto original = w.iconFiles();
     w.setSelectedIcon(from);
     pressKey(w, Qt::Key_F5);
-    auto* a = w.findChild<QAction*>(action);
+    auto* a = control<QAction>(w, qPrintable(action));
     QVERIFY(a);
     a->trigger();
     QCOMPARE(order(w, original), std::vector<int>(expected.begin(), expected.end()));
@@ -453,7 +451,7 @@ class ListIconsTest : public QObject {
       w.ActionList1Update();
       QList<bool> enabled;
       for (const char* name : {"MoveToFirst", "MoveToPrevious", "MoveToNext", "MoveToLast"})
-        enabled << w.findChild<QAction*>(name)->isEnabled();
+        enabled << control<QAction>(w, name)->isEnabled();
       return enabled;
     };
     w.setSelectedIcon(0);
@@ -575,9 +573,9 @@ class ListIconsTest : public QObject {
     QCOMPARE(w.result(), 1);
     QVERIFY(!w.dragCursorShown());
     QVERIFY(!QGuiApplication::overrideCursor());
-    w.findChild<QPushButton*>("BitBtn3")->click();
+    control<QPushButton>(w, "BitBtn3")->click();
     QCOMPARE(w.result(), 2);
-    w.findChild<QPushButton*>("BitBtn7")->click();
+    control<QPushButton>(w, "BitBtn7")->click();
     QCOMPARE(w.result(), 1);
     QVERIFY(ui.questions.empty());  // nothing was modified
   }
@@ -591,7 +589,7 @@ class ListIconsTest : public QObject {
       w.setModified(true);
       ui.answers.push_back(Answer::Yes);
       ui.saveResults.push_back({true, target, 1});
-      w.findChild<QPushButton*>("BitBtn3")->click();
+      control<QPushButton>(w, "BitBtn3")->click();
       QCOMPARE(w.result(), 2);
       QCOMPARE(ui.questions.size(), std::size_t(1));
       QCOMPARE(ui.questions[0].caption, std::string("Save File"));
@@ -605,11 +603,11 @@ class ListIconsTest : public QObject {
 
       // Answered No: nothing saved, the question is not asked twice.
       w.setModified(true);
-      w.findChild<QPushButton*>("BitBtn7")->click();
+      control<QPushButton>(w, "BitBtn7")->click();
       QCOMPARE(w.result(), 1);
       QCOMPARE(ui.questions.size(), std::size_t(2));
       QCOMPARE(ui.saveRequests.size(), std::size_t(1));
-      w.findChild<QPushButton*>("BitBtn7")->click();
+      control<QPushButton>(w, "BitBtn7")->click();
       QCOMPARE(ui.questions.size(), std::size_t(2));
     }
     // Destroying the window deleted every listed file; the saved collection stays.
@@ -693,7 +691,7 @@ class ListIconsTest : public QObject {
     ui.answers.push_back(Answer::No);  // do not overwrite
     w.SaveAllExecute();
     ui.answers.push_back(Answer::No);  // do not save on closing either
-    w.findChild<QPushButton*>("BitBtn7")->click();
+    control<QPushButton>(w, "BitBtn7")->click();
     QCOMPARE(ui.questions.size(), std::size_t(2));
     QCOMPARE(ui.questions[1].text, std::string("Icons have been modified, Do you want to save them?"));
     QCOMPARE(readBytes(target), (Bytes{1, 2, 3}));
