@@ -69,10 +69,10 @@ class TIconConverter : public QWidget {
   // Handlers, with the captions of the controls that run them. The commands are virtual so that
   // a test can stand in for one of them.
  public slots:
-  virtual void suiButton1Click();  // "Load Icon"
-  virtual void suiButton2Click();  // "Modify Icon"
-  virtual void suiButton3Click();  // "Save Icon"
-  virtual void suiButton4Click();  // "Capture Icon"
+  virtual void suiButton1Click();      // "Load Icon"
+  virtual void suiButton2Click();      // "Modify Icon"
+  virtual void suiButton3Click();      // "Save Icon"
+  virtual void suiButton4Click();      // "Capture Icon"
   virtual void SaveasICON1Click();     // "Save as ICON"
   virtual void SaveasPNG1Click();      // "Save as PNG"
   virtual void SaveasBMP1Click();      // "Save as BMP"
