@@ -70,12 +70,12 @@ AniReadResult ReadAniFile(std::span<const std::uint8_t> bytes) {
     result.error = AniError::NotAni;
     return result;
   }
-  // The RIFF size counts from behind its own field; a file shorter than it says is cut short.
+  // The RIFF size counts from behind its own field. Some writers count the whole file instead,
+  // so a RIFF size beyond the end says nothing by itself: a chunk cut short does.
   const std::uint64_t riffEnd = 8 + std::uint64_t(*r.u32(4));
   // At least the form type: a RIFF size below 4 leaves no chunks.
   const std::uint64_t end = std::max<std::uint64_t>(12, std::min<std::uint64_t>(riffEnd, r.size()));
   AniFile ani;
-  ani.truncated = riffEnd > r.size();
 
   bool haveHeader = false, haveFrameList = false;
   std::optional<Chunk> rate, sequence;

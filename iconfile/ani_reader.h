@@ -66,7 +66,8 @@ struct AniFile {
   // A step's rate comes from the "rate" chunk where it has an entry, else from displayRate.
   std::vector<AniStep> steps;
   bool hasRate = false, hasSequence = false;
-  // The file (or the RIFF size) ended inside a chunk: what came before it was kept.
+  // The file (or the RIFF size) ended inside a chunk: what came before it was kept. A RIFF size
+  // beyond the end of the file alone (some writers count the whole file) is not counted.
   bool truncated = false;
 };
 

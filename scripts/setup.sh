@@ -13,6 +13,7 @@ packages=(
   libimage-exiftool-perl libjpeg-turbo-progs pngquant
   desktop-file-utils appstream
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
+  gdk-pixbuf-tests nsis-common
   fonts-dejavu-core fonts-liberation
 )
 
