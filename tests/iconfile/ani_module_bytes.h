@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "platform/byte_reader.h"
-#include "tests/iconfile/ico_bytes.h"
 
 namespace quorlen::test {
+
+using Bytes = std::vector<std::uint8_t>;
 
 // A RIFF chunk: id, size, data, a pad byte after odd-sized data.
 inline Bytes chunk(const std::string& id, const Bytes& data) {

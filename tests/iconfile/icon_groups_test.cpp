@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/iconfile/ani_module_bytes.h"
+#include "tests/iconfile/ico_bytes.h"
 
 namespace quorlen {
 namespace {

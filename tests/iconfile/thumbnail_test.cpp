@@ -6,6 +6,7 @@
 
 #include "platform/icon_loader.h"
 #include "tests/iconfile/ani_module_bytes.h"
+#include "tests/iconfile/ico_bytes.h"
 
 namespace quorlen {
 namespace {
