@@ -6,6 +6,7 @@
 
 #include "iconfile/icon_groups.h"
 #include "iconfile/splitter.h"
+#include "platform/area_fit.h"
 #include "platform/byte_reader.h"
 #include "platform/color.h"
 #include "platform/draw.h"
@@ -195,64 +196,10 @@ Bitmap IconPicture(const Icon& icon) {
   return out;
 }
 
-namespace {
-
-// The area average of a 32-bit picture to w x h, each colour weighted by its pixel's alpha and
-// divided back, the alpha averaged: destination pixel i of an axis covers the source interval
-// [i * s / d, (i + 1) * s / d), every source pixel weighted by the part of it inside. Sums are
-// exact integers in units of 1 / (d * d') of a source pixel; each result is rounded once.
-Bitmap shrinkWeighted(const Bitmap& src, int dw, int dh) {
-  const int sw = src.width(), sh = src.height();
-  struct Tap {
-    int src;
-    std::uint32_t weight;
-  };
-  // Taps of every destination index along an axis: source s covers [s * d, (s + 1) * d) and
-  // destination i covers [i * s_total, (i + 1) * s_total) on the common scale of s_total * d.
-  auto taps = [](int s, int d) {
-    std::vector<std::vector<Tap>> out(static_cast<std::size_t>(d));
-    for (int i = 0; i < d; ++i) {
-      const std::int64_t lo = std::int64_t(i) * s, hi = std::int64_t(i + 1) * s;
-      for (std::int64_t k = lo / d; k < s && k * d < hi; ++k) {
-        const std::int64_t a = std::max(lo, k * d), b = std::min(hi, (k + 1) * d);
-        if (b > a) out[std::size_t(i)].push_back({int(k), std::uint32_t(b - a)});
-      }
-    }
-    return out;
-  };
-  const auto tx = taps(sw, dw), ty = taps(sh, dh);
-  Bitmap out(dw, dh, PixelFormat::Pf32);
-  for (int y = 0; y < dh; ++y) {
-    std::uint8_t* o = out.scanLine(y);
-    for (int x = 0; x < dw; ++x, o += 4) {
-      std::uint64_t sum[3] = {0, 0, 0}, alpha = 0, total = 0;
-      for (const Tap& vy : ty[std::size_t(y)]) {
-        const std::uint8_t* row = src.scanLine(vy.src);
-        for (const Tap& vx : tx[std::size_t(x)]) {
-          const std::uint8_t* p = row + std::size_t(vx.src) * 4;
-          const std::uint64_t wgt = std::uint64_t(vx.weight) * vy.weight;
-          for (int c = 0; c < 3; ++c) sum[c] += wgt * p[3] * p[c];
-          alpha += wgt * p[3];
-          total += wgt;
-        }
-      }
-      if (alpha == 0) {
-        o[0] = o[1] = o[2] = o[3] = 0;
-        continue;
-      }
-      for (int c = 0; c < 3; ++c) o[c] = std::uint8_t((sum[c] + alpha / 2) / alpha);
-      o[3] = std::uint8_t((alpha + total / 2) / total);
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 Bitmap ScaleThumbnail(const Bitmap& picture32, int w, int h) {
   const int sw = picture32.width(), sh = picture32.height();
   if (w == sw && h == sh) return picture32;
-  if (w < sw || h < sh) return shrinkWeighted(picture32, w, h);
+  if (w < sw || h < sh) return resampleArea(picture32, w, h);
   Bitmap out(w, h, PixelFormat::Pf32);
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* row = picture32.scanLine(int(std::int64_t(y) * sh / h));

@@ -59,8 +59,8 @@ ThumbnailSize ThumbnailSizeFor(int w, int h, int size);
 // take over white.
 Bitmap IconPicture(const Icon& icon);
 
-// A 32-bit picture scaled to w x h: shrunk by the area average with colours weighted by alpha,
-// enlarged by repeating pixels.
+// A 32-bit picture scaled to w x h: shrunk by the area average with colours weighted by alpha
+// (resampleArea), enlarged by repeating pixels.
 Bitmap ScaleThumbnail(const Bitmap& picture32, int w, int h);
 
 enum class ThumbnailError {
