@@ -293,7 +293,7 @@ class OutputHashesTest : public QObject {
 
   void commandLine() {
     cli("help", {"--help"});
-    for (const char* c : {"convert", "extract", "join", "list", "tobmp", "topng"})
+    for (const char* c : {"convert", "extract", "join", "list", "thumbnail", "tobmp", "topng"})
       cli(QString("help-") + c, {c, "--help"});
 
     // list and extract: icon and cursor files, modules, a file that is neither, a missing file.
@@ -325,6 +325,13 @@ class OutputHashesTest : public QObject {
     }
     cli("tobmp-background", {"tobmp", "--background", "336699", "$TESTS/data/iconfile/multi.ico", "$OUT/b.bmp"});
     cli("topng-bad", {"topng", "$TESTS/output_hashes/corpus/rgb24.bmp", "$OUT/p.png"});
+
+    // thumbnail: every icon, cursor and module and an animated cursor, shrunk and as they are or
+    // doubled; a file that holds no icon.
+    for (const QString& f : kIcons + kModules + QStringList{"data/thumbnail/horse3.ani"})
+      for (const char* size : {"16", "128"})
+        cli("thumbnail/" + QFileInfo(f).fileName() + "-" + size, {"thumbnail", "-s", size, "$TESTS/" + f, "$OUT/t.png"});
+    cli("thumbnail-bad", {"thumbnail", "$TESTS/output_hashes/corpus/rgb24.bmp", "$OUT/t.png"});
 
     // convert: every picture with the defaults, then each option family over a few.
     QStringList all = {"convert", "-o", "$OUT/"};
