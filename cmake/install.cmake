@@ -18,8 +18,8 @@ if(TARGET quorlen)
   endforeach()
 endif()
 
-# The thumbnailer entry: file managers that follow the freedesktop thumbnail specification run
-# quorlen-cli for icons, cursors, animated cursors and Windows modules.
+# The thumbnailer entry: file managers that read freedesktop thumbnailer entries run quorlen-cli
+# for icons, cursors, animated cursors and Windows modules.
 if(TARGET quorlen-cli)
   install(FILES ${_desktop}/quorlen.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 endif()
