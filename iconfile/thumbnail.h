@@ -6,7 +6,8 @@
 // is at least the size, else the largest; among images of the same width and height the deepest;
 // among equals the first. An icon or cursor file offers all its images, an animated cursor the
 // images of the frame its first step shows, a module the images of its first icon group (the icon
-// the shell shows for it; a module without groups offers all its icon images). The image is
+// the shell shows for it; when that group names no image the module holds, the next one of the
+// first 16 that does; a module without groups offers all its icon images). The image is
 // drawn with its transparency, as drawIcon draws it, then shrunk to fit the size (keeping its
 // proportions, colours weighted by alpha) or, when it is at most half the size, doubled; it is
 // never enlarged further.
