@@ -237,6 +237,9 @@ void TIconEditor::connectControls() {
   connect(f.Image7, &PictureBox::mouseMove, this, [this](int x, int y) { Image7MouseMove(x, y); });
   connect(f.Image7, &PictureBox::mouseUp, this,
           [this](Qt::MouseButton, int x, int y) { Image7MouseUp(x, y); });
+  // The second press of a double-click paints like any press.
+  connect(f.Image7, &PictureBox::doubleClicked, this,
+          [this](Qt::MouseButton, int x, int y) { Image7MouseDown(x, y); });
   connect(f.Shape44, &PictureBox::mouseUp, this, [this] { Shape44MouseUp(); });
   connect(f.Image8, &PictureBox::mouseDown, this, [this] { Image8MouseDown(); });
   connect(f.Image8, &PictureBox::mouseMove, this, [this] { Image8MouseMove(); });

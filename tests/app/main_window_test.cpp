@@ -432,6 +432,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(image2->picture().pixel(5, 5), image1->picture().pixel(5, 5));
     QCOMPARE(image2->picture().pixel(5, 345), image1->picture().pixel(5, 345));
     QCOMPARE(image2->picture().pixel(160, 170), rgb(255, 0, 0));
+
+    // Through real mouse events, where the second press of a double-click is a press too.
+    ui.screen.setPixel(20, 30, rgb(0, 0, 0));
+    const Bitmap before = image1->picture();
+    QTest::mouseDClick(image2, Qt::LeftButton, {}, QPoint(300, 5));
+    QTest::mouseRelease(image2, Qt::LeftButton, {}, QPoint(100, 5));
+    QVERIFY(!(image1->picture() == before));
   }
 
   void droppedFilesGoToLoad() {

@@ -270,11 +270,17 @@ void CaptureWindowTest::panStopsAtLimits() {
   QCOMPARE(form.panY(), 0);
   QVERIFY(showsScreenAt(picture(form), 0, 0));
 
-  // The same through real mouse events on the picture.
-  QTest::mousePress(control<PictureBox>(form, "Image1"), Qt::LeftButton, {}, QPoint(10, 10));
-  QTest::mouseRelease(control<PictureBox>(form, "Image1"), Qt::LeftButton, {}, QPoint(4, 7));
+  // The same through real mouse events on the picture. The second press of a double-click
+  // starts a pan too: the double-click resets the pan, the release moves it from there.
+  auto* image1 = control<PictureBox>(form, "Image1");
+  QTest::mousePress(image1, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseRelease(image1, Qt::LeftButton, {}, QPoint(4, 7));
   QCOMPARE(form.panX(), -6);
   QCOMPARE(form.panY(), -3);
+  QTest::mouseDClick(image1, Qt::LeftButton, {}, QPoint(30, 20));  // the second press
+  QTest::mouseRelease(image1, Qt::LeftButton, {}, QPoint(33, 22));
+  QCOMPARE(form.panX(), 3);
+  QCOMPARE(form.panY(), 2);
 }
 
 void CaptureWindowTest::grabTakesAreaUnderLastFrame() {

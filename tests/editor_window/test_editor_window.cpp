@@ -119,6 +119,25 @@ class EditorWindowTest : public QObject {
     checkPage(*ed, Ed::TabSheet1, "Adjust Icon Size", "Adjust Icon Size");
   }
 
+  // A real double-click: on the size preview it asks for the canvas colour and nothing else; on
+  // the paint view its second press paints like any press.
+  void doubleClicksReachTheirHandlers() {
+    auto ed = open(Picture(16, 16));
+    ui_->colours.push_back(kGreen);
+    QTest::mouseDClick(control<PictureBox>(*ed, "Image1"), Qt::LeftButton, {}, QPoint(3, 3));
+    QCOMPARE(ui_->colorRequests.size(), std::size_t(1));
+    QCOMPARE(ed->canvasColor(), kGreen);
+    QCOMPARE(ed->panX(), 0);
+
+    ed->BitBtn1Click();
+    ed->BitBtn2Click();
+    ui_->colours.push_back(kRed);
+    ed->Shape44MouseUp();
+    ed->SBPenClick();
+    QTest::mouseDClick(control<PictureBox>(*ed, "Image7"), Qt::LeftButton, {}, QPoint(13, 13));
+    QCOMPARE(ed->xorBmp().pixel(3, 3), kRed);  // icon pixel (3, 3) at 4X
+  }
+
   void bigIconOpensAtOneX() {
     auto ed = open(Picture(256, 256));
     ed->BitBtn1Click();

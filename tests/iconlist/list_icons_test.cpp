@@ -410,6 +410,12 @@ class ListIconsTest : public QObject {
                                  "-", "Delete selected icon", "Add icon"}));
     popup->close();
     QVERIFY(!w.dragCursorShown());
+
+    // The second press of a double-click selects like any press, then the window closes.
+    QTest::mouseDClick(grid, Qt::LeftButton, {}, cellOrigin(w, 1) + QPoint(20, 20));
+    QCOMPARE(w.selectedIcon(), 1);
+    QCOMPARE(w.result(), 1);
+    QVERIFY(!QGuiApplication::overrideCursor());
   }
 
   void moveActions_data() {
