@@ -8,9 +8,6 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
