@@ -22,25 +22,21 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-#include "app/display_image.h"
 #include "messages/messages.h"
 #include "platform/byte_reader.h"
 #include "platform/draw.h"
 #include "platform/file_io.h"
 #include "platform/icon_loader.h"
 #include "platform/png_codec.h"
+#include "platform/qt/picture_box.h"
 #include "platform/qt/qimage_view.h"
 #include "platform/qt/window_services.h"
-#include "ui_Unit1.h"
+#include "app/main_window_form.h"
 
 // The compiled-in pictures live in a static library; this pulls them into the program.
 static void initResources() { Q_INIT_RESOURCE(quorlen); }
 
 namespace quorlen {
-
-std::string TIconConverter::LoadFileName;
-int TIconConverter::DownX = -1;
-int TIconConverter::DownY = -1;
 
 namespace {
 
@@ -135,7 +131,7 @@ TIconConverter::TIconConverter(QWidget* parent)
     : TIconConverter(WorkFolderOptions::fromEnvironment(), parent) {}
 
 TIconConverter::TIconConverter(const WorkFolderOptions& folderOptions, QWidget* parent)
-    : QWidget(parent), form_(std::make_unique<Ui::IconConverter>()), folder_(WorkFolder::open(folderOptions)) {
+    : QWidget(parent), form_(std::make_unique<Form>()), folder_(WorkFolder::open(folderOptions)) {
   initResources();
   // Start-up: the working folder of this instance, emptied, and no working icon.
   WorkDir = folder_.path();
@@ -165,30 +161,9 @@ void TIconConverter::setUpControls() {
   setFixedSize(521, 368);
   setFont(windowFont(kFontCellHeight));
 
-  Panel1 = form_->Panel1;
-  Panel2 = form_->Panel2;
-  Panel3 = form_->Panel3;
-  Panel4 = form_->Panel4;
-  suiButton1 = form_->suiButton1;
-  suiButton2 = form_->suiButton2;
-  suiButton3 = form_->suiButton3;
-  suiButton4 = form_->suiButton4;
-  suiButton5 = form_->suiButton5;
-  suiButton7 = form_->suiButton7;
-  BitBtn1 = form_->BitBtn1;
-  Image1 = form_->Image1;
-  Image2 = form_->Image2;
-  Label1 = form_->Label1;
-  Label2 = form_->Label2;
-  Label3 = form_->Label3;
-  suiColorBox1 = form_->suiColorBox1;
-  SaveasICON1 = form_->SaveasICON1;
-  SaveasPNG1 = form_->SaveasPNG1;
-  SaveasBMP1 = form_->SaveasBMP1;
-  SetBMPbackgroundcolor1 = form_->SetBMPbackgroundcolor1;
-
-  setTag(suiButton1, 0);
-  setTag(Image1, 0);
+  Form& f = *form_;
+  setTag(f.suiButton1, 0);
+  setTag(f.Image1, 0);
 
   OpenPictureDialog1.filter =
       "All (*.jpg;*.jpeg;*.bmp;*.png;*.ico;*.exe;*.ocx;*.scr;*.dll;*.wmf;*.gif;*.cur)|"
@@ -203,97 +178,112 @@ void TIconConverter::setUpControls() {
 
   // Picture on top, 5 pixels from the edge, the caption right below it.
   const int captionHeight = QFontMetrics(font()).height();
-  for (QToolButton* b : {suiButton1, suiButton2, suiButton3, suiButton4, suiButton5, suiButton7,
-                         BitBtn1}) {
+  for (QToolButton* b : {f.suiButton1, f.suiButton2, f.suiButton3, f.suiButton4, f.suiButton5,
+                         f.suiButton7, f.BitBtn1}) {
     const int below = std::max(0, b->height() - 5 - 48 - 4 - captionHeight - 2);
     b->setStyleSheet(QStringLiteral("QToolButton { padding-top: 3px; padding-bottom: %1px; }")
                          .arg(below));
   }
 
-  Image1->setPicture(fromQImage(QImage(QStringLiteral(":/app/background.png")), PixelFormat::Pf24));
-  Image2->raise();
+  f.Image1->setPicture(
+      fromQImage(QImage(QStringLiteral(":/app/background.png")), PixelFormat::Pf24));
+  f.Image2->raise();
 
-  Label2->setText(QString::fromLatin1(weblinks::kMakerShort));
-  Label2->setCursor(Qt::PointingHandCursor);
-  Label2->installEventFilter(this);
+  f.Label2->setText(QString::fromLatin1(weblinks::kMakerShort));
+  f.Label2->setCursor(Qt::PointingHandCursor);
+  f.Label2->installEventFilter(this);
 
-  PopupMenu1 = new QMenu(this);
-  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  PopupMenu1->addAction(SaveasICON1);
-  PopupMenu1->addAction(SaveasPNG1);
-  PopupMenu1->addAction(SaveasBMP1);
-  PopupMenu1->addAction(SetBMPbackgroundcolor1);
-  for (QWidget* w : {static_cast<QWidget*>(Image2), static_cast<QWidget*>(suiButton3)}) {
-    w->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(w, &QWidget::customContextMenuRequested, this,
-            [this, w](const QPoint& pos) { PopupMenu1->popup(w->mapToGlobal(pos)); });
-  }
+  f.PopupMenu1 = new QMenu(this);
+  f.PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  f.PopupMenu1->addAction(f.SaveasICON1);
+  f.PopupMenu1->addAction(f.SaveasPNG1);
+  f.PopupMenu1->addAction(f.SaveasBMP1);
+  f.PopupMenu1->addAction(f.SetBMPbackgroundcolor1);
 
   fillColorBox();
 
-  connect(suiButton1, &QToolButton::clicked, this, [this] { suiButton1Click(); });
-  connect(suiButton2, &QToolButton::clicked, this, [this] { suiButton2Click(); });
-  connect(suiButton3, &QToolButton::clicked, this, [this] { suiButton3Click(); });
-  connect(suiButton4, &QToolButton::clicked, this, [this] { suiButton4Click(); });
-  connect(suiButton5, &QToolButton::clicked, this, &TIconConverter::suiButton5Click);
-  connect(suiButton7, &QToolButton::clicked, this, &TIconConverter::suiButton7Click);
-  connect(BitBtn1, &QToolButton::clicked, this, &TIconConverter::BitBtn1Click);
-  connect(SaveasICON1, &QAction::triggered, this, [this] { SaveasICON1Click(); });
-  connect(SaveasPNG1, &QAction::triggered, this, [this] { SaveasPNG1Click(); });
-  connect(SaveasBMP1, &QAction::triggered, this, [this] { SaveasBMP1Click(); });
-  connect(SetBMPbackgroundcolor1, &QAction::triggered, this,
-          &TIconConverter::SetBMPbackgroundcolor1Click);
-  connect(Image2, &TImage::mouseDown, this, &TIconConverter::Image2MouseDown);
-  connect(Image2, &TImage::mouseUp, this, &TIconConverter::Image2MouseUp);
+  connectControls();
+}
+
+void TIconConverter::connectControls() {
+  Form& f = *form_;
+  connect(f.suiButton1, &QToolButton::clicked, this, [this] { suiButton1Click(); });
+  connect(f.suiButton2, &QToolButton::clicked, this, [this] { suiButton2Click(); });
+  connect(f.suiButton3, &QToolButton::clicked, this, [this] { suiButton3Click(); });
+  connect(f.suiButton4, &QToolButton::clicked, this, [this] { suiButton4Click(); });
+  connect(f.suiButton5, &QToolButton::clicked, this, [this] { suiButton5Click(); });
+  connect(f.suiButton7, &QToolButton::clicked, this, [this] { suiButton7Click(); });
+  connect(f.BitBtn1, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
+  connect(f.SaveasICON1, &QAction::triggered, this, [this] { SaveasICON1Click(); });
+  connect(f.SaveasPNG1, &QAction::triggered, this, [this] { SaveasPNG1Click(); });
+  connect(f.SaveasBMP1, &QAction::triggered, this, [this] { SaveasBMP1Click(); });
+  connect(f.SetBMPbackgroundcolor1, &QAction::triggered, this,
+          [this] { SetBMPbackgroundcolor1Click(); });
+  connect(f.suiColorBox1, &QComboBox::activated, this,
+          [this](int index) { colorBoxActivated(index); });
+  connect(f.Image2, &PictureBox::mouseDown, this,
+          [this](Qt::MouseButton b, int x, int y) { Image2MouseDown(b, x, y); });
+  connect(f.Image2, &PictureBox::mouseUp, this,
+          [this](Qt::MouseButton b, int x, int y) { Image2MouseUp(b, x, y); });
+  // The second press of a double-click counts as a press.
+  connect(f.Image2, &PictureBox::doubleClicked, this,
+          [this](Qt::MouseButton b, int x, int y) { Image2MouseDown(b, x, y); });
+  for (QWidget* w : {static_cast<QWidget*>(f.Image2), static_cast<QWidget*>(f.suiButton3)}) {
+    w->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(w, &QWidget::customContextMenuRequested, this,
+            [this, w](const QPoint& pos) { form_->PopupMenu1->popup(w->mapToGlobal(pos)); });
+  }
 }
 
 void TIconConverter::fillColorBox() {
-  suiColorBox1->setIconSize(QSize(16, 16));
-  suiColorBox1->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView::item { height: 16px; }"));
-  suiColorBox1->addItem(swatch(0), QString::fromLatin1(kCustomEntry), QVariant::fromValue(0u));
+  form_->suiColorBox1->setIconSize(QSize(16, 16));
+  form_->suiColorBox1->setStyleSheet(
+      QStringLiteral("QComboBox QAbstractItemView::item { height: 16px; }"));
+  form_->suiColorBox1->addItem(swatch(0), QString::fromLatin1(kCustomEntry),
+                               QVariant::fromValue(0u));
   for (const auto& c : kStandardColors)
-    suiColorBox1->addItem(swatch(c.color), QString::fromLatin1(c.name), QVariant::fromValue(c.color));
+    form_->suiColorBox1->addItem(swatch(c.color), QString::fromLatin1(c.name),
+                                 QVariant::fromValue(c.color));
   const QPalette pal = QGuiApplication::palette();
   for (const auto& s : kSystemColors) {
     const Color c = colorOf(pal.color(s.group, s.role));
-    suiColorBox1->addItem(swatch(c), QString::fromLatin1(s.name), QVariant::fromValue(c));
+    form_->suiColorBox1->addItem(swatch(c), QString::fromLatin1(s.name), QVariant::fromValue(c));
   }
   colorBoxIndex_ = 1;  // Black
-  suiColorBox1->setCurrentIndex(colorBoxIndex_);
-  connect(suiColorBox1, &QComboBox::activated, this, &TIconConverter::colorBoxActivated);
+  form_->suiColorBox1->setCurrentIndex(colorBoxIndex_);
 }
 
 void TIconConverter::colorBoxActivated(int index) {
   if (index == 0) {
     // The custom entry asks for a colour; cancelling goes back to the previous choice.
-    const auto chosen = ui().chooseColor(SelectedBackgroundColor());
+    const auto chosen = ui().chooseColor(selectedBackgroundColor());
     if (!chosen) {
-      suiColorBox1->setCurrentIndex(colorBoxIndex_);
+      form_->suiColorBox1->setCurrentIndex(colorBoxIndex_);
       return;
     }
-    suiColorBox1->setItemData(0, QVariant::fromValue(*chosen), kColorRole);
-    suiColorBox1->setItemIcon(0, swatch(*chosen));
+    form_->suiColorBox1->setItemData(0, QVariant::fromValue(*chosen), kColorRole);
+    form_->suiColorBox1->setItemIcon(0, swatch(*chosen));
   }
   colorBoxIndex_ = index;
   suiColorBox1Change();
 }
 
-Color TIconConverter::SelectedBackgroundColor() const {
-  return suiColorBox1->currentData(kColorRole).value<Color>();
+Color TIconConverter::selectedBackgroundColor() const {
+  return form_->suiColorBox1->currentData(kColorRole).value<Color>();
 }
 
 void TIconConverter::LoadGivenFile(const std::string& path) {
   LoadFileName = path;
-  setTag(suiButton1, 1);
+  setTag(form_->suiButton1, 1);
   suiButton1Click();
 }
 
 void TIconConverter::SetBMPbackgroundcolor1Click() {
-  suiColorBox1->show();
-  suiColorBox1->raise();
+  form_->suiColorBox1->show();
+  form_->suiColorBox1->raise();
 }
 
-void TIconConverter::suiColorBox1Change() { suiColorBox1->hide(); }
+void TIconConverter::suiColorBox1Change() { form_->suiColorBox1->hide(); }
 
 std::optional<IconInfo> TIconConverter::ReadIconInfo(const std::string& path) {
   // Read-only, and only what the file really holds.
@@ -313,32 +303,32 @@ void TIconConverter::ShowWorkingIcon() {
   if (!info) return;
   const auto icon = loadIconFile(path);
 
-  const int w = Image2->width(), h = Image2->height();
-  Bitmap& pic = Image2->picture();
+  const int w = form_->Image2->width(), h = form_->Image2->height();
+  Bitmap& pic = form_->Image2->picture();
   if (pic.empty()) pic = Bitmap(w, h, PixelFormat::Pf24);
-  blockCopy(Image1->picture(), pic, 0, 0);
+  blockCopy(form_->Image1->picture(), pic, 0, 0);
   frameRect(pic, Rect{0, 0, w, h}, rgb(0, 0, 0), 1);
   if (icon && info->width > 0 && info->height > 0 && info->width <= kMaxBitmapSide &&
       info->height <= kMaxBitmapSide) {
     drawIcon(pic, *icon, (w - info->width) / 2, (h - info->height) / 2, info->width, info->height);
   }
-  Image2->refresh();
-  Label1->setText(QStringLiteral("%1x%2x%3bits  [%4bytes]  ")
-                      .arg(info->width)
-                      .arg(info->height)
-                      .arg(info->bitCount)
-                      .arg(info->byteCount));
+  form_->Image2->refresh();
+  form_->Label1->setText(QStringLiteral("%1x%2x%3bits  [%4bytes]  ")
+                             .arg(info->width)
+                             .arg(info->height)
+                             .arg(info->bitCount)
+                             .arg(info->byteCount));
 }
 
 void TIconConverter::Image2MouseDown(Qt::MouseButton, int X, int Y) {
   DownX = X;
   DownY = Y;
-  setTag(Image1, 1);
+  setTag(form_->Image1, 1);
 }
 
 void TIconConverter::Image2MouseUp(Qt::MouseButton, int X, int) {
-  if (tagOf(Image1) == 1 && std::abs(X - DownX) > kGradientThreshold) {
-    Bitmap& bg = Image1->picture();
+  if (tagOf(form_->Image1) == 1 && std::abs(X - DownX) > kGradientThreshold) {
+    Bitmap& bg = form_->Image1->picture();
     const Point p = ui().pointerPosition();
     const bool inside = DownX >= 0 && DownY >= 0 && DownX < bg.width() && DownY < bg.height();
     const Color c1 = inside ? bg.pixel(DownX, DownY) : Color(0);
@@ -357,10 +347,10 @@ void TIconConverter::Image2MouseUp(Qt::MouseButton, int X, int) {
         b += stepB;
       }
     }
-    Image1->refresh();
+    form_->Image1->refresh();
     ShowWorkingIcon();
   }
-  setTag(Image1, 0);
+  setTag(form_->Image1, 0);
 }
 
 void TIconConverter::WMDropFiles(const QList<QUrl>& urls) {
@@ -450,7 +440,7 @@ void TIconConverter::dropEvent(QDropEvent* event) {
 }
 
 bool TIconConverter::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Label2 && event->type() == QEvent::MouseButtonRelease &&
+  if (watched == form_->Label2 && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     Label2Click();
     return true;

@@ -15,20 +15,7 @@
 #include "platform/color.h"
 #include "platform/qt/window_services.h"
 
-class QAction;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QMenu;
-class QToolButton;
-
-namespace Ui {
-class IconConverter;
-}
-
 namespace quorlen {
-
-class TImage;
 
 // The web addresses the program opens or shows.
 namespace weblinks {
@@ -51,43 +38,19 @@ class TIconConverter : public QWidget {
   ~TIconConverter() override;
 
   // The working folder, ending with '/'.
-  std::string WorkDir;
-  // The file the Load command processes; one per process.
-  static std::string LoadFileName;
-  // Where the mouse last went down on the display (display coordinates); one per process.
-  static int DownX, DownY;
+  const std::string& workDir() const { return WorkDir; }
+  // The file the Load command processes.
+  const std::string& loadFileName() const { return LoadFileName; }
   // The folder of the program, ending with '/': where the help files are looked for.
-  std::string ExeDir;
+  const std::string& exeDir() const { return ExeDir; }
+  void setExeDir(const std::string& dir) { ExeDir = dir; }
   // The first command-line argument ("" when there is none), loaded by FormShow.
-  std::string ParamStr1;
-
-  // Controls.
-  QFrame* Panel1 = nullptr;
-  QFrame* Panel2 = nullptr;
-  QFrame* Panel3 = nullptr;
-  QFrame* Panel4 = nullptr;
-  QToolButton* suiButton1 = nullptr;  // "Load Icon"
-  QToolButton* suiButton2 = nullptr;  // "Modify Icon"
-  QToolButton* suiButton3 = nullptr;  // "Save Icon"
-  QToolButton* suiButton4 = nullptr;  // "Capture Icon"
-  QToolButton* suiButton5 = nullptr;  // "Help"
-  QToolButton* suiButton7 = nullptr;  // "About"
-  QToolButton* BitBtn1 = nullptr;     // "Home Page"
-  TImage* Image1 = nullptr;           // the background picture
-  TImage* Image2 = nullptr;           // the display, above Image1
-  QLabel* Label1 = nullptr;           // description of the working icon
-  QLabel* Label2 = nullptr;           // the maker's address
-  QLabel* Label3 = nullptr;
-  QComboBox* suiColorBox1 = nullptr;  // background colour for saving as BMP
-  QMenu* PopupMenu1 = nullptr;
-  QAction* SaveasICON1 = nullptr;
-  QAction* SaveasPNG1 = nullptr;
-  QAction* SaveasBMP1 = nullptr;
-  QAction* SetBMPbackgroundcolor1 = nullptr;
-  // Settings of the dialogs, which are shown through ui(); the filter index a dialog reports is
-  // kept for the next time.
-  FileDialogRequest OpenPictureDialog1;
-  FileDialogRequest SaveDialog1;
+  void setParamStr1(const std::string& argument) { ParamStr1 = argument; }
+  // Settings of the dialogs, which are shown through ui().
+  const FileDialogRequest& openPictureDialog1() const { return OpenPictureDialog1; }
+  const FileDialogRequest& saveDialog1() const { return SaveDialog1; }
+  // The colour selected in suiColorBox1 (black at start).
+  Color selectedBackgroundColor() const;
 
   // Draws the working icon centred on the display and describes it in Label1; does nothing when
   // "zqtemp.ico" is missing.
@@ -102,25 +65,24 @@ class TIconConverter : public QWidget {
   // The editor hand-off of the Load command: edits LoadFileName (the working bitmap) and writes
   // the result as the working icon. True when the working icon was written.
   bool RunEditorOnBitmap();
-  // The colour selected in suiColorBox1 (black at start).
-  Color SelectedBackgroundColor() const;
 
+  // Handlers, with the captions of the controls that run them. The commands are virtual so that
+  // a test can stand in for one of them.
  public slots:
-  // Commands filled by the loading, saving, modifying and capturing work.
-  virtual void suiButton1Click();  // "Load Icon"
-  virtual void suiButton2Click();  // "Modify Icon"
-  virtual void suiButton3Click();  // "Save Icon"
-  virtual void suiButton4Click();  // "Capture Icon"
-  virtual void SaveasICON1Click();
-  virtual void SaveasPNG1Click();
-  virtual void SaveasBMP1Click();
-  void SetBMPbackgroundcolor1Click();
+  virtual void suiButton1Click();      // "Load Icon"
+  virtual void suiButton2Click();      // "Modify Icon"
+  virtual void suiButton3Click();      // "Save Icon"
+  virtual void suiButton4Click();      // "Capture Icon"
+  virtual void SaveasICON1Click();     // "Save as ICON"
+  virtual void SaveasPNG1Click();      // "Save as PNG"
+  virtual void SaveasBMP1Click();      // "Save as BMP"
+  void SetBMPbackgroundcolor1Click();  // "Set BMP background color"
   void suiColorBox1Change();
 
   void suiButton5Click();  // "Help"
   void suiButton7Click();  // "About"
   void BitBtn1Click();     // "Home Page"
-  void Label2Click();
+  void Label2Click();      // the maker's address
   void FormShow();
   void FormClose();
   void Image2MouseDown(Qt::MouseButton button, int X, int Y);
@@ -137,11 +99,23 @@ class TIconConverter : public QWidget {
 
  private:
   void setUpControls();
+  void connectControls();
   void fillColorBox();
   void colorBoxActivated(int index);
 
-  std::unique_ptr<Ui::IconConverter> form_;
+  struct Form;
+  std::unique_ptr<Form> form_;
   WorkFolder folder_;
+  std::string WorkDir;
+  std::string LoadFileName;
+  int DownX = -1, DownY = -1;  // where the mouse last went down on the display
+  std::string ExeDir;
+  std::string ParamStr1;
+  // The filter index a dialog reports is kept for the next time.
+  FileDialogRequest OpenPictureDialog1;
+  FileDialogRequest SaveDialog1;
+  // The icon list windows' tag letter counter, which counts on over the whole run.
+  int listAddCounter_ = 0;
   bool shown_ = false;
   int colorBoxIndex_ = 0;  // the entry selected before the custom entry was picked
 };

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/Unit1.h"
+#include "app/main_window_form.h"
 #include "editor/fit_picture.h"
 #include "editor/window/Unit4.h"
 #include "gifpick/GifLoad.h"
@@ -76,8 +77,8 @@ void takeAsWorkingIcon(const std::string& single, const std::string& workingIcon
 
 bool TIconConverter::RunEditorOnBitmap() {
   TIconEditor editor(this);
-  editor.SetSrcFileName(LoadFileName);
-  editor.SetActivePage(TIconEditor::TabSheet1);
+  editor.setSrcFileName(LoadFileName);
+  editor.setActivePage(TIconEditor::TabSheet1);
   editor.InitImagesClick();
   // While the main window is out of sight (during a capture) the editor would open centred on
   // it, partly off the screen: it opens in the middle of the screen instead.
@@ -87,7 +88,7 @@ bool TIconConverter::RunEditorOnBitmap() {
   }
   if (windowServices().runModal(editor) != 1) return false;
   const std::string target = WorkDir + kWorkingIcon;
-  if (!WriteIconFile(editor.XorBmp, editor.AndBmp, target)) {
+  if (!WriteIconFile(editor.xorBmp(), editor.andBmp(), target)) {
     // The writer leaves the previous working icon as it was.
     ui().showMessage(messages::cannotWriteFile(target));
     return false;
@@ -97,8 +98,8 @@ bool TIconConverter::RunEditorOnBitmap() {
 
 void TIconConverter::suiButton1Click() {
   // 1. The file: given by the caller, or chosen in the Open dialog.
-  if (tagOf(suiButton1) == 1) {
-    setTag(suiButton1, 0);
+  if (tagOf(form_->suiButton1) == 1) {
+    setTag(form_->suiButton1, 0);
   } else {
     LoadFileName.clear();
     const FileDialogResult chosen = ui().openFileDialog(OpenPictureDialog1);
@@ -169,10 +170,10 @@ void TIconConverter::suiButton1Click() {
   if (E == ".gif") {
     try {
       TGifLoader picker(this);
-      picker.GifFileName = LoadFileName;
+      picker.setGifFileName(LoadFileName);
       if (picker.LoadGifImageClick()) {
         if (picker.frameCount() > 1) windowServices().runModal(picker);
-        const int frame = picker.SelectedFrame;
+        const int frame = picker.selectedFrame();
         if (frame >= 0 && frame < picker.frameCount()) {
           if (!writeBmpFile(picker.frameBitmap(frame), workingBitmap)) {
             ui().showMessage(messages::cannotWriteFile(workingBitmap));
@@ -181,17 +182,17 @@ void TIconConverter::suiButton1Click() {
           LoadFileName = workingBitmap;
           E = ".bmp";
         }
-      } else if (picker.LoadError == GifError::TooLarge) {
+      } else if (picker.loadError() == GifError::TooLarge) {
         ui().showMessage(messages::pictureTooLarge(LoadFileName));
         return;
-      } else if (picker.LoadError == GifError::TooManyFrames) {
+      } else if (picker.loadError() == GifError::TooManyFrames) {
         ui().showMessage(messages::pictureTooManyFrames(LoadFileName));
         return;
-      } else if (picker.LoadError == GifError::NoFrames) {
+      } else if (picker.loadError() == GifError::NoFrames) {
         // The picker has said so already; there is nothing to load.
         return;
       } else {
-        refuse(gifFailureReason(picker.LoadError));
+        refuse(gifFailureReason(picker.loadError()));
       }
     } catch (const std::bad_alloc&) {
       refuse(PictureReason::OutOfMemory);
@@ -240,24 +241,24 @@ void TIconConverter::suiButton1Click() {
   if (E != kNoFile) {
     {
       TListIcons list(this);
-      list.WorkDir = WorkDir;
-      list.IconFiles.clear();
-      list.IconDescs.clear();
-      const SplitResult split =
-          cursorFile ? ExtractIconFileImages(LoadFileName, list.IconFiles, list.IconDescs, WorkDir)
-                     : ExtractIcons(LoadFileName, list.IconFiles, list.IconDescs, WorkDir);
+      list.setWorkDir(WorkDir);
+      list.shareAddCounter(listAddCounter_);
+      std::vector<std::string> files, descs;
+      const SplitResult split = cursorFile ? ExtractIconFileImages(LoadFileName, files, descs, WorkDir)
+                                           : ExtractIcons(LoadFileName, files, descs, WorkDir);
       if (split.problem != SplitProblem::None)
         ui().showMessage(messages::splitProblem(split.problem, LoadFileName));
-      const std::size_t count = list.IconFiles.size();
+      list.setIconLists(std::move(files), std::move(descs));
+      const std::size_t count = list.iconFiles().size();
       if (count > 1) {
-        list.SelectedIcon = 0;
-        if (windowServices().runModal(list) == 1 && list.SelectedIcon >= 0 &&
-            std::size_t(list.SelectedIcon) < list.IconFiles.size()) {
-          takeAsWorkingIcon(list.IconFiles[std::size_t(list.SelectedIcon)], workingIcon,
+        list.setSelectedIcon(0);
+        if (windowServices().runModal(list) == 1 && list.selectedIcon() >= 0 &&
+            std::size_t(list.selectedIcon()) < list.iconFiles().size()) {
+          takeAsWorkingIcon(list.iconFiles()[std::size_t(list.selectedIcon())], workingIcon,
                             LoadFileName);
         }
       } else if (count == 1) {
-        takeAsWorkingIcon(list.IconFiles.front(), workingIcon, LoadFileName);
+        takeAsWorkingIcon(list.iconFiles().front(), workingIcon, LoadFileName);
       } else {
         ui().showMessage(messages::kNoIconExists);
       }

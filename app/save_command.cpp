@@ -44,30 +44,30 @@ void copyWorkingIcon(const std::string& workingIcon, const std::string& target) 
 //
 // A file that yields no image (damaged, or no icon file at all) would be replaced by the
 // working icon alone: it is kept and reported as unreadable; the user may still overwrite it.
-void insertIntoIconFile(TIconConverter& owner, const std::string& target) {
+// `addCounter` is the run's tag letter counter of the icon list windows.
+void insertIntoIconFile(TIconConverter& owner, const std::string& target, int& addCounter) {
   const auto cannotRead = [&] { ui().showMessage(messages::cannotOpenIconFile(target)); };
   if (const auto bytes = readWholeFile(target); bytes && !HasIconFileHeader(*bytes)) {
     cannotRead();
     return;
   }
   TListIcons w(&owner);
-  w.WorkDir = owner.WorkDir;
-  w.IconFiles.clear();
-  w.IconDescs.clear();
-  const SplitResult found = ExtractIcons(target, w.IconFiles, w.IconDescs, owner.WorkDir);
+  w.setWorkDir(owner.workDir());
+  std::vector<std::string> files, descs;
+  const SplitResult found = ExtractIcons(target, files, descs, owner.workDir());
+  w.setIconLists(std::move(files), std::move(descs));
   if (found.problem != SplitProblem::None) ui().showMessage(messages::splitProblem(found.problem, target));
   if (found.count < 0) return;
   if (found.count == 0) {
     cannotRead();
     return;
   }
-  w.OpenDialog1.FileName = owner.WorkDir + kWorkingIcon;
-  w.OpenDialog1.Tag = 1;
+  w.shareAddCounter(addCounter);
+  w.presetOpenDialog1(owner.workDir() + kWorkingIcon);
   w.AddIconExecute();
-  w.SaveDialog1.FileName = target;
-  w.SaveDialog1.Tag = 1;
+  w.presetSaveDialog1(target);
   // The user has just chosen to insert into this very file.
-  w.OverwriteWithoutAsking = true;
+  w.setOverwriteWithoutAsking(true);
   w.SaveAllExecute();
 }
 
@@ -102,7 +102,7 @@ void TIconConverter::suiButton3Click() {
       const messages::Question q = messages::insertOrOverwrite(target);
       const Answer answer = ui().question(q.caption, q.text, Buttons::YesNoCancel, MessageIcon::Question);
       if (answer == Answer::Yes)
-        insertIntoIconFile(*this, target);
+        insertIntoIconFile(*this, target, listAddCounter_);
       else if (answer == Answer::No)
         copyWorkingIcon(workingIcon, target);
       return;
@@ -114,7 +114,7 @@ void TIconConverter::suiButton3Click() {
         return;
       }
       if (!mayOverwritePicture(target)) return;
-      if (!icon || !IconToBmp(*icon, SelectedBackgroundColor(), target)) reportSaveFailure(target);
+      if (!icon || !IconToBmp(*icon, selectedBackgroundColor(), target)) reportSaveFailure(target);
       return;
     }
     case kFilterPng: {

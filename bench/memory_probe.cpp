@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   TIconEditor ed;
-  ed.SetSrcFileName(fitted);
-  ed.SetActivePage(TIconEditor::TabSheet1);
+  ed.setSrcFileName(fitted);
+  ed.setActivePage(TIconEditor::TabSheet1);
   ed.show();
   ed.InitImagesClick();
   QApplication::processEvents();
@@ -59,12 +59,12 @@ int main(int argc, char** argv) {
   ed.ComboBox2Change();
   ed.BitBtn3Click();  // Finish
   QApplication::processEvents();
-  const bool written = ed.result() == 1 && WriteIconFile(ed.XorBmp, ed.AndBmp, out);
+  const bool written = ed.result() == 1 && WriteIconFile(ed.xorBmp(), ed.andBmp(), out);
   std::filesystem::remove(fitted);
 
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
-  std::printf("icon %dx%d written %d, peak resident %.1f MB\n", ed.XorBmp.width(), ed.XorBmp.height(),
-              int(written), double(ru.ru_maxrss) / 1024.0);
+  std::printf("icon %dx%d written %d, peak resident %.1f MB\n", ed.xorBmp().width(),
+              ed.xorBmp().height(), int(written), double(ru.ru_maxrss) / 1024.0);
   return written ? 0 : 1;
 }

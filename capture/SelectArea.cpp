@@ -8,9 +8,6 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -20,10 +17,14 @@
 #include <algorithm>
 #include <exception>
 
+#include "capture/grab_surface.h"
 #include "capture/portal_screenshot.h"
 #include "messages/messages.h"
 #include "platform/bmp_codec.h"
+#include "platform/draw.h"
 #include "platform/file_io.h"
+#include "platform/picture_copy.h"
+#include "platform/qt/picture_box.h"
 #include "platform/qt/window_services.h"
 #include "ui_SelectArea.h"
 
@@ -35,40 +36,6 @@ namespace {
 
 constexpr Color kRed = rgb(255, 0, 0);
 constexpr int kListSizes[] = {16, 32, 48, 64, 128, 256};
-
-// Fills rectangle r of a 32-bit bitmap with colour c and alpha 0 (clipped), as a GDI fill of a
-// device picture does.
-void fillOpaque(Bitmap& target, Rect r, Color c) {
-  const int l = std::max(0, r.left), t = std::max(0, r.top);
-  const int rr = std::min(target.width(), r.right), b = std::min(target.height(), r.bottom);
-  for (int y = t; y < b; ++y) {
-    std::uint8_t* p = target.scanLine(y) + std::size_t(l) * 4;
-    for (int x = l; x < rr; ++x, p += 4) {
-      p[0] = std::uint8_t(blueOf(c));
-      p[1] = std::uint8_t(greenOf(c));
-      p[2] = std::uint8_t(redOf(c));
-      p[3] = 0;
-    }
-  }
-}
-
-// Copies the colours of `src` onto the 32-bit `target` with src's top-left corner at (x, y),
-// clipped. With `deliveredOnly`, pixels of a 32-bit `src` whose alpha is 0 (not delivered by the
-// screen) are skipped.
-void copyColours(const Bitmap& src, Bitmap& target, int x0, int y0, bool deliveredOnly) {
-  const bool src32 = src.format() == PixelFormat::Pf32 || src.format() == PixelFormat::Device;
-  for (int y = std::max(0, -y0); y < src.height() && y0 + y < target.height(); ++y) {
-    for (int x = std::max(0, -x0); x < src.width() && x0 + x < target.width(); ++x) {
-      if (deliveredOnly && src32 && src.alpha(x, y) == 0) continue;
-      const Color c = src.pixel(x, y);
-      std::uint8_t* p = target.scanLine(y0 + y) + std::size_t(x0 + x) * 4;
-      p[0] = std::uint8_t(blueOf(c));
-      p[1] = std::uint8_t(greenOf(c));
-      p[2] = std::uint8_t(redOf(c));
-      p[3] = 0;
-    }
-  }
-}
 
 // Runs the event loop for about `ms` milliseconds without taking user input.
 void pause(int ms) {
@@ -98,55 +65,58 @@ std::optional<Bitmap> grabSettledScreen(Rect area) {
 
 }  // namespace
 
-TForm2::TForm2(QWidget* parent) : QDialog(parent), form_(std::make_unique<Ui::Form2>()) {
+// The form's controls and the timer made in code, all reached as form_->Name.
+struct TForm2::Form : Ui::Form2 {
+  QTimer* Timer2 = nullptr;
+};
+
+TForm2::TForm2(QWidget* parent) : QDialog(parent), form_(std::make_unique<Form>()) {
   initCaptureResources();
-  form_->setupUi(this);
+  Form& f = *form_;
+  f.setupUi(this);
   setFixedSize(492, 346);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-  Panel1 = form_->Panel1;
-  Image1 = form_->Image1;
-  TrackBar1 = form_->TrackBar1;
-  TrackBar2 = form_->TrackBar2;
-  Label1 = form_->Label1;
-  Label3 = form_->Label3;
-  Label4 = form_->Label4;
-  ComboBox1 = form_->ComboBox1;
-  CheckBox2 = form_->CheckBox2;
-  SpeedButton4 = form_->SpeedButton4;
-  SpeedButton1 = form_->SpeedButton1;
-  suiButton5 = form_->suiButton5;
-  BitBtn2 = form_->BitBtn2;
-  BitBtn3 = form_->BitBtn3;
-  BitBtn4 = form_->BitBtn4;
-  BitBtn5 = form_->BitBtn5;
-
-  Timer2 = new QTimer(this);
-  Timer2->setObjectName("Timer2");
-  Timer2->setInterval(100);
-  connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+  f.Timer2 = new QTimer(this);
+  f.Timer2->setObjectName("Timer2");
+  f.Timer2->setInterval(100);
 
   const QIcon cross(QStringLiteral(":/capture/cross.png"));
-  SpeedButton4->setIcon(cross);
-  SpeedButton1->setIcon(cross);
-  SpeedButton1->setVisible(false);
+  f.SpeedButton4->setIcon(cross);
+  f.SpeedButton1->setIcon(cross);
+  f.SpeedButton1->setVisible(false);
 
-  ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-  ComboBox1->setEditText(QStringLiteral("48x48"));
+  f.ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+  f.ComboBox1->setEditText(QStringLiteral("48x48"));
 
   // The result picture starts at the picture control's design size.
-  Image1Picture = Bitmap(Image1->width(), Image1->height(), PixelFormat::Pf32);
+  f.Image1->setPicture(Bitmap(f.Image1->width(), f.Image1->height(), PixelFormat::Pf32));
 
-  connect(TrackBar1, &QSlider::valueChanged, this, [this] { sTrackBar1Change(); });
-  connect(TrackBar2, &QSlider::valueChanged, this, [this] { TrackBar2Change(); });
-  connect(ComboBox1, &QComboBox::activated, this, [this](int index) { ComboBox1Change(index); });
-  connect(suiButton5, &QPushButton::clicked, this, [this] { suiButton5Click(); });
-  connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
-  connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
-  connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
-  connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
-  SpeedButton4->installEventFilter(this);
-  Image1->installEventFilter(this);
+  connectControls();
+}
+
+void TForm2::connectControls() {
+  Form& f = *form_;
+  connect(f.Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+  connect(f.TrackBar1, &QSlider::valueChanged, this, [this] { sTrackBar1Change(); });
+  connect(f.TrackBar2, &QSlider::valueChanged, this, [this] { TrackBar2Change(); });
+  connect(f.ComboBox1, &QComboBox::activated, this, [this](int index) { ComboBox1Change(index); });
+  connect(f.suiButton5, &QPushButton::clicked, this, [this] { suiButton5Click(); });
+  connect(f.BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+  connect(f.BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+  connect(f.BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
+  connect(f.BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
+  connect(f.Image1, &PictureBox::mouseDown, this,
+          [this](Qt::MouseButton, int x, int y) { Image1MouseDown(x, y); });
+  connect(f.Image1, &PictureBox::mouseUp, this,
+          [this](Qt::MouseButton, int x, int y) { Image1MouseUp(x, y); });
+  // The second press of a double-click is a press too.
+  connect(f.Image1, &PictureBox::doubleClicked, this, [this](Qt::MouseButton, int x, int y) {
+    Image1MouseDown(x, y);
+    Image1DblClick();
+  });
+  // The cross takes its press and release itself, before the button would act on them.
+  f.SpeedButton4->installEventFilter(this);
 }
 
 TForm2::~TForm2() { FormDestroy(); }
@@ -156,7 +126,20 @@ void TForm2::FormDestroy() {
   CaptureBitmap = Bitmap();
 }
 
-void TForm2::Image1FillRect(Rect r) { fillOpaque(Image1Picture, r, Image1BrushColor); }
+void TForm2::Image1FillRect(Rect r) { fillRect(form_->Image1->picture(), r, Image1BrushColor, 0); }
+
+const Bitmap& TForm2::image1Picture() const { return form_->Image1->picture(); }
+
+Bitmap TForm2::resultPicture() const {
+  Bitmap result = form_->Image1->picture();
+  result.setSize(form_->Image1->width(), form_->Image1->height());
+  return result;
+}
+
+void TForm2::setPan(int x, int y) {
+  PanX = x;
+  PanY = y;
+}
 
 Rect TForm2::grabAreaRect(Point p) const {
   const int l = p.x - AreaWidth / 2, t = p.y - AreaHeight / 2;
@@ -191,7 +174,7 @@ int TForm2::exec() {
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == SpeedButton4) {
+  if (watched == form_->SpeedButton4) {
     if (event->type() == QEvent::MouseButtonPress ||
         event->type() == QEvent::MouseButtonDblClick) {
       SpeedButton4MouseDown();
@@ -199,20 +182,6 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::MouseButtonRelease) {
       SpeedButton4MouseUp();
-      return true;
-    }
-  } else if (watched == Image1) {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
-        type == QEvent::MouseButtonDblClick) {
-      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-      if (type == QEvent::MouseButtonRelease) {
-        Image1MouseUp(at.x(), at.y());
-      } else {
-        // The second press of a double-click is a press too.
-        Image1MouseDown(at.x(), at.y());
-        if (type == QEvent::MouseButtonDblClick) Image1DblClick();
-      }
       return true;
     }
   }
@@ -238,22 +207,18 @@ void TForm2::SpeedButton4MouseDown() {
   }
   grabbing_ = true;
   QGuiApplication::setOverrideCursor(Qt::CrossCursor);
-  SpeedButton4->setIcon(QIcon());
-  SpeedButton4->setDown(true);
+  form_->SpeedButton4->setIcon(QIcon());
+  form_->SpeedButton4->setDown(true);
 
   if (!frozenMode) {
-    overlay_ = std::make_unique<FocusFrameOverlay>();
-    overlay_->onRelease = [this] { fromSurface([this] { SpeedButton4MouseUp(); }); };
-    overlay_->onCancel = [this] { fromSurface([this] { endGrabWithoutCapture(""); }); };
     // The overlay takes the pointer before this window hides, so the release still arrives.
-    overlay_->holdPointer();
+    startSurface(std::make_unique<FocusFrameOverlay>());
     hide();
-    Timer2->start();
     return;
   }
   hide();
   if (frozen_) {
-    startFrozenView();
+    startSurface(std::make_unique<FrozenScreenView>(*frozen_));
     return;
   }
   // Ask the portal once this window is off the screen.
@@ -272,44 +237,26 @@ void TForm2::onPortalFinished() {
     frozenFromPortal_ = frozen_.has_value();
   }
   if (frozen_) {
-    startFrozenView();
+    startSurface(std::make_unique<FrozenScreenView>(*frozen_));
   } else {
     endGrabWithoutCapture(portal->cancelled ? "" : messages::kScreenUnreadable);
   }
 }
 
-void TForm2::startFrozenView() {
-  frozenView_ = std::make_unique<FrozenScreenView>(*frozen_);
-  // A release counts once the frame is on the picture: a button still held from the press on
-  // the cross may come up over the view before that.
-  frozenView_->onRelease = [this] {
-    if (frameShown_) fromSurface([this] { SpeedButton4MouseUp(); });
-  };
-  frozenView_->onCancel = [this] { fromSurface([this] { endGrabWithoutCapture(""); }); };
-  QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  if (screen) {
-    frozenView_->setScreen(screen);
-    frozenView_->setGeometry(screen->geometry());
-  }
-  frozenView_->showFullScreen();
-  frozenView_->activateWindow();
-  frozenView_->setFocus();
-  Timer2->start();
+void TForm2::startSurface(std::unique_ptr<GrabSurface> surface) {
+  surface_ = std::move(surface);
+  surface_->onRelease = [this] { fromSurface([this] { SpeedButton4MouseUp(); }); };
+  surface_->onCancel = [this] { fromSurface([this] { endGrabWithoutCapture(""); }); };
+  surface_->start();
+  form_->Timer2->start();
 }
 
 void TForm2::drawFrame(Point p) {
-  const Rect r = focusFrameRect(p);
-  if (frozenView_) frozenView_->showFrame(r);
-  else if (overlay_) overlay_->showFrame(r);
-  frameShown_ = true;
+  if (surface_) surface_->showFrame(focusFrameRect(p));
 }
 
 void TForm2::eraseFrame(Point) {
-  if (!frameShown_) return;
-  if (frozenView_) frozenView_->eraseFrame();
-  else if (overlay_) overlay_->eraseFrame();
-  frameShown_ = false;
+  if (surface_ && surface_->frameVisible()) surface_->eraseFrame();
 }
 
 void TForm2::Timer2Timer() {
@@ -321,22 +268,16 @@ void TForm2::Timer2Timer() {
 }
 
 void TForm2::endGrab() {
-  Timer2->stop();
+  form_->Timer2->stop();
   if (grabbing_) QGuiApplication::restoreOverrideCursor();
   grabbing_ = false;
-  frameShown_ = false;
-  SpeedButton4->setDown(false);
-  SpeedButton4->setIcon(SpeedButton1->icon());
-  // Called from the overlay's or the view's own event, they are deleted once it is done.
-  if (overlay_) {
-    overlay_->finish();
-    if (inSurfaceEvent_) overlay_.release()->deleteLater();
-    overlay_.reset();
-  }
-  if (frozenView_) {
-    frozenView_->hide();
-    if (inSurfaceEvent_) frozenView_.release()->deleteLater();
-    frozenView_.reset();
+  form_->SpeedButton4->setDown(false);
+  form_->SpeedButton4->setIcon(form_->SpeedButton1->icon());
+  if (surface_) {
+    surface_->finish();
+    // Called from the surface's own event, it is deleted once that is done.
+    if (inSurfaceEvent_) surface_.release()->deleteLater();
+    surface_.reset();
   }
   if (portal_) portal_.release()->deleteLater();
   if (frozenFromPortal_) {
@@ -363,10 +304,9 @@ void TForm2::SpeedButton4MouseUp() {
   if (!grabbing_ || portal_) return;
   PanX = 0;
   PanY = 0;
-  Timer2->stop();
+  form_->Timer2->stop();
   eraseFrame(LastCursorPos);
-  if (overlay_) overlay_->finish();
-  if (frozenView_) frozenView_->hide();
+  if (surface_) surface_->finish();
 
   const Rect area = grabAreaRect(LastCursorPos);
   std::optional<Bitmap> shot =
@@ -378,7 +318,7 @@ void TForm2::SpeedButton4MouseUp() {
     return;
   }
   Bitmap capture(AreaWidth, AreaHeight, PixelFormat::Pf32);
-  fillOpaque(capture, Rect{0, 0, AreaWidth, AreaHeight}, kRed);
+  fillRect(capture, Rect{0, 0, AreaWidth, AreaHeight}, kRed, 0);
   copyColours(*shot, capture, 0, 0, true);
   CaptureBitmap = std::move(capture);
   SpeedButton1Click();
@@ -386,42 +326,38 @@ void TForm2::SpeedButton4MouseUp() {
 }
 
 void TForm2::sTrackBar1Change() {
-  if (CheckBox2->isChecked()) TrackBar2->setValue(TrackBar1->value());
+  if (form_->CheckBox2->isChecked()) form_->TrackBar2->setValue(form_->TrackBar1->value());
   SpeedButton1Click();
 }
 
 void TForm2::TrackBar2Change() {
-  if (CheckBox2->isChecked()) TrackBar1->setValue(TrackBar2->value());
+  if (form_->CheckBox2->isChecked()) form_->TrackBar1->setValue(form_->TrackBar2->value());
   SpeedButton1Click();
 }
 
 void TForm2::ComboBox1Change(int index) {
   if (index < 0 || index >= int(std::size(kListSizes))) return;
-  TrackBar2->setValue(kListSizes[index]);
-  TrackBar1->setValue(kListSizes[index]);
+  form_->TrackBar2->setValue(kListSizes[index]);
+  form_->TrackBar1->setValue(kListSizes[index]);
   // A choice of the size already set moves no bar; the size box still reads "WxH" afterwards.
   SpeedButton1Click();
 }
 
 void TForm2::SpeedButton1Click() {
-  AreaWidth = TrackBar1->value();
-  AreaHeight = TrackBar2->value();
-  Image1->resize(AreaWidth, Image1->height());
-  Image1Picture.setSize(AreaWidth, Image1Picture.height());
-  Image1->resize(AreaWidth, AreaHeight);
-  Image1Picture.setSize(AreaWidth, AreaHeight);
+  Form& f = *form_;
+  AreaWidth = f.TrackBar1->value();
+  AreaHeight = f.TrackBar2->value();
+  Bitmap& picture = f.Image1->picture();
+  f.Image1->resize(AreaWidth, f.Image1->height());
+  picture.setSize(AreaWidth, picture.height());
+  f.Image1->resize(AreaWidth, AreaHeight);
+  picture.setSize(AreaWidth, AreaHeight);
   Image1FillRect(Rect{-1, -1, 257, 257});
-  copyColours(CaptureBitmap, Image1Picture, PanX, PanY, false);
-  showPicture();
-  Label3->setText(QString::number(AreaWidth));
-  Label4->setText(QString::number(AreaHeight));
-  ComboBox1->setEditText(QStringLiteral("%1x%2").arg(AreaWidth).arg(AreaHeight));
-}
-
-void TForm2::showPicture() {
-  Image1->setPixmap(Image1Picture.empty() ? QPixmap()
-                                          : QPixmap::fromImage(imageOfBitmap(Image1Picture)));
-  Image1->update();
+  copyColours(CaptureBitmap, picture, PanX, PanY, false);
+  f.Image1->refresh();
+  f.Label3->setText(QString::number(AreaWidth));
+  f.Label4->setText(QString::number(AreaHeight));
+  f.ComboBox1->setEditText(QStringLiteral("%1x%2").arg(AreaWidth).arg(AreaHeight));
 }
 
 void TForm2::Image1MouseDown(int x, int y) {
@@ -436,8 +372,8 @@ void TForm2::Image1MouseUp(int x, int y) {
     PanY += y - PanStartY;
     PanX = std::max(PanX, -CaptureBitmap.width());
     PanY = std::max(PanY, -CaptureBitmap.height());
-    PanX = std::min(PanX, Image1->width());
-    PanY = std::min(PanY, Image1->height());
+    PanX = std::min(PanX, form_->Image1->width());
+    PanY = std::min(PanY, form_->Image1->height());
   }
   Panning = false;
   SpeedButton1Click();
@@ -449,8 +385,8 @@ void TForm2::Image1DblClick() {
 }
 
 void TForm2::setBothBars(int width, int height) {
-  TrackBar1->setValue(width);
-  TrackBar2->setValue(height);
+  form_->TrackBar1->setValue(width);
+  form_->TrackBar2->setValue(height);
 }
 
 void TForm2::suiButton5Click() {
@@ -469,14 +405,14 @@ void TForm2::suiButton5Click() {
     PanX = 0;
     PanY = 0;
     if (temp.width() <= 256 && temp.height() <= 256) {
-      if (temp.width() != temp.height()) CheckBox2->setChecked(false);
+      if (temp.width() != temp.height()) form_->CheckBox2->setChecked(false);
       setBothBars(temp.width(), temp.height());
     } else {
       // Too big to show whole: a 128 x 128 window on it, the rest reachable by panning.
       setBothBars(128, 128);
     }
     Bitmap capture(temp.width(), temp.height(), PixelFormat::Pf32);
-    fillOpaque(capture, Rect{0, 0, temp.width(), temp.height()}, kRed);
+    fillRect(capture, Rect{0, 0, temp.width(), temp.height()}, kRed, 0);
     copyColours(temp, capture, 0, 0, false);
     CaptureBitmap = std::move(capture);
     SpeedButton1Click();
@@ -487,9 +423,7 @@ void TForm2::suiButton5Click() {
 
 void TForm2::BitBtn2Click() {
   Bitmap copy(AreaWidth, AreaHeight, PixelFormat::Pf24);
-  for (int y = 0; y < std::min(AreaHeight, Image1Picture.height()); ++y)
-    for (int x = 0; x < std::min(AreaWidth, Image1Picture.width()); ++x)
-      copy.setPixel(x, y, Image1Picture.pixel(x, y));
+  blockCopy(form_->Image1->picture(), copy, 0, 0);
   if (!ui().setClipboardBitmap(copy)) {
     ui().showMessage(messages::kNotCopiedToClipboard);
     return;
@@ -503,8 +437,9 @@ void TForm2::BitBtn3Click() {
   request.filterIndex = 1;
   const FileDialogResult chosen = ui().saveFileDialog(request);
   if (!chosen.accepted || chosen.fileName.empty()) return;
-  Image1Picture.setSize(Image1->width(), Image1->height());
-  Image1Picture.setFormat(PixelFormat::Pf32);
+  Bitmap& picture = form_->Image1->picture();
+  picture.setSize(form_->Image1->width(), form_->Image1->height());
+  picture.setFormat(PixelFormat::Pf32);
   // The name may have been typed with another extension (photo.png): the file written is
   // photo.bmp, so that is the file asked about. A read-only file is never replaced.
   const std::string path = changeExtension(chosen.fileName, ".bmp");
@@ -516,7 +451,7 @@ void TForm2::BitBtn3Click() {
   if (fileExists(path) && ui().question(overwrite.caption, overwrite.text, Buttons::YesNo,
                                         MessageIcon::Question) != Answer::Yes)
     return;
-  if (!writeBmpFile(Image1Picture, path)) ui().showMessage(messages::cannotWriteFile(path));
+  if (!writeBmpFile(picture, path)) ui().showMessage(messages::cannotWriteFile(path));
 }
 
 void TForm2::BitBtn4Click() { done(1); }

@@ -8,6 +8,7 @@
 // overlay window and the pixels come from the screen through ui(). Where a program may not read
 // the screen (Wayland), the screen is taken once through the desktop portal and shown frozen
 // full-screen; the same frame follows the pointer over that picture and the grab is cut from it.
+// Either way the window drives one grab surface.
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -17,21 +18,9 @@
 #include "capture/frozen_screen.h"
 #include "platform/color.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QSlider;
-class QTimer;
-class QToolButton;
-class QWidget;
-
-namespace Ui {
-class Form2;
-}
-
 namespace quorlen {
 
+class GrabSurface;
 class PortalScreenshot;
 
 class TForm2 : public QDialog {
@@ -41,46 +30,33 @@ class TForm2 : public QDialog {
   explicit TForm2(QWidget* parent = nullptr);
   ~TForm2() override;
 
-  // The grabbed area or the clipboard picture at its full size; starts empty.
-  Bitmap CaptureBitmap;
-  int AreaWidth = 0;
-  int AreaHeight = 0;
-  int PanX = 0;
-  int PanY = 0;
-  int PanStartX = 0;
-  int PanStartY = 0;
-  bool Panning = false;
-  // Where the focus frame was last drawn during a grab; (-1000, -1000) before the first tick.
-  Point LastCursorPos{-1000, -1000};
-
-  // The result picture shown by Image1 (AreaWidth x AreaHeight after every composition) and the
-  // colour of its brush, which fills whatever the capture does not cover. The opener sets it.
-  Bitmap Image1Picture;
-  Color Image1BrushColor = rgb(255, 255, 255);
+  // The opener's hand-over: both bars set (first the width, then the height bar), and the
+  // brush of the result picture with a fill of it, which covers whatever the capture does not.
+  void setBothBars(int width, int height);
+  void setImage1BrushColor(Color colour) { Image1BrushColor = colour; }
   // Fills rectangle r of the result picture with the brush (clipped to the picture).
   void Image1FillRect(Rect r);
+  // The result picture (AreaWidth x AreaHeight after every composition), and the result as the
+  // opener takes it: sized to Image1's width and height.
+  const Bitmap& image1Picture() const;
+  Bitmap resultPicture() const;
 
-  // Controls, by their form names.
-  QWidget* Panel1 = nullptr;
-  QLabel* Image1 = nullptr;
-  QSlider* TrackBar1 = nullptr;
-  QSlider* TrackBar2 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* Label3 = nullptr;
-  QLabel* Label4 = nullptr;
-  QComboBox* ComboBox1 = nullptr;
-  QCheckBox* CheckBox2 = nullptr;
-  QToolButton* SpeedButton4 = nullptr;
-  QToolButton* SpeedButton1 = nullptr;
-  QPushButton* suiButton5 = nullptr;
-  QPushButton* BitBtn2 = nullptr;
-  QPushButton* BitBtn3 = nullptr;
-  QPushButton* BitBtn4 = nullptr;
-  QPushButton* BitBtn5 = nullptr;
-  QTimer* Timer2 = nullptr;
+  // The grabbed area or the clipboard picture at its full size; starts empty.
+  const Bitmap& captureBitmap() const { return CaptureBitmap; }
+  void setCaptureBitmap(Bitmap bitmap) { CaptureBitmap = std::move(bitmap); }
+  int areaWidth() const { return AreaWidth; }
+  int areaHeight() const { return AreaHeight; }
+  // Where the top-left corner of CaptureBitmap lies in the result picture.
+  int panX() const { return PanX; }
+  int panY() const { return PanY; }
+  void setPan(int x, int y);
+  // Where the focus frame was last drawn during a grab; (-1000, -1000) before the first tick.
+  Point lastCursorPos() const { return LastCursorPos; }
 
   // True while a grab is in progress (from the press on the cross to the release).
   bool grabbing() const { return grabbing_; }
+  // The surface the grab in progress draws its frame on, or null.
+  GrabSurface* grabSurface() const { return surface_.get(); }
   // The focus frame for pointer position p (right and bottom exclusive) and the area a grab at
   // p copies, for the current AreaWidth x AreaHeight.
   Rect focusFrameRect(Point p) const;
@@ -90,31 +66,27 @@ class TForm2 : public QDialog {
   // directly. Set before the press on the cross; the Wayland path sets it from the portal.
   void setFrozenScreen(std::optional<FrozenScreen> screen);
   const std::optional<FrozenScreen>& frozenScreen() const { return frozen_; }
-  // The full-screen view of the frozen screen during a grab, or null.
-  FrozenScreenView* frozenView() const { return frozenView_.get(); }
-  // The frame overlay of a live grab (exists while grabbing on a readable screen), or null.
-  FocusFrameOverlay* frameOverlay() const { return overlay_.get(); }
 
   // Modal loop that survives the window hiding itself during a grab (QDialog::exec would end
   // when the window hides). Ends with done(); returns the result code.
   int exec() override;
 
-  // Handlers.
-  void SpeedButton4MouseDown();
+  // Handlers, with the captions of the controls that run them.
+  void SpeedButton4MouseDown();  // the cross
   void SpeedButton4MouseUp();
   void Timer2Timer();
   void sTrackBar1Change();
   void TrackBar2Change();
   void ComboBox1Change(int index);
-  void SpeedButton1Click();
+  void SpeedButton1Click();  // the composition, run by every other handler
   void Image1MouseDown(int x, int y);
   void Image1MouseUp(int x, int y);
   void Image1DblClick();
-  void suiButton5Click();
-  void BitBtn2Click();
-  void BitBtn3Click();
-  void BitBtn4Click();
-  void BitBtn5Click();
+  void suiButton5Click();  // "Load from clipboard"
+  void BitBtn2Click();     // "Copy to clipboard"
+  void BitBtn3Click();     // "Save as bitmap file"
+  void BitBtn4Click();     // "Ok"
+  void BitBtn5Click();     // "Cancel"
   void FormDestroy();
 
  protected:
@@ -122,25 +94,35 @@ class TForm2 : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void connectControls();
+  // Starts the grab's surface (callbacks set) and the timer that moves the frame.
+  void startSurface(std::unique_ptr<GrabSurface> surface);
   void drawFrame(Point p);
   void eraseFrame(Point p);
-  void startFrozenView();
   void endGrab();
   void endGrabWithoutCapture(const std::string& message);
-  void showPicture();
-  void setBothBars(int width, int height);
   void onPortalFinished();
-  // Runs a handler on behalf of the overlay or the frozen view, from inside their own event.
+  // Runs a handler on behalf of the grab surface, from inside its own event.
   void fromSurface(const std::function<void()>& handler);
 
-  std::unique_ptr<Ui::Form2> form_;
+  struct Form;
+  std::unique_ptr<Form> form_;
+  Bitmap CaptureBitmap;
+  int AreaWidth = 0;
+  int AreaHeight = 0;
+  int PanX = 0;
+  int PanY = 0;
+  int PanStartX = 0;
+  int PanStartY = 0;
+  bool Panning = false;
+  Point LastCursorPos{-1000, -1000};
+  Color Image1BrushColor = rgb(255, 255, 255);
+
   bool grabbing_ = false;
-  bool frameShown_ = false;
   bool inSurfaceEvent_ = false;
   std::optional<FrozenScreen> frozen_;
   bool frozenFromPortal_ = false;
-  std::unique_ptr<FocusFrameOverlay> overlay_;
-  std::unique_ptr<FrozenScreenView> frozenView_;
+  std::unique_ptr<GrabSurface> surface_;
   std::unique_ptr<PortalScreenshot> portal_;
 };
 

@@ -1,52 +1,18 @@
 #include "capture/frozen_screen.h"
 
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QRegion>
 #include <QScreen>
 #include <algorithm>
 
+#include "platform/draw.h"
+#include "platform/qt/qimage_view.h"
+
 namespace quorlen {
-
-namespace {
-
-// The part (x, y, w, h) of `bitmap` as an opaque QImage; the part lies inside the bitmap.
-QImage imageOfPart(const Bitmap& bitmap, int x0, int y0, int w, int h) {
-  QImage image(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      const Color c = bitmap.pixel(x0 + x, y0 + y);
-      row[x] = qRgb(redOf(c), greenOf(c), blueOf(c));
-    }
-  }
-  return image;
-}
-
-}  // namespace
-
-QImage imageOfBitmap(const Bitmap& bitmap) {
-  if (bitmap.empty()) return {};
-  return imageOfPart(bitmap, 0, 0, bitmap.width(), bitmap.height());
-}
 
 Bitmap bitmapOfImage(const QImage& image) {
   if (image.isNull()) return {};
-  const QImage argb = image.convertToFormat(QImage::Format_RGB32);
-  Bitmap out(argb.width(), argb.height(), PixelFormat::Pf32);
-  for (int y = 0; y < argb.height(); ++y) {
-    const auto* src = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-    std::uint8_t* dst = out.scanLine(y);
-    for (int x = 0; x < argb.width(); ++x) {
-      dst[4 * x + 0] = std::uint8_t(qBlue(src[x]));
-      dst[4 * x + 1] = std::uint8_t(qGreen(src[x]));
-      dst[4 * x + 2] = std::uint8_t(qRed(src[x]));
-      dst[4 * x + 3] = 255;
-    }
-  }
-  return out;
+  return fromQImage(image.convertToFormat(QImage::Format_RGB32), PixelFormat::Pf32);
 }
 
 std::optional<Bitmap> grabFrozenArea(const FrozenScreen& screen, Rect area) {
@@ -69,15 +35,14 @@ std::optional<Bitmap> grabFrozenArea(const FrozenScreen& screen, Rect area) {
   const int px1 = std::clamp(toPicture(part.right - g.left, sx), px0 + 1, pw);
   const int py1 = std::clamp(toPicture(part.bottom - g.top, sy), py0 + 1, ph);
 
-  QImage piece = imageOfPart(screen.picture, px0, py0, px1 - px0, py1 - py0);
+  Bitmap source(px1 - px0, py1 - py0, PixelFormat::Pf32);
+  blockCopy(screen.picture, source, -px0, -py0);
+  QImage piece = toOpaqueQImage(source);
   if (piece.width() != part.width() || piece.height() != part.height())
     piece = piece.scaled(part.width(), part.height(), Qt::IgnoreAspectRatio,
                          Qt::SmoothTransformation);
   const Bitmap cut = bitmapOfImage(piece);
-  const int dx = part.left - area.left, dy = part.top - area.top;
-  for (int y = 0; y < cut.height(); ++y)
-    std::copy_n(cut.scanLine(y), std::size_t(cut.width()) * 4,
-                out.scanLine(dy + y) + std::size_t(dx) * 4);
+  blockCopy(cut, out, part.left - area.left, part.top - area.top);
   return out;
 }
 
@@ -102,123 +67,6 @@ void paintDottedFrame(QPainter& painter, const QRect& r) {
     dot(l, y);
     dot(rr, y);
   }
-}
-
-namespace {
-
-QRegion outlineRegion(int w, int h) {
-  QRegion outer(0, 0, w, h);
-  if (w <= 2 || h <= 2) return outer;
-  return outer.subtracted(QRegion(1, 1, w - 2, h - 2));
-}
-
-}  // namespace
-
-FocusFrameOverlay::FocusFrameOverlay()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint |
-                           Qt::WindowDoesNotAcceptFocus) {
-  setObjectName("FocusFrameOverlay");
-  setAttribute(Qt::WA_TranslucentBackground);
-  setAttribute(Qt::WA_ShowWithoutActivating);
-  setCursor(Qt::CrossCursor);
-}
-
-void FocusFrameOverlay::showFrame(Rect r) {
-  frame_ = r;
-  frameVisible_ = true;
-  const int w = std::max(1, r.width()), h = std::max(1, r.height());
-  setGeometry(r.left, r.top, w, h);
-  setMask(outlineRegion(w, h));
-  if (!isVisible()) show();
-  update();
-}
-
-void FocusFrameOverlay::eraseFrame() {
-  frameVisible_ = false;
-  // Out of sight but still mapped: the window keeps the pointer grab.
-  setGeometry(-30000, -30000, 1, 1);
-  clearMask();
-  if (!isVisible()) show();
-}
-
-void FocusFrameOverlay::holdPointer() {
-  if (!isVisible()) eraseFrame();
-  grabMouse(Qt::CrossCursor);
-  grabKeyboard();
-}
-
-void FocusFrameOverlay::finish() {
-  frameVisible_ = false;
-  if (QWidget::mouseGrabber() == this) releaseMouse();
-  if (QWidget::keyboardGrabber() == this) releaseKeyboard();
-  hide();
-}
-
-void FocusFrameOverlay::paintEvent(QPaintEvent*) {
-  if (!frameVisible_) return;
-  QPainter painter(this);
-  paintDottedFrame(painter, rect());
-}
-
-void FocusFrameOverlay::mouseReleaseEvent(QMouseEvent*) {
-  if (onRelease) onRelease();
-}
-
-void FocusFrameOverlay::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && onCancel) {
-    onCancel();
-    return;
-  }
-  QWidget::keyPressEvent(event);
-}
-
-FrozenScreenView::FrozenScreenView(const FrozenScreen& screen)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      image_(imageOfBitmap(screen.picture)),
-      geometry_(screen.geometry) {
-  setObjectName("FrozenScreenView");
-  setCursor(Qt::CrossCursor);
-  setMouseTracking(true);
-  setFocusPolicy(Qt::StrongFocus);
-}
-
-void FrozenScreenView::showFrame(Rect r) {
-  frame_ = r;
-  frameVisible_ = true;
-  update();
-}
-
-void FrozenScreenView::eraseFrame() {
-  frameVisible_ = false;
-  update();
-}
-
-void FrozenScreenView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  // This window covers one screen: show the part of the desktop picture that lies on it.
-  const QRect here(mapToGlobal(QPoint(0, 0)), size());
-  const double sx = geometry_.width() > 0 ? double(image_.width()) / geometry_.width() : 1.0;
-  const double sy = geometry_.height() > 0 ? double(image_.height()) / geometry_.height() : 1.0;
-  const QRectF source((here.x() - geometry_.left) * sx, (here.y() - geometry_.top) * sy,
-                      here.width() * sx, here.height() * sy);
-  painter.fillRect(rect(), Qt::black);
-  painter.drawImage(QRectF(rect()), image_, source);
-  if (frameVisible_)
-    paintDottedFrame(painter, QRect(frame_.left - here.x(), frame_.top - here.y(), frame_.width(),
-                                    frame_.height()));
-}
-
-void FrozenScreenView::mouseReleaseEvent(QMouseEvent*) {
-  if (onRelease) onRelease();
-}
-
-void FrozenScreenView::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    if (onCancel) onCancel();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 }  // namespace quorlen

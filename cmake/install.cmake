@@ -1,5 +1,5 @@
 # Install rules for the desktop: the menu entry, the AppStream metainfo, the application's icon in
-# the hicolor theme and the manual page of quorlen-cli. The programs themselves and help.html
+# the hicolor theme, the thumbnailer entry and the manual page of quorlen-cli. The programs themselves and help.html
 # (beside the quorlen program, where Help looks for it) are installed by app/ and cli/.
 # Every destination is relative, so `cmake --install BUILD --prefix ANY` gives a working tree.
 include(GNUInstallDirs)
@@ -16,6 +16,12 @@ if(TARGET quorlen)
     install(FILES ${_desktop}/icons/${_size}x${_size}/quorlen.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps)
   endforeach()
+endif()
+
+# The thumbnailer entry: file managers that read freedesktop thumbnailer entries run quorlen-cli
+# for icons, cursors, animated cursors and Windows modules.
+if(TARGET quorlen-cli)
+  install(FILES ${_desktop}/quorlen.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 endif()
 
 # The manual page is written at build time from the help texts of the quorlen-cli just built.

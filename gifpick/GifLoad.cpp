@@ -1,25 +1,22 @@
 #include "gifpick/GifLoad.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
-#include <cstring>
 #include <exception>
 
 #include "messages/messages.h"
 #include "platform/bmp_codec.h"
 #include "platform/draw.h"
 #include "platform/file_io.h"
-#include "platform/qt/qimage_view.h"
+#include "platform/picture_copy.h"
+#include "platform/qt/picture_box.h"
 #include "ui_GifLoad.h"
 
 namespace quorlen {
@@ -31,97 +28,57 @@ constexpr int kPreviewHeight = 68;
 constexpr Color kWhite = rgb(255, 255, 255);
 constexpr Color kBlack = rgb(0, 0, 0);
 
-void fill(Bitmap& target, Rect r, Color c) {
-  const int l = std::max(0, r.left), t = std::max(0, r.top);
-  const int rr = std::min(target.width(), r.right), b = std::min(target.height(), r.bottom);
-  for (int y = t; y < b; ++y) {
-    std::uint8_t* p = target.scanLine(y) + std::size_t(l) * 3;
-    for (int x = l; x < rr; ++x, p += 3) {
-      p[0] = std::uint8_t(blueOf(c));
-      p[1] = std::uint8_t(greenOf(c));
-      p[2] = std::uint8_t(redOf(c));
-    }
-  }
-}
-
-// The frame as it shows on the white strip: its colours over white by their alpha, 24 bits.
-Bitmap overWhite(const Bitmap& frame) {
-  Bitmap out(frame.width(), frame.height(), PixelFormat::Pf24);
-  for (int y = 0; y < frame.height(); ++y) {
-    std::uint8_t* d = out.scanLine(y);
-    for (int x = 0; x < frame.width(); ++x, d += 3) {
-      const Color c = frame.pixel(x, y);
-      const unsigned a = frame.format() == PixelFormat::Pf32 ? frame.alpha(x, y) : 255u;
-      d[0] = std::uint8_t((unsigned(blueOf(c)) * a + 255 * (255 - a) + 127) / 255);
-      d[1] = std::uint8_t((unsigned(greenOf(c)) * a + 255 * (255 - a) + 127) / 255);
-      d[2] = std::uint8_t((unsigned(redOf(c)) * a + 255 * (255 - a) + 127) / 255);
-    }
-  }
-  return out;
-}
-
-// Copies the 24-bit `picture` onto the 24-bit `target` with its top-left corner at (x0, y0),
-// clipped to the target.
-void drawPicture(Bitmap& target, const Bitmap& picture, int x0, int y0) {
-  const int xs = std::max(0, -x0), ys = std::max(0, -y0);
-  const int xe = std::min(picture.width(), target.width() - x0);
-  const int ye = std::min(picture.height(), target.height() - y0);
-  if (xe <= xs) return;
-  for (int y = ys; y < ye; ++y)
-    std::memcpy(target.scanLine(y0 + y) + std::size_t(x0 + xs) * 3,
-                picture.scanLine(y) + std::size_t(xs) * 3, std::size_t(xe - xs) * 3);
-}
-
-QPixmap pixmapOf(const Bitmap& bm) {
-  if (bm.empty()) return QPixmap();
-  return QPixmap::fromImage(toOpaqueQImage(bm));
+// A white picture of w x h pixels, 24 bits.
+Bitmap whitePicture(int w, int h) {
+  Bitmap b(w, h, PixelFormat::Pf24);
+  b.fillBytes(0xFF);
+  return b;
 }
 
 }  // namespace
 
-TGifLoader::TGifLoader(QWidget* parent)
-    : QDialog(parent), form_(std::make_unique<Ui::GifLoader>()) {
-  form_->setupUi(this);
+// The form's controls and the pop-up menu made in code, all reached as form_->Name.
+struct TGifLoader::Form : Ui::GifLoader {
+  QMenu* PopupMenu2 = nullptr;
+  QAction* Savecurrentframeasbitmapfile1 = nullptr;
+  QAction* Saveallframesasbitmapfile1 = nullptr;
+};
+
+TGifLoader::TGifLoader(QWidget* parent) : QDialog(parent), form_(std::make_unique<Form>()) {
+  Form& f = *form_;
+  f.setupUi(this);
   // Fixed border, a caption and no title-bar buttons: "OK" is the only way out.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(550, 368);
 
-  Label1 = form_->Label1;
-  ScrollBox1 = form_->ScrollBox1;
-  Image1 = form_->Image1;
-  Label2 = form_->Label2;
-  Image2 = form_->Image2;
-  BitBtn1 = form_->BitBtn1;
-  LoadGifImage = form_->LoadGifImage;
-  contents_ = form_->ScrollBox1Contents;
-
-  PopupMenu2 = new QMenu(this);
-  PopupMenu2->setObjectName("PopupMenu2");
-  Savecurrentframeasbitmapfile1 = PopupMenu2->addAction("Save current frame as  bitmap file.");
-  Savecurrentframeasbitmapfile1->setObjectName("Savecurrentframeasbitmapfile1");
-  Saveallframesasbitmapfile1 = PopupMenu2->addAction("Save all frames as bitmap file.");
-  Saveallframesasbitmapfile1->setObjectName("Saveallframesasbitmapfile1");
-  connect(Savecurrentframeasbitmapfile1, &QAction::triggered, this,
-          [this] { Savecurrentframeasbitmapfile1Click(); });
-  connect(Saveallframesasbitmapfile1, &QAction::triggered, this,
-          [this] { Saveallframesasbitmapfile1Click(); });
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { done(1); });
-  connect(LoadGifImage, &QPushButton::clicked, this, [this] { LoadGifImageClick(); });
-  Image1->installEventFilter(this);
-  Image1->setMouseTracking(true);
-  Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  f.PopupMenu2 = new QMenu(this);
+  f.PopupMenu2->setObjectName("PopupMenu2");
+  f.Savecurrentframeasbitmapfile1 = f.PopupMenu2->addAction("Save current frame as  bitmap file.");
+  f.Savecurrentframeasbitmapfile1->setObjectName("Savecurrentframeasbitmapfile1");
+  f.Saveallframesasbitmapfile1 = f.PopupMenu2->addAction("Save all frames as bitmap file.");
+  f.Saveallframesasbitmapfile1->setObjectName("Saveallframesasbitmapfile1");
+  connectControls();
 
   // The strip starts as a white picture the size of the scroll box's inside.
-  const int w = ScrollBox1->width() - 4, h = ScrollBox1->height() - 4;
-  Image1->setGeometry(0, 0, w, h);
-  contents_->resize(w, h);
-  Image1Picture = Bitmap(w, h, PixelFormat::Pf24);
-  Image1Picture.fillBytes(0xFF);
-  Image2Picture = Bitmap(kPreviewWidth, kPreviewHeight, PixelFormat::Pf24);
-  Image2Picture.fillBytes(0xFF);
-  showStrip();
-  showPreview();
+  const int w = f.ScrollBox1->width() - 4, h = f.ScrollBox1->height() - 4;
+  f.Image1->setGeometry(0, 0, w, h);
+  f.ScrollBox1Contents->resize(w, h);
+  f.Image1->setPicture(whitePicture(w, h));
+  f.Image2->setPicture(whitePicture(kPreviewWidth, kPreviewHeight));
   SelectedFrame = 0;
+}
+
+void TGifLoader::connectControls() {
+  Form& f = *form_;
+  connect(f.Savecurrentframeasbitmapfile1, &QAction::triggered, this,
+          [this] { Savecurrentframeasbitmapfile1Click(); });
+  connect(f.Saveallframesasbitmapfile1, &QAction::triggered, this,
+          [this] { Saveallframesasbitmapfile1Click(); });
+  connect(f.BitBtn1, &QPushButton::clicked, this, [this] { done(1); });
+  connect(f.LoadGifImage, &QPushButton::clicked, this, [this] { LoadGifImageClick(); });
+  connect(f.Image1, &PictureBox::mouseMove, this, [this](int x, int y) { Image1MouseMove(x, y); });
+  connect(f.Image1, &PictureBox::mouseUp, this,
+          [this](Qt::MouseButton b, int x, int y) { Image1MouseUp(b, x, y); });
 }
 
 TGifLoader::~TGifLoader() = default;
@@ -148,7 +105,8 @@ bool TGifLoader::LoadGifImageClick() {
 
   // A screen wider than the strip is shown scaled down to the strip's width (the window keeps
   // its size); each frame has a slot of that size.
-  const int stripWidth = ScrollBox1->width() - 4;
+  Form& f = *form_;
+  const int stripWidth = f.ScrollBox1->width() - 4;
   slotWidth_ = gw;
   slotHeight_ = gh;
   if (gw > stripWidth && stripWidth > 0) {
@@ -158,40 +116,36 @@ bool TGifLoader::LoadGifImageClick() {
   // A strip that would be taller than a bitmap may be shows the frames that fit; the rest stay
   // reachable by frame number.
   const int shown = slotHeight_ > 0 ? std::min(count, kMaxBitmapSide / slotHeight_) : 0;
+  Bitmap& strip = f.Image1->picture();
   try {
-    if (slotWidth_ > 0 && shown > 0) {
-      Image1Picture = Bitmap(slotWidth_, slotHeight_ * shown, PixelFormat::Pf24);
-      Image1Picture.fillBytes(0xFF);
-    } else {
-      Image1Picture = Bitmap();
-    }
+    strip = slotWidth_ > 0 && shown > 0 ? whitePicture(slotWidth_, slotHeight_ * shown) : Bitmap();
   } catch (const std::exception&) {
     GifImage = quorlen::GifImage{};
     LoadError = GifError::OutOfMemory;
     return false;
   }
-  const int iw = Image1Picture.width(), ih = Image1Picture.height();
-  const int sbw = ScrollBox1->width(), sbh = ScrollBox1->height();
+  const int iw = strip.width(), ih = strip.height();
+  const int sbw = f.ScrollBox1->width(), sbh = f.ScrollBox1->height();
   const int left = iw < sbw - 4 ? (sbw - iw) / 2 : 0;
   const int top = ih < sbh - 4 ? (sbh - ih) / 2 : 0;
-  Image1->setGeometry(left, top, iw, ih);
-  contents_->resize(std::max(left + iw, sbw - 4), std::max(top + ih, sbh - 4));
-  ScrollBox1->horizontalScrollBar()->setValue(0);
-  ScrollBox1->verticalScrollBar()->setValue(0);
+  f.Image1->setGeometry(left, top, iw, ih);
+  f.ScrollBox1Contents->resize(std::max(left + iw, sbw - 4), std::max(top + ih, sbh - 4));
+  f.ScrollBox1->horizontalScrollBar()->setValue(0);
+  f.ScrollBox1->verticalScrollBar()->setValue(0);
 
-  for (int i = 0; i < shown; ++i) drawPicture(Image1Picture, shownFrame(i), 0, slotHeight_ * i);
-  showStrip();
+  for (int i = 0; i < shown; ++i) blockCopy(shownFrame(i), strip, 0, slotHeight_ * i);
+  f.Image1->refresh();
 
   // Frame 0 selected and previewed, as a left release at (1, 1) of the strip does; selected
   // directly so that a GIF one pixel high or wide also starts on frame 0.
   selectFrame(0);
-  Label1->setText(QString::fromStdString("Select one frame from the following " +
-                                         std::to_string(count) + " frames"));
+  f.Label1->setText(QString::fromStdString("Select one frame from the following " +
+                                           std::to_string(count) + " frames"));
   return true;
 }
 
 Bitmap TGifLoader::shownFrame(int i) const {
-  Bitmap picture = overWhite(frameBitmap(i));
+  Bitmap picture = composeOver(frameBitmap(i), kWhite);
   if (picture.width() == slotWidth_ && picture.height() == slotHeight_) return picture;
   Bitmap scaled(slotWidth_, slotHeight_, PixelFormat::Pf24);
   stretch(picture, scaled, Rect{0, 0, slotWidth_, slotHeight_}, StretchMode::Halftone);
@@ -202,33 +156,35 @@ void TGifLoader::Image1MouseMove(int /*x*/, int y) {
   const int gh = slotHeight_;
   if (gh < 1) return;
   const int n = y / gh;
-  Label1->setText(QString::fromStdString("NO. " + std::to_string(n) + "     Total frames: " +
-                                         std::to_string(frameCount()) + "      Selected frame: " +
-                                         std::to_string(SelectedFrame)));
+  form_->Label1->setText(QString::fromStdString(
+      "NO. " + std::to_string(n) + "     Total frames: " + std::to_string(frameCount()) +
+      "      Selected frame: " + std::to_string(SelectedFrame)));
 }
 
 void TGifLoader::selectFrame(int n) {
   const int gw = slotWidth_, gh = slotHeight_;
   if (gh <= 0 || n < 0 || n >= frameCount()) return;
   // A white box with a black one-pixel border, the frame centred as the strip shows it.
-  Image2Picture = Bitmap(kPreviewWidth, kPreviewHeight, PixelFormat::Pf24);
-  fill(Image2Picture, Rect{0, 0, kPreviewWidth, kPreviewHeight}, kBlack);
-  fill(Image2Picture, Rect{1, 1, kPreviewWidth - 1, kPreviewHeight - 1}, kWhite);
+  Bitmap& preview = form_->Image2->picture();
+  preview = Bitmap(kPreviewWidth, kPreviewHeight, PixelFormat::Pf24);
+  fillRect(preview, Rect{0, 0, kPreviewWidth, kPreviewHeight}, kBlack);
+  fillRect(preview, Rect{1, 1, kPreviewWidth - 1, kPreviewHeight - 1}, kWhite);
   SelectedFrame = n;
-  drawPicture(Image2Picture, shownFrame(n), (kPreviewWidth - gw) / 2, (kPreviewHeight - gh) / 2);
-  showPreview();
+  blockCopy(shownFrame(n), preview, (kPreviewWidth - gw) / 2, (kPreviewHeight - gh) / 2);
+  form_->Image2->refresh();
 }
 
 void TGifLoader::Image1MouseUp(Qt::MouseButton button, int x, int y) {
   const int gh = slotHeight_;
   // A release while the button was pressed on the strip and dragged off it names no frame.
-  if (x < 0 || y < 0 || x >= Image1Picture.width() || y >= Image1Picture.height()) return;
+  const Bitmap& strip = form_->Image1->picture();
+  if (x < 0 || y < 0 || x >= strip.width() || y >= strip.height()) return;
   if (gh > 0) {
     const int n = y / gh;
     if (n >= frameCount()) return;
     selectFrame(n);
   }
-  if (button == Qt::RightButton) PopupMenu2->popup(Image1->mapToGlobal(QPoint(x, y)));
+  if (button == Qt::RightButton) form_->PopupMenu2->popup(form_->Image1->mapToGlobal(QPoint(x, y)));
 }
 
 bool TGifLoader::saveFrame(int index, const std::string& path) {
@@ -262,20 +218,6 @@ void TGifLoader::Saveallframesasbitmapfile1Click() {
   }
 }
 
-bool TGifLoader::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Image1) {
-    if (event->type() == QEvent::MouseMove) {
-      auto* me = static_cast<QMouseEvent*>(event);
-      Image1MouseMove(me->position().toPoint().x(), me->position().toPoint().y());
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-      auto* me = static_cast<QMouseEvent*>(event);
-      Image1MouseUp(me->button(), me->position().toPoint().x(), me->position().toPoint().y());
-      return true;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
-}
-
 void TGifLoader::showEvent(QShowEvent* event) {
   if (QScreen* screen = this->screen()) {
     const QRect avail = screen->availableGeometry();
@@ -285,9 +227,5 @@ void TGifLoader::showEvent(QShowEvent* event) {
 }
 
 void TGifLoader::reject() {}
-
-void TGifLoader::showStrip() { Image1->setPixmap(pixmapOf(Image1Picture)); }
-
-void TGifLoader::showPreview() { Image2->setPixmap(pixmapOf(Image2Picture)); }
 
 }  // namespace quorlen

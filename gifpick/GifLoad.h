@@ -12,19 +12,7 @@
 #include "platform/gif_codec.h"
 #include "platform/qt/window_services.h"
 
-class QAction;
-class QLabel;
-class QMenu;
-class QPushButton;
-class QScrollArea;
-class QWidget;
-
-namespace Ui {
-class GifLoader;
-}
-
 namespace quorlen {
-
 
 // The text shown for a GIF that decodes but holds no frame at all.
 class TGifLoader : public QDialog {
@@ -34,14 +22,15 @@ class TGifLoader : public QDialog {
   explicit TGifLoader(QWidget* parent = nullptr);
   ~TGifLoader() override;
 
-  std::string GifFileName;
+  // Hand-over: the GIF file LoadGifImageClick loads.
+  void setGifFileName(const std::string& path) { GifFileName = path; }
+  // The chosen frame, 0-based; 0 until a release on the strip chooses another.
+  int selectedFrame() const { return SelectedFrame; }
+  // Why the last LoadGifImageClick failed (GifError::None after a load).
+  GifError loadError() const { return LoadError; }
+
   // The decoded GIF: logical screen size and the frames as a viewer shows them (32-bit with
   // alpha, each the whole screen). Empty until LoadGifImageClick.
-  quorlen::GifImage GifImage;
-  int SelectedFrame = 0;
-  // Why the last LoadGifImageClick failed (GifError::None after a load).
-  GifError LoadError = GifError::None;
-
   int frameCount() const { return int(GifImage.frames.size()); }
   const Bitmap& frameBitmap(int i) const { return GifImage.frames.at(std::size_t(i)); }
   int gifWidth() const { return GifImage.width; }
@@ -51,54 +40,42 @@ class TGifLoader : public QDialog {
   int slotWidth() const { return slotWidth_; }
   int slotHeight() const { return slotHeight_; }
 
-  // Controls, by their form names.
-  QLabel* Label1 = nullptr;
-  QScrollArea* ScrollBox1 = nullptr;
-  QLabel* Image1 = nullptr;
-  QLabel* Label2 = nullptr;
-  QLabel* Image2 = nullptr;
-  QPushButton* BitBtn1 = nullptr;
-  QPushButton* LoadGifImage = nullptr;
-  QMenu* PopupMenu2 = nullptr;
-  QAction* Savecurrentframeasbitmapfile1 = nullptr;
-  QAction* Saveallframesasbitmapfile1 = nullptr;
-  // The pictures of Image1 (the strip) and Image2 (the 385 x 68 preview), 24 bits.
-  Bitmap Image1Picture;
-  Bitmap Image2Picture;
-
   // The save dialog's settings; each save handler sets its own title.
   FileDialogRequest saveDialog1() const;
 
+  // Handlers, with the captions of the controls that run them.
   // Loads GifFileName: fills the strip, centres it, selects frame 0 and sets Label1. Returns
   // false (and loads nothing) when the file cannot be decoded or holds no frame; a GIF without
   // frames is also reported with a message. LoadError says which.
-  bool LoadGifImageClick();
+  bool LoadGifImageClick();  // "LoadGif" (hidden)
   // Pointer at (x, y) of the strip.
   void Image1MouseMove(int x, int y);
   // Release of `button` at (x, y) of the strip: selects the frame under it and draws the
   // preview; the right button also opens PopupMenu2. A release outside the strip is ignored.
   void Image1MouseUp(Qt::MouseButton button, int x, int y);
-  void Savecurrentframeasbitmapfile1Click();
-  void Saveallframesasbitmapfile1Click();
+  void Savecurrentframeasbitmapfile1Click();  // "Save current frame as  bitmap file."
+  void Saveallframesasbitmapfile1Click();     // "Save all frames as bitmap file."
 
  public slots:
   // Escape and the window manager's close do nothing: "OK" is the only way out.
   void reject() override;
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
+  void connectControls();
   void selectFrame(int n);
   // Frame i as the strip shows it: over white, in its slot's size.
   Bitmap shownFrame(int i) const;
-  void showStrip();
-  void showPreview();
   bool saveFrame(int index, const std::string& path);
 
-  std::unique_ptr<Ui::GifLoader> form_;
-  QWidget* contents_ = nullptr;
+  struct Form;
+  std::unique_ptr<Form> form_;
+  std::string GifFileName;
+  quorlen::GifImage GifImage;
+  int SelectedFrame = 0;
+  GifError LoadError = GifError::None;
   int slotWidth_ = 0, slotHeight_ = 0;
 };
 

@@ -102,16 +102,21 @@ std::vector<DirEntry> readDirectory(const ByteReader& r, std::uint64_t pos) {
   return entries;
 }
 
-// The icon directory's entries (the type-3 branch of the root), or nothing.
-std::vector<DirEntry> iconDirectory(const ByteReader& r, const Section& rsrc) {
+// The entries of the root's first branch of resource type `type`, or nothing.
+std::vector<DirEntry> typeDirectory(const ByteReader& r, const Section& rsrc, std::uint32_t type) {
   const std::uint64_t root = rsrc.rawPointer;
   const std::uint32_t n = directoryEntryCount(r, root);
   for (std::uint32_t m = 0; m < n; ++m) {
-    const DirEntry type = directoryEntry(r, root, m);
-    if (type.nameOrId != kIconResourceType) continue;
-    return readDirectory(r, root + (type.offset & ~kSubdirectoryBit));
+    const DirEntry entry = directoryEntry(r, root, m);
+    if (entry.nameOrId != type) continue;
+    return readDirectory(r, root + (entry.offset & ~kSubdirectoryBit));
   }
   return {};
+}
+
+// The icon directory's entries (the type-3 branch of the root), or nothing.
+std::vector<DirEntry> iconDirectory(const ByteReader& r, const Section& rsrc) {
+  return typeDirectory(r, rsrc, kIconResourceType);
 }
 
 struct DataEntry {
@@ -238,6 +243,24 @@ void IconResourceScanner::RelocateIconResources() {
 void IconResourceScanner::CheckAll(std::span<const std::uint8_t> file) {
   for (std::size_t j = 0; j < found(); ++j)
     IconRejected[j] = !CheckIconImage(file, IconOffsets[j], IconSizes[j]);
+}
+
+std::vector<ModuleResource> FindModuleResources(std::span<const std::uint8_t> file, std::uint32_t type,
+                                                std::size_t limit) {
+  std::vector<ModuleResource> found;
+  ByteReader r(file);
+  auto pe = locatePeHeader(r, true);
+  if (!pe) return found;
+  const PeLayout layout = readSections(r, *pe);
+  if (!layout.resources) return found;
+  const Section& rsrc = *layout.resources;
+  for (const DirEntry& entry : typeDirectory(r, rsrc, type)) {
+    if (found.size() == limit) break;
+    auto data = firstLanguageData(r, rsrc, entry);
+    auto mapped = data ? mapRva(layout, data->rva) : std::nullopt;
+    if (mapped) found.push_back({entry.nameOrId, *mapped, data->size});
+  }
+  return found;
 }
 
 std::vector<ExecutableIcon> FindExecutableIcons(std::span<const std::uint8_t> file,

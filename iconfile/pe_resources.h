@@ -73,6 +73,20 @@ struct IconResourceScanner {
   bool headersAtLfanew_ = false;
 };
 
+// One resource of a module in its first language: the name-or-id field of its entry in the type's
+// directory (bit 31 set for a name) and where its data lie in the file, the data's address mapped
+// through the section that contains it (the offset is not checked against the file's size).
+struct ModuleResource {
+  std::uint32_t nameOrId = 0;
+  std::uint64_t offset = 0;
+  std::uint32_t size = 0;
+};
+// The resources of type `type` (3 icon images, 14 icon groups, ...) in directory order, at most
+// `limit` of them, walking the headers and the resource tree as ScanIconResources does; those
+// whose data lie in no section are left out. Empty when the module has no resources of the type.
+std::vector<ModuleResource> FindModuleResources(std::span<const std::uint8_t> file, std::uint32_t type,
+                                                std::size_t limit);
+
 // One image block of a module: where it lies in the file.
 struct ExecutableIcon {
   std::uint32_t offset = 0, size = 0;

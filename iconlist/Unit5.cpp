@@ -25,6 +25,7 @@
 #include "messages/messages.h"
 #include "platform/file_io.h"
 #include "platform/icon_loader.h"
+#include "platform/qt/picture_box.h"
 #include "platform/qt/window_services.h"  // ui(): the UI-services seam
 #include "ui_Unit5.h"
 
@@ -68,83 +69,48 @@ void bindButton(QPushButton* button, QAction* action) {
 
 }  // namespace
 
-int TListIcons::GridCols = 2;
-Rect TListIcons::SelFrame{-1, -1, -1, -1};
-int TListIcons::AddCounter = 0;
+// The form's controls and those made in code (the key edit, the timer, the pop-up menu), all
+// reached as form_->Name.
+struct TListIcons::Form : Ui::ListIcons {
+  QLineEdit* Edit1 = nullptr;
+  QTimer* ResizeTimer = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+};
 
-TListIcons::TListIcons(QWidget* parent) : QDialog(parent), ui_(new Ui::ListIcons) {
-  ui_->setupUi(this);
+TListIcons::TListIcons(QWidget* parent) : QDialog(parent), form_(std::make_unique<Form>()) {
+  Form& f = *form_;
+  f.setupUi(this);
   setObjectName("ListIcons");
-
-  ScrollBox1 = ui_->ScrollBox1;
-  Image1 = ui_->Image1;
-  StatusBar1 = ui_->StatusBar1;
-  Panel1 = ui_->Panel1;
-  GroupBox1 = ui_->GroupBox1;
-  ProgressBar1 = ui_->ProgressBar1;
-  BitBtn6 = ui_->BitBtn6;
-  BitBtn3 = ui_->BitBtn3;
-  BitBtn7 = ui_->BitBtn7;
-  MoveToFirst = ui_->MoveToFirst;
-  MoveToPrevious = ui_->MoveToPrevious;
-  MoveToNext = ui_->MoveToNext;
-  MoveToLast = ui_->MoveToLast;
-  AddIcon = ui_->AddIcon;
-  SaveAll = ui_->SaveAll;
-  SaveIcons = ui_->SaveIcons;
-  SaveSelectedIcon = ui_->SaveSelectedIcon;
-  DeleteSelectedIcon = ui_->DeleteSelectedIcon;
+  grid_ = std::make_unique<GridImage>(*f.Image1);
+  // The window opens its pop-up menu itself after the right button's release.
+  f.Image1->setContextMenuPolicy(Qt::PreventContextMenu);
 
   // Keys reach the window through a one-line edit kept outside the visible area.
-  Edit1 = new QLineEdit(this);
-  Edit1->setObjectName("Edit1");
-  Edit1->setGeometry(-200, 0, 121, 21);
-  Edit1->installEventFilter(this);
+  f.Edit1 = new QLineEdit(this);
+  f.Edit1->setObjectName("Edit1");
+  f.Edit1->setGeometry(-200, 0, 121, 21);
+  f.Edit1->installEventFilter(this);
 
-  ResizeTimer = new QTimer(this);
-  ResizeTimer->setObjectName("ResizeTimer");
-  ResizeTimer->setSingleShot(true);
-  ResizeTimer->setInterval(kResizeDelayMs);
-  connect(ResizeTimer, &QTimer::timeout, this, [this] { ResizeTimerTimer(); });
+  f.ResizeTimer = new QTimer(this);
+  f.ResizeTimer->setObjectName("ResizeTimer");
+  f.ResizeTimer->setSingleShot(true);
+  f.ResizeTimer->setInterval(kResizeDelayMs);
 
   OpenDialog1.Filter = kOpenFilter;
   SaveDialog1.Filter = kSaveFilter;
 
-  connect(MoveToFirst, &QAction::triggered, this, [this] { MoveToFirstExecute(); });
-  connect(MoveToPrevious, &QAction::triggered, this, [this] { MoveToPreviousExecute(); });
-  connect(MoveToNext, &QAction::triggered, this, [this] { MoveToNextExecute(); });
-  connect(MoveToLast, &QAction::triggered, this, [this] { MoveToLastExecute(); });
-  connect(AddIcon, &QAction::triggered, this, [this] { AddIconExecute(); });
-  connect(SaveAll, &QAction::triggered, this, [this] { SaveAllExecute(); });
-  connect(SaveIcons, &QAction::triggered, this, [this] { SaveIconsExecute(); });
-  connect(SaveSelectedIcon, &QAction::triggered, this, [this] { SaveSelectedIconExecute(); });
-  connect(DeleteSelectedIcon, &QAction::triggered, this, [this] { DeleteSelectedIconExecute(); });
-
-  bindButton(ui_->BitBtn1, MoveToFirst);
-  bindButton(ui_->BitBtn2, MoveToPrevious);
-  bindButton(ui_->BitBtn4, MoveToNext);
-  bindButton(ui_->BitBtn5, MoveToLast);
-  bindButton(ui_->BitBtn8, AddIcon);
-  bindButton(ui_->BitBtn9, SaveAll);
-  connect(BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(); });
-  connect(BitBtn3, &QPushButton::clicked, this, [this] { done(2); });
-  connect(BitBtn7, &QPushButton::clicked, this, [this] { done(1); });
-
   // The menu items carry their own captions and run the shared actions.
-  PopupMenu1 = new QMenu(this);
-  PopupMenu1->setObjectName("PopupMenu1");
-  PopupMenu1->addAction(SaveSelectedIcon);
-  PopupMenu1->addAction("Save all as one icon file", SaveAll, &QAction::trigger);
-  PopupMenu1->addAction(SaveIcons);
-  PopupMenu1->addSeparator();
-  PopupMenu1->addAction(DeleteSelectedIcon);
-  PopupMenu1->addAction("Add icon", AddIcon, &QAction::trigger);
+  f.PopupMenu1 = new QMenu(this);
+  f.PopupMenu1->setObjectName("PopupMenu1");
+  f.PopupMenu1->addAction(f.SaveSelectedIcon);
+  f.PopupMenu1->addAction("Save all as one icon file", f.SaveAll, &QAction::trigger);
+  f.PopupMenu1->addAction(f.SaveIcons);
+  f.PopupMenu1->addSeparator();
+  f.PopupMenu1->addAction(f.DeleteSelectedIcon);
+  f.PopupMenu1->addAction("Add icon", f.AddIcon, &QAction::trigger);
 
-  Image1->onMouseDown = [this](Qt::MouseButton b, int x, int y) { Image1MouseDown(b, x, y); };
-  Image1->onMouseUp = [this](Qt::MouseButton b, int x, int y) { Image1MouseUp(b, x, y); };
-  Image1->onDblClick = [this] { Image1DblClick(); };
-  Image1->onContextMenu = [this](QPoint global) { PopupMenu1->popup(global); };
-  Image1->onRenderRow = [this](int row) { renderGridRow(row); };
+  connectControls();
+  grid_->onRenderRow = [this](int row) { renderGridRow(row); };
 
   FormCreate();
   ActionList1Update();
@@ -157,7 +123,60 @@ TListIcons::TListIcons(QWidget* parent) : QDialog(parent), ui_(new Ui::ListIcons
 TListIcons::~TListIcons() {
   FormDestroy();
   setDragCursor(false);
-  delete ui_;
+}
+
+void TListIcons::connectControls() {
+  Form& f = *form_;
+  connect(f.ResizeTimer, &QTimer::timeout, this, [this] { ResizeTimerTimer(); });
+  connect(f.MoveToFirst, &QAction::triggered, this, [this] { MoveToFirstExecute(); });
+  connect(f.MoveToPrevious, &QAction::triggered, this, [this] { MoveToPreviousExecute(); });
+  connect(f.MoveToNext, &QAction::triggered, this, [this] { MoveToNextExecute(); });
+  connect(f.MoveToLast, &QAction::triggered, this, [this] { MoveToLastExecute(); });
+  connect(f.AddIcon, &QAction::triggered, this, [this] { AddIconExecute(); });
+  connect(f.SaveAll, &QAction::triggered, this, [this] { SaveAllExecute(); });
+  connect(f.SaveIcons, &QAction::triggered, this, [this] { SaveIconsExecute(); });
+  connect(f.SaveSelectedIcon, &QAction::triggered, this, [this] { SaveSelectedIconExecute(); });
+  connect(f.DeleteSelectedIcon, &QAction::triggered, this, [this] { DeleteSelectedIconExecute(); });
+
+  bindButton(f.BitBtn1, f.MoveToFirst);
+  bindButton(f.BitBtn2, f.MoveToPrevious);
+  bindButton(f.BitBtn4, f.MoveToNext);
+  bindButton(f.BitBtn5, f.MoveToLast);
+  bindButton(f.BitBtn8, f.AddIcon);
+  bindButton(f.BitBtn9, f.SaveAll);
+  connect(f.BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(); });
+  connect(f.BitBtn3, &QPushButton::clicked, this, [this] { done(2); });
+  connect(f.BitBtn7, &QPushButton::clicked, this, [this] { done(1); });
+
+  PictureBox* grid = f.Image1;
+  connect(grid, &PictureBox::mouseDown, this,
+          [this](Qt::MouseButton b, int x, int y) { Image1MouseDown(b, x, y); });
+  connect(grid, &PictureBox::mouseUp, this, [this, grid](Qt::MouseButton b, int x, int y) {
+    // Where the menu opens is taken before the drop may scroll the grid.
+    const QPoint global = grid->mapToGlobal(QPoint(x, y));
+    Image1MouseUp(b, x, y);
+    if (b == Qt::RightButton) form_->PopupMenu1->popup(global);
+  });
+  // The second press of a double-click selects like any press, then the double-click acts.
+  connect(grid, &PictureBox::doubleClicked, this, [this](Qt::MouseButton b, int x, int y) {
+    Image1MouseDown(b, x, y);
+    Image1DblClick();
+  });
+}
+
+void TListIcons::setIconLists(std::vector<std::string> files, std::vector<std::string> descs) {
+  IconFiles = std::move(files);
+  IconDescs = std::move(descs);
+}
+
+void TListIcons::presetOpenDialog1(const std::string& fileName) {
+  OpenDialog1.FileName = fileName;
+  OpenDialog1.Tag = 1;
+}
+
+void TListIcons::presetSaveDialog1(const std::string& fileName) {
+  SaveDialog1.FileName = fileName;
+  SaveDialog1.Tag = 1;
 }
 
 void TListIcons::FormCreate() {
@@ -173,10 +192,10 @@ void TListIcons::resizeEvent(QResizeEvent* event) {
   FormResize();
 }
 
-void TListIcons::FormResize() { ResizeTimer->start(); }
+void TListIcons::FormResize() { form_->ResizeTimer->start(); }
 
 void TListIcons::ResizeTimerTimer() {
-  ResizeTimer->stop();
+  form_->ResizeTimer->stop();
   Edit1KeyDown(Qt::Key_F5);
 }
 
@@ -190,20 +209,20 @@ void TListIcons::BitBtn6Click() {
   // A redraw started while this one lets events through supersedes it.
   const int generation = ++redrawGeneration_;
 
-  ScrollBox1->horizontalScrollBar()->setValue(0);
-  ScrollBox1->verticalScrollBar()->setValue(0);
+  form_->ScrollBox1->horizontalScrollBar()->setValue(0);
+  form_->ScrollBox1->verticalScrollBar()->setValue(0);
   SelFrame = Rect{-1, -1, -1, -1};
 
   // The client area as it is without scroll bars.
-  const QSize client = ScrollBox1->maximumViewportSize();
+  const QSize client = form_->ScrollBox1->maximumViewportSize();
   const int W = client.width();
   const int H = client.height();
   GridCols = icongrid::columnsFor(W);
-  Image1->resetPicture(std::max(GridCols * kCell + 3, W - 24), std::max(H - 24, 0));
+  grid_->resetPicture(std::max(GridCols * kCell + 3, W - 24), std::max(H - 24, 0));
 
   const int total = int(IconFiles.size());
-  ProgressBar1->setRange(0, std::max(total, 1));
-  ProgressBar1->setValue(0);
+  form_->ProgressBar1->setRange(0, std::max(total, 1));
+  form_->ProgressBar1->setValue(0);
   drawnCells_ = 0;
 
   // The count and each path are read afresh on every step: handlers that run while events are
@@ -212,11 +231,11 @@ void TListIcons::BitBtn6Click() {
     // The picture grows even for a cell whose file does not load, so that its selection frame
     // can be seen.
     const int y = icongrid::cellTop(i, GridCols);
-    if (Image1->pictureHeight() < y + kCell) Image1->growPicture(y + kCell);
+    if (grid_->pictureHeight() < y + kCell) grid_->growPicture(y + kCell);
     drawGridCell(i);
     drawnCells_ = i + 1;
 
-    ProgressBar1->setValue(std::min(i, ProgressBar1->maximum()));
+    form_->ProgressBar1->setValue(std::min(i, form_->ProgressBar1->maximum()));
     if (!letEventsThrough() || generation != redrawGeneration_) return;
   }
   // Along an axis without a scroll bar the scroll area centres Image1 (its alignment).
@@ -230,8 +249,8 @@ void TListIcons::drawGridCell(int i) {
   const int y = icongrid::cellTop(i, GridCols);
   const std::string desc = std::size_t(i) < IconDescs.size() ? IconDescs[std::size_t(i)] : std::string();
   const auto size = icongrid::fittedIconSize(icon->width(), icon->height());
-  Image1->drawCell(x, y, icongrid::tagColor(desc), *icon, x + (kCell - size.w) / 2,
-                   y + (kCell - size.h) / 2, size.w, size.h, desc, font());
+  grid_->drawCell(x, y, icongrid::tagColor(desc), *icon, x + (kCell - size.w) / 2,
+                  y + (kCell - size.h) / 2, size.w, size.h, desc, font());
 }
 
 void TListIcons::renderGridRow(int row) {
@@ -259,12 +278,14 @@ void TListIcons::Edit1KeyDown(int Key, Qt::KeyboardModifiers) {
   const int row = SelectedIcon / cols;
   Image1MouseDown(Qt::LeftButton, column * kCell, row * kCell);
   if (!self) return;
-  ScrollBox1->verticalScrollBar()->setValue(row * kCell);
-  ScrollBox1->horizontalScrollBar()->setValue(column * kCell);
+  form_->ScrollBox1->verticalScrollBar()->setValue(row * kCell);
+  form_->ScrollBox1->horizontalScrollBar()->setValue(column * kCell);
   setDragCursor(false);
 }
 
-std::string TListIcons::StatusText() const { return StatusBar1->currentMessage().toStdString(); }
+std::string TListIcons::statusText() const {
+  return form_->StatusBar1->currentMessage().toStdString();
+}
 
 void TListIcons::Image1MouseDown(Qt::MouseButton, int X, int Y) {
   const int count = int(IconFiles.size());
@@ -283,18 +304,18 @@ void TListIcons::Image1MouseDown(Qt::MouseButton, int X, int Y) {
     std::string status = "(";
     status.append(std::to_string(SelectedIcon + 1)).append("/").append(std::to_string(count));
     status.append(")    ").append(desc).append("     Right click to save the icon.");
-    StatusBar1->showMessage(QString::fromStdString(status));
+    form_->StatusBar1->showMessage(QString::fromStdString(status));
     // Inverting the old frame again removes it; then the new one is inverted in.
-    Image1->invertFrame(SelFrame, kSelectionPen);
+    grid_->invertFrame(SelFrame, kSelectionPen);
     const int x = icongrid::cellLeft(SelectedIcon, GridCols);
     const int y = icongrid::cellTop(SelectedIcon, GridCols);
     SelFrame = Rect{x + 4, y + 4, x + 123, y + 123};
-    Image1->invertFrame(SelFrame, kSelectionPen);
+    grid_->invertFrame(SelFrame, kSelectionPen);
   } else {
-    StatusBar1->clearMessage();
+    form_->StatusBar1->clearMessage();
   }
 
-  if (isVisible()) Edit1->setFocus();
+  if (isVisible()) form_->Edit1->setFocus();
   ActionList1Update();
   letEventsThrough();
 }
@@ -352,10 +373,10 @@ void TListIcons::ActionList1Update() {
   const int count = int(IconFiles.size());
   const bool back = count > 1 && SelectedIcon > 0;
   const bool forward = count > 1 && SelectedIcon < count - 1;
-  MoveToFirst->setEnabled(back);
-  MoveToPrevious->setEnabled(back);
-  MoveToNext->setEnabled(forward);
-  MoveToLast->setEnabled(forward);
+  form_->MoveToFirst->setEnabled(back);
+  form_->MoveToPrevious->setEnabled(back);
+  form_->MoveToNext->setEnabled(forward);
+  form_->MoveToLast->setEnabled(forward);
 }
 
 void TListIcons::AddIconExecute() {
@@ -376,8 +397,8 @@ void TListIcons::AddIconExecute() {
 
   char tag = char(64);
   if (!files.empty()) {
-    if (++AddCounter > kMaxTag) AddCounter = 0;
-    tag = char(64 + AddCounter);
+    if (++*AddCounter > kMaxTag) *AddCounter = 0;
+    tag = char(64 + *AddCounter);
   }
 
   const std::size_t added = std::min(files.size(), descs.size());
@@ -514,7 +535,7 @@ void TListIcons::setDragCursor(bool drag) {
 }
 
 bool TListIcons::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+  if (watched == form_->Edit1 && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const int code = key->key();
     Edit1KeyDown(code, key->modifiers());

@@ -7,23 +7,11 @@
 // files in the working folder (IconFiles) and their descriptions (IconDescs). It owns those
 // files: destroying the window deletes every listed file.
 #include <QDialog>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/color.h"
-
-class QAction;
-class QLineEdit;
-class QMenu;
-class QProgressBar;
-class QPushButton;
-class QScrollArea;
-class QStatusBar;
-class QTimer;
-
-namespace Ui {
-class ListIcons;
-}
 
 namespace quorlen {
 
@@ -45,74 +33,66 @@ class TListIcons : public QDialog {
   explicit TListIcons(QWidget* parent = nullptr);
   ~TListIcons() override;
 
-  std::vector<std::string> IconFiles;  // paths of the single-image files, in display order
-  std::vector<std::string> IconDescs;  // description of each image, same order and length
-  int SelectedIcon = 0;                // -1 when the list is empty
-  bool Modified = false;
-  std::string WorkDir;                 // where added files are split to; set by the creator
+  // Hand-over: the single-image files in display order with their descriptions (the window owns
+  // the files from now on and deletes them when it is destroyed), and where added files are
+  // split to.
+  void setIconLists(std::vector<std::string> files, std::vector<std::string> descs);
+  const std::vector<std::string>& iconFiles() const { return IconFiles; }
+  const std::vector<std::string>& iconDescs() const { return IconDescs; }
+  void setWorkDir(const std::string& dir) { WorkDir = dir; }
+  // The selected image; -1 when the list is empty.
+  int selectedIcon() const { return SelectedIcon; }
+  void setSelectedIcon(int index) { SelectedIcon = index; }
+  // The order or content of the lists changed since the last save.
+  bool modified() const { return Modified; }
+  void setModified(bool modified) { Modified = modified; }
 
-  // Shared by every window of this class for the whole run.
-  static int GridCols;
-  static Rect SelFrame;
-  static int AddCounter;
+  // Silent use: AddIconExecute and SaveAllExecute take these file names without showing their
+  // dialogs (the dialogs' Tag 1).
+  void presetOpenDialog1(const std::string& fileName);
+  void presetSaveDialog1(const std::string& fileName);
+  // SaveAllExecute replaces an existing target without asking: for a caller that has already
+  // asked the user (the main window inserting its icon into an existing icon file).
+  void setOverwriteWithoutAsking(bool overwrite) { OverwriteWithoutAsking = overwrite; }
 
-  TFileDialogSettings OpenDialog1;
-  TFileDialogSettings SaveDialog1;
-  // When true, SaveAllExecute replaces an existing target without asking: for a caller that has
-  // already asked the user (the main window inserting its icon into an existing icon file).
-  bool OverwriteWithoutAsking = false;
+  // The number of the last tag letter given to an added file counts on over every list window
+  // of a run: the opener passes its counter, which must outlive the window. Without one the
+  // window counts on its own.
+  void shareAddCounter(int& counter) { AddCounter = &counter; }
+  int addCounter() const { return *AddCounter; }
 
-  // Controls.
-  QScrollArea* ScrollBox1 = nullptr;
-  GridImage* Image1 = nullptr;
-  QStatusBar* StatusBar1 = nullptr;
-  QWidget* Panel1 = nullptr;
-  QWidget* GroupBox1 = nullptr;
-  QProgressBar* ProgressBar1 = nullptr;
-  QPushButton* BitBtn6 = nullptr;  // "Fresh"
-  QPushButton* BitBtn3 = nullptr;  // "Cancel"
-  QPushButton* BitBtn7 = nullptr;  // "OK"
-  QLineEdit* Edit1 = nullptr;
-  QMenu* PopupMenu1 = nullptr;
-  QTimer* ResizeTimer = nullptr;
+  // The grid as drawn last: its number of columns, the selection frame on it and its picture,
+  // which Image1 shows.
+  int gridCols() const { return GridCols; }
+  Rect selFrame() const { return SelFrame; }
+  GridImage& grid() { return *grid_; }
 
-  // ActionList1.
-  QAction* MoveToFirst = nullptr;
-  QAction* MoveToPrevious = nullptr;
-  QAction* MoveToNext = nullptr;
-  QAction* MoveToLast = nullptr;
-  QAction* AddIcon = nullptr;
-  QAction* SaveAll = nullptr;
-  QAction* SaveIcons = nullptr;
-  QAction* SaveSelectedIcon = nullptr;
-  QAction* DeleteSelectedIcon = nullptr;
+  // True while the screen cursor is the drag cursor (between selecting and dropping an image).
+  bool dragCursorShown() const { return dragCursor_; }
+  // The status text shown for the selected image ("" when none).
+  std::string statusText() const;
 
-  // Handlers.
+  // Handlers, with the captions of the controls that run them.
   void FormCreate();
   void FormResize();
   void ResizeTimerTimer();
-  void BitBtn6Click();
+  void BitBtn6Click();  // "Fresh"
   void Edit1KeyDown(int Key, Qt::KeyboardModifiers Shift = Qt::NoModifier);
   void Image1MouseDown(Qt::MouseButton Button, int X, int Y);
   void Image1MouseUp(Qt::MouseButton Button, int X, int Y);
   void Image1DblClick();
-  void MoveToFirstExecute();
-  void MoveToPreviousExecute();
-  void MoveToNextExecute();
-  void MoveToLastExecute();
-  void AddIconExecute();
-  void DeleteSelectedIconExecute();
-  void SaveAllExecute();
-  void SaveIconsExecute();
-  void SaveSelectedIconExecute();
+  void MoveToFirstExecute();         // "First"
+  void MoveToPreviousExecute();      // "Prev"
+  void MoveToNextExecute();          // "Next"
+  void MoveToLastExecute();          // "Last"
+  void AddIconExecute();             // "Add Icon", "Add icon"
+  void DeleteSelectedIconExecute();  // "Delete selected icon"
+  void SaveAllExecute();             // "Save all in one", "Save all as one icon file"
+  void SaveIconsExecute();           // "Save all icons"
+  void SaveSelectedIconExecute();    // "Save selected icon"
   void ActionList1Update();
   void FormClose(int Result);
   void FormDestroy();
-
-  // True while the screen cursor is the drag cursor (between selecting and dropping an image).
-  bool DragCursorShown() const { return dragCursor_; }
-  // The status text shown for the selected image ("" when none).
-  std::string StatusText() const;
 
   void done(int result) override;
   void reject() override;
@@ -122,6 +102,7 @@ class TListIcons : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void connectControls();
   void setDragCursor(bool drag);
   void moveSelectedTo(int target);
   bool letEventsThrough();  // false when the window went away meanwhile
@@ -131,7 +112,23 @@ class TListIcons : public QDialog {
   // Draws the cells of one grid row again, for the picture, which holds a few rows only.
   void renderGridRow(int row);
 
-  Ui::ListIcons* ui_ = nullptr;
+  struct Form;
+  std::unique_ptr<Form> form_;
+  std::unique_ptr<GridImage> grid_;
+
+  std::vector<std::string> IconFiles;  // paths of the single-image files, in display order
+  std::vector<std::string> IconDescs;  // description of each image, same order and length
+  int SelectedIcon = 0;
+  bool Modified = false;
+  std::string WorkDir;
+  int GridCols = 2;               // recomputed at every redraw
+  Rect SelFrame{-1, -1, -1, -1};  // the selection frame last drawn; reset at every redraw
+  int ownAddCounter_ = 0;
+  int* AddCounter = &ownAddCounter_;
+  TFileDialogSettings OpenDialog1;
+  TFileDialogSettings SaveDialog1;
+  bool OverwriteWithoutAsking = false;
+
   bool dragCursor_ = false;
   int redrawGeneration_ = 0;
   int drawnCells_ = 0;  // cells the latest redraw has drawn

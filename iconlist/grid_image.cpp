@@ -2,13 +2,12 @@
 
 #include <QFontMetrics>
 #include <QImage>
-#include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 
 #include "iconlist/icon_grid.h"
 #include "platform/draw.h"
+#include "platform/qt/picture_box.h"
 
 namespace quorlen {
 namespace {
@@ -34,11 +33,11 @@ Bitmap whiteStrip(int w) {
 
 }  // namespace
 
-GridImage::GridImage(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  // The window opens its pop-up menu itself after the right button's release.
-  setContextMenuPolicy(Qt::PreventContextMenu);
+GridImage::GridImage(PictureBox& box) : box_(box) {
+  box_.setRenderer([this](QPainter& painter, const QRect& exposed) { paint(painter, exposed); });
 }
+
+GridImage::~GridImage() { box_.setRenderer({}); }
 
 void GridImage::setMaxLiveRows(int rows) {
   maxLiveRows_ = std::max(rows, 2);
@@ -56,8 +55,8 @@ void GridImage::resetPicture(int w, int h) {
   const std::size_t rows = std::size_t((height_ + kCell - 1) / kCell);
   strips_.resize(rows);
   where_.resize(rows);
-  resize(width_, height_);
-  update();
+  box_.resize(width_, height_);
+  box_.update();
 }
 
 void GridImage::growPicture(int h) {
@@ -69,7 +68,7 @@ void GridImage::growPicture(int h) {
   }
   const int old = height_;
   height_ = h;
-  resize(width_, height_);
+  box_.resize(width_, height_);
   updatePictureRect(0, old, width_, h - old);
 }
 
@@ -107,7 +106,7 @@ Bitmap* GridImage::stripAt(int y) {
   return &strips_[r];
 }
 
-void GridImage::updatePictureRect(int x, int y, int w, int h) { update(QRect(x, y, w, h)); }
+void GridImage::updatePictureRect(int x, int y, int w, int h) { box_.update(QRect(x, y, w, h)); }
 
 void GridImage::drawCell(int x, int y, Color frame, const Icon& icon, int ix, int iy, int w,
                          int h, const std::string& label, const QFont& font) {
@@ -161,11 +160,9 @@ Color GridImage::pixel(int x, int y) {
   return strip->pixel(x, y % kCell);
 }
 
-void GridImage::paintEvent(QPaintEvent* event) {
-  QPainter p(this);
-  const QRect area = event->rect();
+void GridImage::paint(QPainter& p, const QRect& area) {
   // Anything outside the picture (never normally exposed) stays white.
-  p.fillRect(area.intersected(QRect(width_, 0, std::max(0, width() - width_), height())),
+  p.fillRect(area.intersected(QRect(width_, 0, std::max(0, box_.width() - width_), box_.height())),
              Qt::white);
   const int firstRow = std::max(0, area.top() / kCell);
   const int lastRow = std::min(int(strips_.size()) - 1, area.bottom() / kCell);
@@ -180,25 +177,6 @@ void GridImage::paintEvent(QPaintEvent* event) {
     if (target.isEmpty()) continue;
     p.drawImage(target, view, target.translated(0, -y));
   }
-}
-
-void GridImage::mousePressEvent(QMouseEvent* event) {
-  const QPoint pos = event->position().toPoint();
-  if (onMouseDown) onMouseDown(event->button(), pos.x(), pos.y());
-}
-
-void GridImage::mouseReleaseEvent(QMouseEvent* event) {
-  const QPoint pos = event->position().toPoint();
-  const QPoint global = event->globalPosition().toPoint();
-  const auto button = event->button();
-  if (onMouseUp) onMouseUp(button, pos.x(), pos.y());
-  if (button == Qt::RightButton && onContextMenu) onContextMenu(global);
-}
-
-void GridImage::mouseDoubleClickEvent(QMouseEvent* event) {
-  // The second press of a double-click selects like any press, then the double-click acts.
-  mousePressEvent(event);
-  if (onDblClick) onDblClick();
 }
 
 }  // namespace quorlen

@@ -1,5 +1,5 @@
 #pragma once
-// GridImage: the picture of the icon grid and the widget that shows it.
+// GridImage: the picture of the icon grid, shown by the window's picture box.
 //
 // The picture is kept as strips of one cell row (128 pixels high, 32-bit) so that lists of
 // thousands of images need no single huge bitmap; every cell operation touches one strip. Only
@@ -8,7 +8,6 @@
 // (painted, drawn on or read), so a file of tens of thousands of images does not hold gigabytes
 // of picture. The inverted frames are remembered and put back on a strip drawn again.
 #include <QFont>
-#include <QWidget>
 #include <functional>
 #include <list>
 #include <string>
@@ -18,17 +17,21 @@
 #include "platform/color.h"
 #include "platform/icon.h"
 
+class QPainter;
+class QRect;
+
 namespace quorlen {
 
-class GridImage : public QWidget {
-  Q_OBJECT
- public:
-  explicit GridImage(QWidget* parent = nullptr);
+class PictureBox;
 
-  // Handlers the owning window installs; coordinates are picture coordinates.
-  std::function<void(Qt::MouseButton, int, int)> onMouseDown, onMouseUp;
-  std::function<void()> onDblClick;
-  std::function<void(QPoint)> onContextMenu;  // after the right button's release, global position
+class GridImage {
+ public:
+  // Shows the picture in `box`, which paints through it and takes its size; the box outlives it.
+  explicit GridImage(PictureBox& box);
+  ~GridImage();
+  GridImage(const GridImage&) = delete;
+  GridImage& operator=(const GridImage&) = delete;
+
   // Draws the cells of row `row` again (with drawCell) on its strip, made white anew.
   std::function<void(int row)> onRenderRow;
 
@@ -37,9 +40,9 @@ class GridImage : public QWidget {
   int maxLiveRows() const { return maxLiveRows_; }
   int liveRows() const { return int(lru_.size()); }
 
-  // A white picture of w x h pixels; the widget takes the same size.
+  // A white picture of w x h pixels; the box takes the same size.
   void resetPicture(int w, int h);
-  // Makes the picture (and the widget) h high when it is lower; the new area is white.
+  // Makes the picture (and the box) h high when it is lower; the new area is white.
   void growPicture(int h);
   int pictureWidth() const { return width_; }
   int pictureHeight() const { return height_; }
@@ -56,18 +59,15 @@ class GridImage : public QWidget {
   // dropped.
   Color pixel(int x, int y);
 
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-
  private:
+  // Paints the exposed rectangle of the box: the strips inside it, white beyond the picture.
+  void paint(QPainter& painter, const QRect& exposed);
   // The strip of picture row y, drawn again first when it was dropped; null outside the picture.
   Bitmap* stripAt(int y);
   void dropLeastRecentlyUsed(std::size_t keep);
   void updatePictureRect(int x, int y, int w, int h);
 
+  PictureBox& box_;
   int width_ = 0, height_ = 0;
   int maxLiveRows_ = 64;
   std::vector<Bitmap> strips_;                     // an empty bitmap for a dropped row

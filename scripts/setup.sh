@@ -13,6 +13,7 @@ packages=(
   libimage-exiftool-perl libjpeg-turbo-progs pngquant
   desktop-file-utils appstream
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
+  gdk-pixbuf-tests libgdk-pixbuf2.0-bin nsis-common libglib2.0-bin shared-mime-info
   fonts-dejavu-core fonts-liberation
 )
 

@@ -16,11 +16,10 @@
 #include "editor/depth.h"
 #include "editor/preview.h"
 #include "editor/size_page.h"
-#include "editor/window/picture_box.h"
 #include "editor/window/shape_item_delegate.h"
-#include "editor/window/zoom_view.h"
 #include "messages/messages.h"
 #include "platform/bmp_codec.h"
+#include "platform/qt/picture_box.h"
 #include "platform/qt/qimage_view.h"
 #include "platform/qt/window_services.h"  // ui(); the seam header itself is named like a form header
 #include "ui_Unit4.h"
@@ -38,11 +37,9 @@ const char* const kFillHint =
 
 // The swatch pictures in the order of the strip: Image5, Image9, ImageTrans1, Image10, Image12,
 // Image11.
-const char* const kSwatchFiles[6] = {":/editor/texture1.png",      ":/editor/texture2.png",
+const char* const kSwatchFiles[6] = {":/editor/texture1.png",       ":/editor/texture2.png",
                                      ":/editor/tint_checker32.png", ":/editor/tint_checker16.png",
                                      ":/editor/grey_checker16.png", ":/editor/grey_checker32.png"};
-const char* const kSwatchNames[6] = {"Image5", "Image9", "ImageTrans1", "Image10", "Image12",
-                                     "Image11"};
 constexpr int kImage12 = 4;
 
 QColor ToQColor(Color c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
@@ -56,6 +53,19 @@ struct FlagGuard {
 
 }  // namespace
 
+// The form's controls and those made in code (the Undo and Redo actions, the resize timer), all
+// reached as form_->Name.
+struct TIconEditor::Form : Ui::IconEditor {
+  QAction* MyUndo = nullptr;
+  QAction* MyRedo = nullptr;
+  QTimer* ResizeTimer = nullptr;
+
+  // The background swatches in the order of the strip.
+  std::array<PictureBox*, 6> swatches() const {
+    return {Image5, Image9, ImageTrans1, Image10, Image12, Image11};
+  }
+};
+
 const QCursor& TIconEditor::crGetC() {
   InitEditorResources();
   static const QCursor cursor(QPixmap(":/editor/cursor_getc.png"), 2, 29);
@@ -68,7 +78,7 @@ const QCursor& TIconEditor::crFillC() {
   return cursor;
 }
 
-TIconEditor::TIconEditor(QWidget* parent) : QDialog(parent), form_(new Ui::IconEditor) {
+TIconEditor::TIconEditor(QWidget* parent) : QDialog(parent), form_(std::make_unique<Form>()) {
   InitEditorResources();
   form_->setupUi(this);
   auto& f = *form_;
@@ -79,25 +89,25 @@ TIconEditor::TIconEditor(QWidget* parent) : QDialog(parent), form_(new Ui::IconE
   setFont(font);
 
   // Undo and Redo act through two actions with their shortcuts; the buttons show them.
-  MyUndo = new QAction("Undo", this);
-  MyUndo->setObjectName("MyUndo");
-  MyUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  MyUndo->setToolTip("Ctrl + Z  Undo");
-  MyUndo->setEnabled(false);
-  MyRedo = new QAction("Redo", this);
-  MyRedo->setObjectName("MyRedo");
-  MyRedo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
-  MyRedo->setToolTip("Ctrl + Y  Redo");
-  MyRedo->setEnabled(false);
-  addAction(MyUndo);
-  addAction(MyRedo);
-  f.SpeedButton6->setDefaultAction(MyUndo);
-  f.SpeedButton7->setDefaultAction(MyRedo);
+  f.MyUndo = new QAction("Undo", this);
+  f.MyUndo->setObjectName("MyUndo");
+  f.MyUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  f.MyUndo->setToolTip("Ctrl + Z  Undo");
+  f.MyUndo->setEnabled(false);
+  f.MyRedo = new QAction("Redo", this);
+  f.MyRedo->setObjectName("MyRedo");
+  f.MyRedo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+  f.MyRedo->setToolTip("Ctrl + Y  Redo");
+  f.MyRedo->setEnabled(false);
+  addAction(f.MyUndo);
+  addAction(f.MyRedo);
+  f.SpeedButton6->setDefaultAction(f.MyUndo);
+  f.SpeedButton7->setDefaultAction(f.MyRedo);
 
-  ResizeTimer = new QTimer(this);
-  ResizeTimer->setObjectName("ResizeTimer");
-  ResizeTimer->setSingleShot(true);
-  ResizeTimer->setInterval(700);
+  f.ResizeTimer = new QTimer(this);
+  f.ResizeTimer->setObjectName("ResizeTimer");
+  f.ResizeTimer->setSingleShot(true);
+  f.ResizeTimer->setInterval(700);
 
   f.TrackBar2->setInvertedAppearance(true);  // 0 at the top, like the picture's rows
   f.TrackBar2->setInvertedControls(true);
@@ -132,27 +142,28 @@ TIconEditor::TIconEditor(QWidget* parent) : QDialog(parent), form_(new Ui::IconE
   f.GroupBox6->setVisible(false);
   f.GroupBox6->setEnabled(false);
   f.Shape1->setDottedOutline(QColor(128, 0, 0));
-  f.Image8->setPicture(QImage(":/editor/picker.png"));
-  f.Image13->setPicture(QImage(":/editor/picker_small.png"));
-  f.Image14->setPicture(QImage(":/editor/picker_small.png"));
-  f.Image7->setRenderer([this](const QRect& r) {
-    return toOpaqueQImage(RenderZoomedView({r.left(), r.top(), r.right() + 1, r.bottom() + 1}));
+  f.Image8->setImage(QImage(":/editor/picker.png"));
+  f.Image13->setImage(QImage(":/editor/picker_small.png"));
+  f.Image14->setImage(QImage(":/editor/picker_small.png"));
+  f.Image7->setRenderer([this](QPainter& painter, const QRect& r) {
+    painter.drawImage(
+        r.topLeft(),
+        toOpaqueQImage(RenderZoomedView({r.left(), r.top(), r.right() + 1, r.bottom() + 1})));
   });
 
   loadSwatches();
   BackgroundTile = swatches_[kImage12];
   image12_ = swatches_[kImage12];
-  showBitmap(f.TransImage, BackgroundTile);
+  f.TransImage->setPicture(BackgroundTile);
   f.TransImage->setStretch(true);
-  shape44_ = Bitmap(16, 16, PixelFormat::Pf24);
-  image4_ = Bitmap(kMagnifierSide, kMagnifierSide, PixelFormat::Pf24);
-  showBitmap(f.Image4, image4_);
+  f.Shape44->setPicture(Bitmap(16, 16, PixelFormat::Pf24));
+  f.Image4->setPicture(Bitmap(kMagnifierSide, kMagnifierSide, PixelFormat::Pf24));
   setKeyColor(0);
   setAlphaColors(kAlphaDefaultBackground, kAlphaDefaultShadow);
   tbColorAlphaChange();
 
   connectControls();
-  SetActivePage(TabSheet1);
+  setActivePage(TabSheet1);
 }
 
 TIconEditor::~TIconEditor() {
@@ -160,23 +171,21 @@ TIconEditor::~TIconEditor() {
 }
 
 void TIconEditor::loadSwatches() {
+  const auto boxes = form_->swatches();
   for (int i = 0; i < 6; ++i) {
     swatches_[i] = fromQImage(QImage(kSwatchFiles[i]), PixelFormat::Pf24);
-    auto* box = findChild<PictureBox*>(kSwatchNames[i]);
-    showBitmap(box, swatches_[i]);
-    box->setStretch(true);
+    boxes[i]->setPicture(swatches_[i]);
+    boxes[i]->setStretch(true);
   }
 }
 
 void TIconEditor::connectControls() {
   auto& f = *form_;
-  connect(MyUndo, &QAction::triggered, this, [this] { MyUndoExecute(); });
-  connect(MyRedo, &QAction::triggered, this, [this] { MyRedoExecute(); });
-  connect(ResizeTimer, &QTimer::timeout, this, [this] { ResizeTimerTimer(); });
-  for (const char* name : kSwatchNames) {
-    auto* box = findChild<PictureBox*>(name);
+  connect(f.MyUndo, &QAction::triggered, this, [this] { MyUndoExecute(); });
+  connect(f.MyRedo, &QAction::triggered, this, [this] { MyRedoExecute(); });
+  connect(f.ResizeTimer, &QTimer::timeout, this, [this] { ResizeTimerTimer(); });
+  for (PictureBox* box : f.swatches())
     connect(box, &PictureBox::clicked, this, [this, box] { ImageTrans1Click(box); });
-  }
 
   // Size page.
   connect(f.TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
@@ -188,8 +197,10 @@ void TIconEditor::connectControls() {
   connect(f.cbRemoveTrans, &QCheckBox::toggled, this, [this] { cbRemoveTransClick(); });
   connect(f.ComboBox1, &QComboBox::activated, this, [this](int i) { ComboBox1Change(i); });
   connect(f.Image1, &PictureBox::doubleClicked, this, [this] { Image1DblClick(); });
-  connect(f.Image1, &PictureBox::mouseDown, this, [this](int, int x, int y) { Image1MouseDown(x, y); });
-  connect(f.Image1, &PictureBox::mouseUp, this, [this](int, int x, int y) { Image1MouseUp(x, y); });
+  connect(f.Image1, &PictureBox::mouseDown, this,
+          [this](Qt::MouseButton, int x, int y) { Image1MouseDown(x, y); });
+  connect(f.Image1, &PictureBox::mouseUp, this,
+          [this](Qt::MouseButton, int x, int y) { Image1MouseUp(x, y); });
   connect(f.Shape2, &PictureBox::mouseUp, this, [this] { Label2MouseUp(); });
   connect(f.InitImages, &QPushButton::clicked, this, [this] { InitImagesClick(); });
   connect(f.BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
@@ -197,13 +208,16 @@ void TIconEditor::connectControls() {
   // Transparency page.
   connect(f.CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
   connect(f.Image2, &PictureBox::mouseMove, this, [this](int x, int y) { Image2MouseMove(x, y); });
-  connect(f.Image2, &PictureBox::mouseUp, this, [this](int, int x, int y) { Image2MouseUp(x, y); });
+  connect(f.Image2, &PictureBox::mouseUp, this,
+          [this](Qt::MouseButton, int x, int y) { Image2MouseUp(x, y); });
   connect(f.TrackBar5, &QSlider::valueChanged, this, [this] { TrackBar5Change(); });
   connect(f.SBTransAdd, &QToolButton::clicked, this, [this] { SBTransAddClick(); });
   connect(f.SBTransRemove, &QToolButton::clicked, this, [this] { SBTransRemoveClick(); });
-  connect(f.Image3, &PictureBox::mouseDown, this, [this](int, int x, int y) { Image3MouseDown(x, y); });
+  connect(f.Image3, &PictureBox::mouseDown, this,
+          [this](Qt::MouseButton, int x, int y) { Image3MouseDown(x, y); });
   connect(f.Image3, &PictureBox::mouseMove, this, [this](int x, int y) { Image3MouseMove(x, y); });
-  connect(f.Image3, &PictureBox::mouseUp, this, [this](int, int x, int y) { Image3MouseUp(x, y); });
+  connect(f.Image3, &PictureBox::mouseUp, this,
+          [this](Qt::MouseButton, int x, int y) { Image3MouseUp(x, y); });
   connect(f.BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
   connect(f.BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
 
@@ -219,9 +233,14 @@ void TIconEditor::connectControls() {
   connect(f.SBFill1, &QToolButton::clicked, this, [this] { SBFill1Click(); });
   connect(f.SBPen, &QToolButton::clicked, this, [this] { SBPenClick(); });
   connect(f.TBAllowance, &QSlider::valueChanged, this, [this] { TBAllowanceChange(); });
-  connect(f.Image7, &ZoomView::mouseDown, this, [this](int, int x, int y) { Image7MouseDown(x, y); });
-  connect(f.Image7, &ZoomView::mouseMove, this, [this](int x, int y) { Image7MouseMove(x, y); });
-  connect(f.Image7, &ZoomView::mouseUp, this, [this](int, int x, int y) { Image7MouseUp(x, y); });
+  connect(f.Image7, &PictureBox::mouseDown, this,
+          [this](Qt::MouseButton, int x, int y) { Image7MouseDown(x, y); });
+  connect(f.Image7, &PictureBox::mouseMove, this, [this](int x, int y) { Image7MouseMove(x, y); });
+  connect(f.Image7, &PictureBox::mouseUp, this,
+          [this](Qt::MouseButton, int x, int y) { Image7MouseUp(x, y); });
+  // The second press of a double-click paints like any press.
+  connect(f.Image7, &PictureBox::doubleClicked, this,
+          [this](Qt::MouseButton, int x, int y) { Image7MouseDown(x, y); });
   connect(f.Shape44, &PictureBox::mouseUp, this, [this] { Shape44MouseUp(); });
   connect(f.Image8, &PictureBox::mouseDown, this, [this] { Image8MouseDown(); });
   connect(f.Image8, &PictureBox::mouseMove, this, [this] { Image8MouseMove(); });
@@ -249,7 +268,7 @@ void TIconEditor::connectControls() {
 
 // The frame: pages, swatches, keyboard cursor, undo.
 
-void TIconEditor::SetActivePage(Page page) {
+void TIconEditor::setActivePage(Page page) {
   form_->PageControl1->setCurrentIndex(int(page) - 1);
   switch (page) {
     case TabSheet1: TabSheet1Show(); break;
@@ -259,18 +278,19 @@ void TIconEditor::SetActivePage(Page page) {
   }
 }
 
-TIconEditor::Page TIconEditor::ActivePage() const {
+TIconEditor::Page TIconEditor::activePage() const {
   return Page(form_->PageControl1->currentIndex() + 1);
 }
 
-void TIconEditor::SetSrcFileName(const std::string& name) { undo_.SetPrefix(name); }
+void TIconEditor::setSrcFileName(const std::string& name) { undo_.SetPrefix(name); }
 
-void TIconEditor::SetStatus(const QString& text) { form_->StatusBar1->setText(text); }
-QString TIconEditor::StatusText() const { return form_->StatusBar1->text(); }
+void TIconEditor::setStatus(const QString& text) { form_->StatusBar1->setText(text); }
+QString TIconEditor::statusText() const { return form_->StatusBar1->text(); }
 
-void TIconEditor::showBitmap(PictureBox* box, const Bitmap& bmp) {
-  box->setPicture(bmp.empty() ? QImage() : toOpaqueQImage(bmp));
-}
+const Bitmap& TIconEditor::resultView() const { return form_->Image3->picture(); }
+const Bitmap& TIconEditor::magnifierView() const { return form_->Image4->picture(); }
+const Bitmap& TIconEditor::depthPreview() const { return form_->Image6->picture(); }
+const Bitmap& TIconEditor::brushSwatch() const { return form_->Shape44->picture(); }
 
 void TIconEditor::focusIVfocus() { form_->IVfocus->setFocus(); }
 
@@ -300,28 +320,29 @@ void TIconEditor::showEvent(QShowEvent* event) {
     centred_ = true;
   }
   // The pages are laid out now; place what depends on their sizes.
-  if (ActivePage() == TabSheet1) TabSheet1Show();
-  if (ActivePage() == TabSheet3) TabSheet3Show();
+  if (activePage() == TabSheet1) TabSheet1Show();
+  if (activePage() == TabSheet3) TabSheet3Show();
 }
 
 void TIconEditor::FormResize() {
-  if (ActivePage() == TabSheet4) ResizeTimer->start();
+  if (activePage() == TabSheet4) form_->ResizeTimer->start();
 }
 
 void TIconEditor::ResizeTimerTimer() {
-  ResizeTimer->stop();
+  form_->ResizeTimer->stop();
   ComboBox3Change();
 }
 
 void TIconEditor::ImageTrans1Click(QObject* swatch) {
+  const auto boxes = form_->swatches();
   for (int i = 0; i < 6; ++i) {
-    if (swatch && swatch->objectName() == kSwatchNames[i]) {
+    if (swatch && swatch == boxes[i]) {
       BackgroundTile = swatches_[i];
-      showBitmap(form_->TransImage, BackgroundTile);
+      form_->TransImage->setPicture(BackgroundTile);
       break;
     }
   }
-  switch (ActivePage()) {
+  switch (activePage()) {
     case TabSheet4: DrawZoomedIcon(); break;
     case TabSheet3: ComboBox2Change(); break;
     case TabSheet2: ApplyTransparency(); break;
@@ -348,16 +369,16 @@ void TIconEditor::IVfocusKeyDown(int key) {
 }
 
 void TIconEditor::MyUndoExecute() {
-  if (ActivePage() == TabSheet4) UndoStep();
+  if (activePage() == TabSheet4) UndoStep();
 }
 
 void TIconEditor::MyRedoExecute() {
-  if (ActivePage() == TabSheet4) RedoStep();
+  if (activePage() == TabSheet4) RedoStep();
 }
 
 void TIconEditor::syncUndoActions() {
-  MyUndo->setEnabled(undo_.UndoEnabled());
-  MyRedo->setEnabled(undo_.RedoEnabled());
+  form_->MyUndo->setEnabled(undo_.UndoEnabled());
+  form_->MyRedo->setEnabled(undo_.RedoEnabled());
 }
 
 void TIconEditor::PushUndo() {
@@ -445,7 +466,7 @@ bool TIconEditor::eventFilter(QObject* watched, QEvent* event) {
 void TIconEditor::TabSheet1Show() {
   auto& f = *form_;
   setWindowTitle("Adjust Icon Size");
-  SetStatus("Adjust Icon Size");
+  setStatus("Adjust Icon Size");
   const int left = (f.Panel6->width() - 256) / 2 + f.TrackBar2->width() + 5;
   const int top = (f.Panel6->height() - 256) / 2 + f.TrackBar1->height() + 5;
   f.Image1->move(left, top);
@@ -458,8 +479,8 @@ void TIconEditor::TabSheet1Show() {
 void TIconEditor::InitImagesClick() {
   auto& f = *form_;
   if (!HasAlpha) {
-    BmpResult read = readBmpFile(SrcFileName());
-    if (!read.bitmap) throw std::runtime_error(messages::cannotOpenFile(SrcFileName()));
+    BmpResult read = readBmpFile(srcFileName());
+    if (!read.bitmap) throw std::runtime_error(messages::cannotOpenFile(srcFileName()));
     SrcBmp = std::move(*read.bitmap);
     // The pages work on 24- and 32-bit pixels; a palette or 16-bit file is widened first.
     if (SrcBmp.format() != PixelFormat::Pf24 && SrcBmp.format() != PixelFormat::Pf32)
@@ -488,17 +509,18 @@ void TIconEditor::ShowSizePreview() {
   f.Lim1width->setText(QString("Width: %1").arg(W));
   f.Lim1height->setText(QString("Height: %1").arg(H));
   f.Image1->resize(W, H);
-  f.Shape2->setColor(ToQColor(CanvasColor));
+  f.Shape2->setColor(CanvasColor);
   f.BitBtn1->setEnabled(SizeAllowsNext(W, H));
+  Bitmap& preview = f.Image1->picture();
   if (SrcBmp.empty() || W <= 0 || H <= 0) {
-    image1_ = Bitmap();
+    preview = Bitmap();
   } else {
     ComposeSource(SrcBmp, SrcMaskBmp, CanvasColor, SrcViewBmp);
     SizeChoice choice{W, H, f.cbStretch->isChecked(), f.cbSmooth->isChecked(), PanX, PanY,
                       f.cbKeepProportions->isChecked()};
-    RenderSizePreview(SrcViewBmp, choice, CanvasColor, image1_);
+    RenderSizePreview(SrcViewBmp, choice, CanvasColor, preview);
   }
-  showBitmap(f.Image1, image1_);
+  f.Image1->refresh();
 }
 
 void TIconEditor::TrackBar1Change() {
@@ -579,45 +601,47 @@ void TIconEditor::BitBtn1Click() {
   MakeWorkingImages(SrcBmp, SrcMaskBmp, SrcViewBmp, choice, XorBmp, AndBmp);
   if (HasAlpha) {
     BitBtn7Tag = 1;
-    SetActivePage(TabSheet4);
+    setActivePage(TabSheet4);
     DrawZoomedIcon();
     return;
   }
   // The transparency page starts from a fixed copy of the working colour image.
-  CopyBitmap(image2_, XorBmp);
+  CopyBitmap(f.Image2->picture(), XorBmp);
   f.Image2->resize(W, H);
   f.Image2->move(f.Shape3->x() + (f.Shape3->width() - W) / 2,
                  f.Shape3->y() + (f.Shape3->height() - H) / 2);
-  showBitmap(f.Image2, image2_);
+  f.Image2->refresh();
   TransRegionBmp = MakeMask(W, H, 0);
   ApplyTransparency();
-  SetActivePage(TabSheet2);
+  setActivePage(TabSheet2);
 }
 
 // Transparency page.
 
 void TIconEditor::TabSheet2Show() {
   setWindowTitle("Select Transparent Color");
-  SetStatus("Select transparent color.");
+  setStatus("Select transparent color.");
 }
 
 void TIconEditor::setKeyColor(Color c) {
   transKey_ = c;
-  form_->Shape1->setColor(ToQColor(c));
+  form_->Shape1->setColor(c);
 }
 
 void TIconEditor::ApplyTransparency() {
   auto& f = *form_;
-  image3_ = Bitmap(f.Image3->width(), f.Image3->height(), PixelFormat::Pf24);
-  if (!image2_.empty()) {
+  const Bitmap& source = f.Image2->picture();
+  Bitmap& view = f.Image3->picture();
+  view = Bitmap(f.Image3->width(), f.Image3->height(), PixelFormat::Pf24);
+  if (!source.empty()) {
     const TransparencyChoice choice{f.CheckBox1->isChecked(), transKey_, f.TrackBar5->value()};
-    quorlen::ApplyTransparency(image2_, TransRegionBmp, choice, XorBmp, AndBmp);
-    RenderTransparencyView(image3_, BackgroundTile, XorBmp, AndBmp);
+    quorlen::ApplyTransparency(source, TransRegionBmp, choice, XorBmp, AndBmp);
+    RenderTransparencyView(view, BackgroundTile, XorBmp, AndBmp);
   } else {
-    TileBackground(image3_, BackgroundTile);
+    TileBackground(view, BackgroundTile);
   }
   outline3_.reset();
-  showBitmap(f.Image3, image3_);
+  f.Image3->refresh();
 }
 
 void TIconEditor::CheckBox1Click() {
@@ -627,7 +651,8 @@ void TIconEditor::CheckBox1Click() {
   f.Label9->setEnabled(on);
   f.TrackBar5->setEnabled(on);
   if (on) {
-    setKeyColor(image2_.empty() ? 0 : image2_.pixel(0, 0));
+    const Bitmap& source = f.Image2->picture();
+    setKeyColor(source.empty() ? 0 : source.pixel(0, 0));
     f.Image2->setCursor(crGetC());
     picking2_ = true;
     Label9Click();
@@ -649,11 +674,12 @@ void TIconEditor::Image2MouseMove(int x, int y) {
     pal.setColor(QPalette::WindowText, ToQColor(ui().screenPixel(ui().pointerPosition())));
     f.Label9->setPalette(pal);
   }
-  if (image2_.empty()) return;
-  const Point m = MagnifierPoint(x, y, image2_.width(), image2_.height(), f.TrackBar1->value(),
+  const Bitmap& source = f.Image2->picture();
+  if (source.empty()) return;
+  const Point m = MagnifierPoint(x, y, source.width(), source.height(), f.TrackBar1->value(),
                                  f.TrackBar2->value());
-  RenderMagnifier(image2_, m.x, m.y, image4_);
-  showBitmap(f.Image4, image4_);
+  RenderMagnifier(source, m.x, m.y, f.Image4->picture());
+  f.Image4->refresh();
 }
 
 void TIconEditor::Image2MouseUp(int, int) {
@@ -668,7 +694,7 @@ void TIconEditor::SBTransAddClick() {
   f.Image3->setCursor(Qt::CrossCursor);
   focusIVfocus();
   f.SBTransAdd->setChecked(true);
-  SetStatus(kDotHint);
+  setStatus(kDotHint);
   ui().setPointerPosition(globalOf(f.Image3, f.Image3->width() / 2, f.Image3->height() / 2));
 }
 
@@ -677,7 +703,7 @@ void TIconEditor::SBTransRemoveClick() {
   f.Image3->setCursor(Qt::CrossCursor);
   focusIVfocus();
   f.SBTransRemove->setChecked(true);
-  SetStatus(kDotHint);
+  setStatus(kDotHint);
   ui().setPointerPosition(globalOf(f.Image3, f.Image3->width() / 2, f.Image3->height() / 2));
 }
 
@@ -699,7 +725,9 @@ void TIconEditor::paintRegionBlock(int x, int y) {
   else
     return;
   if (TransRegionBmp.empty()) return;
-  const Point off = CentredOffset(image3_.width(), image3_.height(), image2_.width(), image2_.height());
+  const Bitmap& view = f.Image3->picture();
+  const Bitmap& source = f.Image2->picture();
+  const Point off = CentredOffset(view.width(), view.height(), source.width(), source.height());
   PaintBrushShape(TransRegionBmp, x - off.x, y - off.y, f.TBTransSize->value(), transShape(),
                   std::uint8_t(value));
 }
@@ -720,17 +748,19 @@ void TIconEditor::Image3MouseMove(int x, int y) {
       ApplyTransparency();
     } else {
       const int s = f.TBTransSize->value();
-      if (outline3_) InvertBrushShape(image3_, outline3_->x, outline3_->y, s, transShape());
+      Bitmap& view = f.Image3->picture();
+      if (outline3_) InvertBrushShape(view, outline3_->x, outline3_->y, s, transShape());
       outline3_ = Point{x, y};
-      InvertBrushShape(image3_, x, y, s, transShape());
-      showBitmap(f.Image3, image3_);
+      InvertBrushShape(view, x, y, s, transShape());
+      f.Image3->refresh();
     }
   }
-  if (image2_.empty()) return;
-  const Point m = MagnifierPoint(x, y, image2_.width(), image2_.height(), f.TrackBar1->value(),
+  const Bitmap& source = f.Image2->picture();
+  if (source.empty()) return;
+  const Point m = MagnifierPoint(x, y, source.width(), source.height(), f.TrackBar1->value(),
                                  f.TrackBar2->value());
-  RenderMagnifier(image3_, m.x, m.y, image4_);
-  showBitmap(f.Image4, image4_);
+  RenderMagnifier(f.Image3->picture(), m.x, m.y, f.Image4->picture());
+  f.Image4->refresh();
 }
 
 void TIconEditor::Image3MouseUp(int, int) {
@@ -744,11 +774,11 @@ void TIconEditor::CBTransShapeDrawItem(QPainter& canvas, int index, const QRect&
   DrawShapeItem(canvas, rect, list->itemText(index), focused, list->palette().base().color());
 }
 
-void TIconEditor::BitBtn4Click() { SetActivePage(TabSheet1); }
+void TIconEditor::BitBtn4Click() { setActivePage(TabSheet1); }
 
 void TIconEditor::BitBtn2Click() {
   BitBtn7Tag = 2;
-  SetActivePage(TabSheet4);
+  setActivePage(TabSheet4);
 }
 
 // Colour depth page.
@@ -756,25 +786,26 @@ void TIconEditor::BitBtn2Click() {
 void TIconEditor::TabSheet3Show() {
   auto& f = *form_;
   setWindowTitle("Set Icon Color Bits");
-  SetStatus("Set icon color bits.");
+  setStatus("Set icon color bits.");
   f.Image6->setGeometry((f.Panel11->width() - 256) / 2, (f.Panel11->height() - 256) / 2, 256, 256);
 }
 
-int TIconEditor::SelectedDepth() const { return form_->ComboBox2->currentIndex(); }
-int TIconEditor::OpacityThreshold() const { return form_->TBAlpha->value(); }
+int TIconEditor::selectedDepth() const { return form_->ComboBox2->currentIndex(); }
+int TIconEditor::opacityThreshold() const { return form_->TBAlpha->value(); }
 
 void TIconEditor::ComboBox2Change() {
   auto& f = *form_;
-  const bool visible = OpacityControlsVisible(XorBmp, SelectedDepth());
+  const bool visible = OpacityControlsVisible(XorBmp, selectedDepth());
   f.cbRemovealpha->setVisible(visible);
   f.TBAlpha->setVisible(visible);
-  image6_ = Bitmap(256, 256, PixelFormat::Pf24);
-  if (!XorBmp.empty() && SelectedDepth() >= 0)
-    RenderDepthPreview(XorBmp, AndBmp, SelectedDepth(), OpacityThreshold(), CanvasColor,
-                       BackgroundTile, image6_);
+  Bitmap& preview = f.Image6->picture();
+  preview = Bitmap(256, 256, PixelFormat::Pf24);
+  if (!XorBmp.empty() && selectedDepth() >= 0)
+    RenderDepthPreview(XorBmp, AndBmp, selectedDepth(), opacityThreshold(), CanvasColor,
+                       BackgroundTile, preview);
   else
-    TileBackground(image6_, BackgroundTile);
-  showBitmap(f.Image6, image6_);
+    TileBackground(preview, BackgroundTile);
+  f.Image6->refresh();
 }
 
 void TIconEditor::cbRemovealphaClick() {
@@ -785,11 +816,11 @@ void TIconEditor::cbRemovealphaClick() {
 
 void TIconEditor::TBAlphaChange() { ComboBox2Change(); }
 
-void TIconEditor::BitBtn5Click() { SetActivePage(TabSheet4); }
+void TIconEditor::BitBtn5Click() { setActivePage(TabSheet4); }
 
 void TIconEditor::BitBtn3Click() {
-  if (XorBmp.empty() || SelectedDepth() < 0) return;
-  FinishDepth(XorBmp, AndBmp, SelectedDepth(), OpacityThreshold(), CanvasColor);
+  if (XorBmp.empty() || selectedDepth() < 0) return;
+  FinishDepth(XorBmp, AndBmp, selectedDepth(), opacityThreshold(), CanvasColor);
   done(1);
 }
 
@@ -810,7 +841,7 @@ void TIconEditor::TabSheet4Show() {
   f.Label8->setVisible(is32);
   f.tbColorAlpha->setVisible(is32);
   f.cbOpacity->setVisible(is32);
-  SetStatus("Edit icon.");
+  setStatus("Edit icon.");
 }
 
 void TIconEditor::ComboBox3Change() {
@@ -862,7 +893,7 @@ void TIconEditor::SBFill1Click() {
   f.Label4->setEnabled(true);
   f.TBAllowance->setEnabled(true);
   f.SBFill1->setChecked(true);
-  SetStatus(kFillHint);
+  setStatus(kFillHint);
 }
 
 void TIconEditor::SBPenClick() {
@@ -873,7 +904,7 @@ void TIconEditor::SBPenClick() {
   f.Label6->setEnabled(true);
   f.TBPenSize->setEnabled(true);
   f.SBPen->setChecked(true);
-  SetStatus(kDotHint);
+  setStatus(kDotHint);
 }
 
 void TIconEditor::TBAllowanceChange() { focusIVfocus(); }
@@ -970,9 +1001,9 @@ void TIconEditor::TransImageClick() {
 void TIconEditor::tbColorAlphaChange() {
   auto& f = *form_;
   if (f.cbOpacity->isChecked()) shape44Color_ = kAlphaOnlyColor;
-  RenderBrushSwatch(shape44_, shape44Color_, f.tbColorAlpha->value(),
+  RenderBrushSwatch(f.Shape44->picture(), shape44Color_, f.tbColorAlpha->value(),
                     XorBmp.format() == PixelFormat::Pf32, f.cbOpacity->isChecked(), image12_);
-  showBitmap(f.Shape44, shape44_);
+  f.Shape44->refresh();
   f.CBSolidC->setChecked(true);
 }
 
@@ -991,29 +1022,29 @@ void TIconEditor::cbOpacityClick() {
 
 void TIconEditor::BitBtn6Click() {
   auto& f = *form_;
-  if (AlphaGroupOpen()) BitBtn9Click();
+  if (alphaGroupOpen()) BitBtn9Click();
   f.ComboBox2->setCurrentIndex(DepthItemForFormat(XorBmp.format(), f.ComboBox2->currentIndex()));
-  SetActivePage(TabSheet3);
+  setActivePage(TabSheet3);
   ComboBox2Change();
 }
 
 void TIconEditor::BitBtn7Click() {
-  if (AlphaGroupOpen()) BitBtn10Click();
+  if (alphaGroupOpen()) BitBtn10Click();
   if (BitBtn7Tag == 1)
-    SetActivePage(TabSheet1);
+    setActivePage(TabSheet1);
   else if (BitBtn7Tag == 2)
-    SetActivePage(TabSheet2);
+    setActivePage(TabSheet2);
 }
 
 // Alpha adjustment.
 
-bool TIconEditor::AlphaGroupOpen() const { return !form_->gbAlpha->isHidden(); }
+bool TIconEditor::alphaGroupOpen() const { return !form_->gbAlpha->isHidden(); }
 
 void TIconEditor::setAlphaColors(Color background, Color shadow) {
   shape5_ = background;
   shape6_ = shadow;
-  form_->Shape5->setColor(ToQColor(background));
-  form_->Shape6->setColor(ToQColor(shadow));
+  form_->Shape5->setColor(background);
+  form_->Shape6->setColor(shadow);
 }
 
 void TIconEditor::fillColorList(const std::vector<std::string>& items, int selected) {
@@ -1096,7 +1127,7 @@ void TIconEditor::SBAlphaSetClick() {
   form_->Image7->setCursor(Qt::CrossCursor);
   focusIVfocus();
   form_->SBAlphaSet->setChecked(true);
-  SetStatus(kDotHint);
+  setStatus(kDotHint);
 }
 
 void TIconEditor::SBAlphaClearClick() {
@@ -1104,7 +1135,7 @@ void TIconEditor::SBAlphaClearClick() {
   form_->Image7->setCursor(Qt::CrossCursor);
   focusIVfocus();
   form_->SBAlphaClear->setChecked(true);
-  SetStatus(kDotHint);
+  setStatus(kDotHint);
 }
 
 void TIconEditor::alphaToolsPaint(int ix, int iy) {

@@ -3,7 +3,8 @@
 // and mask of a single-size icon. Pages in wizard order: size -> transparency -> paint -> colour
 // depth. The pixel work is done by the functions in editor/; this class holds the controls, the
 // working images and the state, and its public handlers are what the controls call (tests and
-// the main window call them directly).
+// the main window call them directly). The pictures the pages show are held by their picture
+// boxes.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -20,19 +21,11 @@
 #include "platform/bitmap.h"
 #include "platform/color.h"
 
-class QAction;
 class QPainter;
 class QRect;
-class QTimer;
 class QWidget;
 
-namespace Ui {
-class IconEditor;
-}
-
 namespace quorlen {
-
-class PictureBox;
 
 class TIconEditor : public QDialog {
   Q_OBJECT
@@ -44,38 +37,63 @@ class TIconEditor : public QDialog {
   // TabSheet3 colour depth, TabSheet4 paint.
   enum Page { TabSheet1 = 1, TabSheet2 = 2, TabSheet3 = 3, TabSheet4 = 4 };
   // Makes `page` the active page and runs its show handler.
-  void SetActivePage(Page page);
-  Page ActivePage() const;
+  void setActivePage(Page page);
+  Page activePage() const;
 
   // Hand-over. Assigning the source file name deletes its leftover undo files 0..1023.
-  void SetSrcFileName(const std::string& name);
-  const std::string& SrcFileName() const { return undo_.Prefix(); }
+  void setSrcFileName(const std::string& name);
+  const std::string& srcFileName() const { return undo_.Prefix(); }
+  // The working images (colour image and 8-bit mask) and the source the size page works from;
+  // "Modify Icon" sets all four and HasAlpha before InitImagesClick.
+  const Bitmap& xorBmp() const { return XorBmp; }
+  const Bitmap& andBmp() const { return AndBmp; }
+  const Bitmap& srcBmp() const { return SrcBmp; }
+  const Bitmap& srcMaskBmp() const { return SrcMaskBmp; }
+  void setXorBmp(Bitmap bitmap) { XorBmp = std::move(bitmap); }
+  void setAndBmp(Bitmap bitmap) { AndBmp = std::move(bitmap); }
+  void setSrcBmp(Bitmap bitmap) { SrcBmp = std::move(bitmap); }
+  void setSrcMaskBmp(Bitmap bitmap) { SrcMaskBmp = std::move(bitmap); }
+  bool hasAlpha() const { return HasAlpha; }
+  void setHasAlpha(bool hasAlpha) { HasAlpha = hasAlpha; }
 
-  // Working images (see the data model of the editor).
-  Bitmap SrcBmp, SrcMaskBmp, SrcViewBmp;
-  Bitmap XorBmp, AndBmp;
-  Bitmap AlphaXorBmp, AlphaAndBmp, AlphaRegionBmp, TransRegionBmp;
-  bool HasAlpha = false;
-  double ZoomRate = 4.0;
-  Color CanvasColor = 0xFFFFFF;
-  int PanX = 0, PanY = 0;
-  Bitmap BackgroundTile;
-  int BitBtn7Tag = 0;                    // where the paint page's "<< Prev" leads: 1 size, 2 transparency
-  std::int32_t Shape44Tag = 0xFFFFFF;    // brush colour, or -1 for "only change opacity"
-  int Image8Tag = 0, Image13Tag = 0, Image14Tag = 0;
+  // State of the pages.
+  Color canvasColor() const { return CanvasColor; }
+  void setCanvasColor(Color colour) { CanvasColor = colour; }
+  int panX() const { return PanX; }
+  int panY() const { return PanY; }
+  double zoomRate() const { return ZoomRate; }
+  const Bitmap& backgroundTile() const { return BackgroundTile; }
+  // Where the paint page's "<< Prev" leads: 1 size page, 2 transparency page.
+  int bitBtn7Tag() const { return BitBtn7Tag; }
+  // The brush colour, or -1 for "only change opacity".
+  std::int32_t shape44Tag() const { return Shape44Tag; }
+  Color transKeyColor() const { return transKey_; }
+  int selectedDepth() const;
+  int opacityThreshold() const;
+  bool alphaGroupOpen() const;
+  Color alphaBackground() const { return shape5_; }
+  Color alphaShadow() const { return shape6_; }
+  QString statusText() const;
+  // What the pictures show: the transparency page's result and magnifier, the depth preview and
+  // the brush swatch.
+  const Bitmap& resultView() const;
+  const Bitmap& magnifierView() const;
+  const Bitmap& depthPreview() const;
+  const Bitmap& brushSwatch() const;
+  // The zoomed view's rectangle r as drawn now (tile, icon, hover outline).
+  Bitmap RenderZoomedView(Rect r) const;
 
+  // Handlers, with the captions of the controls that run them.
   // Frame.
   void FormResize();
   void ResizeTimerTimer();
-  void ImageTrans1Click(QObject* swatch);
+  void ImageTrans1Click(QObject* swatch);  // a background swatch
   void IVfocusKeyDown(int key);
-  void MyUndoExecute();
-  void MyRedoExecute();
+  void MyUndoExecute();  // "Undo"
+  void MyRedoExecute();  // "Redo"
   void PushUndo();
   void UndoStep();
   void RedoStep();
-  void SetStatus(const QString& text);
-  QString StatusText() const;
 
   // Size page.
   void TabSheet1Show();
@@ -83,92 +101,80 @@ class TIconEditor : public QDialog {
   void ShowSizePreview();
   void TrackBar1Change();
   void TrackBar2Change();
-  void cbWeqHClick();
+  void cbWeqHClick();  // "Width=Height"
   void ComboBox1Change(int index);
   // True when the typed character may stay (codes 61..127 are discarded).
   static bool ComboBox1KeyPress(QChar key);
-  void cbStretchClick();
-  void cbSmoothClick();
-  void cbKeepProportionsClick();
-  void cbRemoveTransClick();
+  void cbStretchClick();          // "Stretch"
+  void cbSmoothClick();           // "Smoothness"
+  void cbKeepProportionsClick();  // "Keep proportions"
+  void cbRemoveTransClick();      // "Automatic icon identification"
   void Image1DblClick();
-  void Label2MouseUp();
+  void Label2MouseUp();  // "Canvas background color"
   void Image1MouseDown(int x, int y);
   void Image1MouseUp(int x, int y);
-  void BitBtn1Click();
+  void BitBtn1Click();  // "Next >>"
 
   // Transparency page.
   void TabSheet2Show();
   void ApplyTransparency();
-  void CheckBox1Click();
-  void Label9Click();
+  void CheckBox1Click();  // "Transparent"
+  void Label9Click();     // "Suck color"
   void Image2MouseMove(int x, int y);
   void Image2MouseUp(int x, int y);
   void TrackBar5Change();
-  void SBTransAddClick();
-  void SBTransRemoveClick();
+  void SBTransAddClick();     // "Add Trans"
+  void SBTransRemoveClick();  // "Remove Trans"
   void Image3MouseDown(int x, int y);
   void Image3MouseMove(int x, int y);
   void Image3MouseUp(int x, int y);
   // Owner drawing of the shape list's item `index` (also used by the alpha brush's shape list).
   void CBTransShapeDrawItem(QPainter& canvas, int index, const QRect& rect, bool focused);
-  void BitBtn4Click();
-  void BitBtn2Click();
-  Color TransKeyColor() const { return transKey_; }
-  const Bitmap& ResultView() const { return image3_; }     // Image3's picture
-  const Bitmap& MagnifierView() const { return image4_; }  // Image4's picture
+  void BitBtn4Click();  // "<< Prev"
+  void BitBtn2Click();  // "Next >>"
 
   // Colour depth page.
   void TabSheet3Show();
   void ComboBox2Change();
   void cbRemovealphaClick();
   void TBAlphaChange();
-  void BitBtn5Click();
-  void BitBtn3Click();
-  int SelectedDepth() const;
-  int OpacityThreshold() const;
-  const Bitmap& DepthPreview() const { return image6_; }
+  void BitBtn5Click();  // "<< Prev"
+  void BitBtn3Click();  // "Finish"
 
   // Paint page.
   void TabSheet4Show();
   void ComboBox3Change();
   void DrawZoomedIcon();
-  // The zoomed view's rectangle r as drawn now (tile, icon, hover outline).
-  Bitmap RenderZoomedView(Rect r) const;
-  void SBFill2Click();
-  void SBFill1Click();
-  void SBPenClick();
+  void SBFill2Click();  // "Fill Color" (hidden): no tool
+  void SBFill1Click();  // "Fill"
+  void SBPenClick();    // "Draw"
   void TBAllowanceChange();
   void Image7MouseDown(int X, int Y);
   void Image7MouseMove(int X, int Y);
   void Image7MouseUp(int X, int Y);
-  void Shape44MouseUp();
-  void Image8MouseDown();
+  void Shape44MouseUp();   // the brush colour swatch
+  void Image8MouseDown();  // the colour picker
   void Image8MouseMove();
   void Image8MouseUp();
-  void TransImageClick();
+  void TransImageClick();  // the transparent colour swatch
   void tbColorAlphaChange();
-  void cbOpacityClick();
-  void BitBtn6Click();
-  void BitBtn7Click();
-  const Bitmap& BrushSwatch() const { return shape44_; }
+  void cbOpacityClick();  // "Only change opacity"
+  void BitBtn6Click();    // "Next >>"
+  void BitBtn7Click();    // "<< Prev"
 
   // Alpha adjustment.
-  void BitBtn8Click();
-  void Image13MouseDown(QObject* picker);
+  void BitBtn8Click();                     // "Alpha adjustment"
+  void Image13MouseDown(QObject* picker);  // the background and shadow colour pickers
   void Image13MouseMove(QObject* picker);
   void Image13MouseUp(QObject* picker);
   void CBColorChange();
   // Owner drawing of the colour list's item `index`: filled with the colour its text names.
   void CBColorDrawItem(QPainter& canvas, int index, const QRect& rect, bool focused);
   void TrackBar4Change();
-  void SBAlphaSetClick();
-  void SBAlphaClearClick();
-  void BitBtn9Click();
-  void BitBtn10Click();
-  bool AlphaGroupOpen() const;
-  Color AlphaBackground() const { return shape5_; }
-  Color AlphaShadow() const { return shape6_; }
+  void SBAlphaSetClick();    // "Erase"
+  void SBAlphaClearClick();  // "Blend"
+  void BitBtn9Click();       // "OK"
+  void BitBtn10Click();      // "Cancel"
 
   // The screen cursors of the colour picker and the fill tool.
   static const QCursor& crGetC();
@@ -183,10 +189,9 @@ class TIconEditor : public QDialog {
  private:
   void connectControls();
   void loadSwatches();
-  void showPageWidget(Page page);
+  void setStatus(const QString& text);
   void syncUndoActions();
   void focusIVfocus();
-  void showBitmap(PictureBox* box, const Bitmap& bmp);
   void paintRegionBlock(int x, int y);
   void alphaToolsPaint(int ix, int iy);
   bool penActive() const;
@@ -199,36 +204,42 @@ class TIconEditor : public QDialog {
   void fillColorList(const std::vector<std::string>& items, int selected);
   Point globalOf(QWidget* w, int x, int y) const;
 
-  std::unique_ptr<Ui::IconEditor> form_;
-  QAction* MyUndo = nullptr;
-  QAction* MyRedo = nullptr;
-  QTimer* ResizeTimer = nullptr;
+  struct Form;
+  std::unique_ptr<Form> form_;
 
   UndoStore undo_;
   FloodFiller filler_;
 
+  // Working images (see the data model of the editor).
+  Bitmap SrcBmp, SrcMaskBmp, SrcViewBmp;
+  Bitmap XorBmp, AndBmp;
+  Bitmap AlphaXorBmp, AlphaAndBmp, AlphaRegionBmp, TransRegionBmp;
+  bool HasAlpha = false;
+  double ZoomRate = 4.0;
+  Color CanvasColor = 0xFFFFFF;
+  int PanX = 0, PanY = 0;
+  Bitmap BackgroundTile;
+  int BitBtn7Tag = 0;
+  std::int32_t Shape44Tag = 0xFFFFFF;
+  int Image8Tag = 0, Image13Tag = 0, Image14Tag = 0;
+
   // Size page.
   bool panning_ = false;
   int panStartX_ = 0, panStartY_ = 0;
-  Bitmap image1_;
 
-  // Transparency page.
+  // Transparency page. Image2 shows the fixed copy of the working colour image the page starts
+  // from, Image3 the result, Image4 the magnifier.
   Color transKey_ = 0;
-  Bitmap image2_, image3_, image4_;
   bool image3Held_ = false;
   bool image3Busy_ = false;
   bool picking2_ = false;  // Image2 shows the colour-picker cursor
   std::optional<Point> outline3_;
-
-  // Depth page.
-  Bitmap image6_;
 
   // Paint page.
   bool PaintMouseDown = false;
   bool InPaintMove = false;
   std::int32_t shape44Color_ = 0xFFFFFF;  // the swatch's colour (-1 while "only change opacity")
   std::int32_t colourBeforeOpacity_ = 0xFFFFFF;
-  Bitmap shape44_;
   Bitmap image12_;
   std::optional<HoverFootprint> hover_;
   bool overrideCursor_ = false;

@@ -25,15 +25,17 @@
 
 #include "app/Unit1.h"
 #include "app/application.h"
-#include "app/display_image.h"
 #include "iconfile/ico_writer.h"
 #include "platform/qt/file_filter.h"
 #include "platform/byte_reader.h"
+#include "platform/qt/picture_box.h"
+#include "tests/support/controls.h"
 #include "tests/support/icon_bytes.h"
 #include "tests/support/scripted_ui.h"
 
 namespace fs = std::filesystem;
 using namespace quorlen;
+using quorlen::test::control;
 
 namespace {
 
@@ -46,7 +48,9 @@ class RecordingWindow : public TIconConverter {
     int tag;
   };
   std::vector<Call> loads;
-  void suiButton1Click() override { loads.push_back({LoadFileName, tagOf(suiButton1)}); }
+  void suiButton1Click() override {
+    loads.push_back({loadFileName(), tagOf(control<QToolButton>(*this, "suiButton1"))});
+  }
 };
 
 // A single-image icon file with one 32-bit image of `w` x `h` filled with `bgra`, fully opaque
@@ -103,25 +107,26 @@ class MainWindowTest : public QObject {
 
     test::ScriptedUi ui;
     TIconConverter w(options());
+    auto* image1 = control<PictureBox>(w, "Image1");  // the background
     QVERIFY(!fs::exists(dead));
-    QCOMPARE(w.WorkDir.back(), '/');
-    QVERIFY(w.WorkDir.rfind(base(), 0) == 0);
-    QVERIFY(fs::is_directory(w.WorkDir));
-    QVERIFY(fs::is_empty(w.WorkDir));
-    QCOMPARE(w.Label1->text(), QStringLiteral("Icon Info"));
-    QVERIFY(!w.Image2->hasPicture());
-    QVERIFY(w.Image1->hasPicture());
-    QCOMPARE(w.Image1->picture().width(), 400);
-    QCOMPARE(w.Image1->picture().height(), 400);
-    QCOMPARE(w.Image1->picture().bits(), 24);
+    QCOMPARE(w.workDir().back(), '/');
+    QVERIFY(w.workDir().rfind(base(), 0) == 0);
+    QVERIFY(fs::is_directory(w.workDir()));
+    QVERIFY(fs::is_empty(w.workDir()));
+    QCOMPARE(control<QLabel>(w, "Label1")->text(), QStringLiteral("Icon Info"));
+    QVERIFY(!control<PictureBox>(w, "Image2")->hasPicture());
+    QVERIFY(image1->hasPicture());
+    QCOMPARE(image1->picture().width(), 400);
+    QCOMPARE(image1->picture().height(), 400);
+    QCOMPARE(image1->picture().bits(), 24);
     // Green at the top, blue at the bottom.
-    const Color top = w.Image1->picture().pixel(200, 5), bottom = w.Image1->picture().pixel(200, 395);
+    const Color top = image1->picture().pixel(200, 5), bottom = image1->picture().pixel(200, 395);
     QVERIFY(greenOf(top) > blueOf(top));
     QVERIFY(blueOf(bottom) > greenOf(bottom));
     // The dialogs' filters: eleven entries for loading, three for saving.
-    QCOMPARE(toQtNameFilters(w.OpenPictureDialog1.filter).size(), 11);
-    QCOMPARE(toQtNameFilters(w.SaveDialog1.filter).size(), 3);
-    QCOMPARE(w.SaveDialog1.defaultExt, std::string(".ico"));
+    QCOMPARE(toQtNameFilters(w.openPictureDialog1().filter).size(), 11);
+    QCOMPARE(toQtNameFilters(w.saveDialog1().filter).size(), 3);
+    QCOMPARE(w.saveDialog1().defaultExt, std::string(".ico"));
     QVERIFY(ui.messages.empty());
   }
 
@@ -174,32 +179,35 @@ class MainWindowTest : public QObject {
     } else if (auto* l = qobject_cast<QLabel*>(c)) {
       QCOMPARE(l->text(), text);
     } else if (name == "suiColorBox1") {
-      QVERIFY(w.suiColorBox1->isHidden());
-      QCOMPARE(w.suiColorBox1->currentText(), text);
-      QCOMPARE(w.SelectedBackgroundColor(), Color(0));
+      QVERIFY(c->isHidden());
+      QCOMPARE(static_cast<QComboBox*>(c)->currentText(), text);
+      QCOMPARE(w.selectedBackgroundColor(), Color(0));
     }
   }
 
   void workingIconIsDrawnCentredAndDescribed() {
     test::ScriptedUi ui;
     TIconConverter w(options());
+    auto* image1 = control<PictureBox>(w, "Image1");  // the background
+    auto* image2 = control<PictureBox>(w, "Image2");  // the display
+    auto* label1 = control<QLabel>(w, "Label1");
     w.ShowWorkingIcon();  // no working icon: nothing changes
-    QCOMPARE(w.Label1->text(), QStringLiteral("Icon Info"));
-    QVERIFY(!w.Image2->hasPicture());
+    QCOMPARE(label1->text(), QStringLiteral("Icon Info"));
+    QVERIFY(!image2->hasPicture());
 
     // 32 x 32, 32 bits, opaque red: 40 + 4096 + 128 = 4264 bytes of image.
-    writeBytes(w.WorkDir + "zqtemp.ico", icon32(32, 32, 0xFFFF0000u));
+    writeBytes(w.workDir() + "zqtemp.ico", icon32(32, 32, 0xFFFF0000u));
     w.ShowWorkingIcon();
     QVERIFY(ui.messages.empty());
-    QCOMPARE(w.Label1->text(), QStringLiteral("32x32x32bits  [4264bytes]  "));
-    const Bitmap& pic = w.Image2->picture();
+    QCOMPARE(label1->text(), QStringLiteral("32x32x32bits  [4264bytes]  "));
+    const Bitmap& pic = image2->picture();
     QCOMPARE(pic.width(), 339);
     QCOMPARE(pic.height(), 353);
     // Top-left corner at ((339 - 32) / 2, (353 - 32) / 2) = (153, 160).
     QCOMPARE(pic.pixel(153, 160), rgb(255, 0, 0));
     QCOMPARE(pic.pixel(184, 191), rgb(255, 0, 0));
-    QCOMPARE(pic.pixel(152, 160), w.Image1->picture().pixel(152, 160));
-    QCOMPARE(pic.pixel(185, 191), w.Image1->picture().pixel(185, 191));
+    QCOMPARE(pic.pixel(152, 160), image1->picture().pixel(152, 160));
+    QCOMPARE(pic.pixel(185, 191), image1->picture().pixel(185, 191));
     // The black frame around the display.
     QCOMPARE(pic.pixel(0, 0), Color(0));
     QCOMPARE(pic.pixel(338, 352), Color(0));
@@ -221,6 +229,7 @@ class MainWindowTest : public QObject {
     QFETCH(QString, label);
     test::ScriptedUi ui;
     TIconConverter w(options());
+    auto* image2 = control<PictureBox>(w, "Image2");  // the display
     Bitmap colour(32, 32, PixelFormat(format));
     Bitmap mask(32, 32, PixelFormat::Pf8);
     for (int y = 0; y < 32; ++y)
@@ -230,27 +239,30 @@ class MainWindowTest : public QObject {
         if (colour.bits() == 32) colour.setAlpha(x, y, x < 16 ? 255 : 0);
         mask.setPixel(x, y, x < 16 ? rgb(0, 0, 0) : rgb(255, 255, 255));
       }
-    QVERIFY(WriteIconFile(colour, mask, w.WorkDir + "zqtemp.ico"));
+    QVERIFY(WriteIconFile(colour, mask, w.workDir() + "zqtemp.ico"));
     w.ShowWorkingIcon();
-    QCOMPARE(w.Label1->text(), label);
+    QCOMPARE(control<QLabel>(w, "Label1")->text(), label);
     // Opaque half drawn in white, transparent half shows the background.
-    QCOMPARE(w.Image2->picture().pixel(153 + 5, 170), rgb(255, 255, 255));
-    QCOMPARE(w.Image2->picture().pixel(153 + 20, 170), w.Image1->picture().pixel(153 + 20, 170));
+    QCOMPARE(image2->picture().pixel(153 + 5, 170), rgb(255, 255, 255));
+    QCOMPARE(image2->picture().pixel(153 + 20, 170),
+             control<PictureBox>(w, "Image1")->picture().pixel(153 + 20, 170));
   }
 
   void unreadableWorkingIconKeepsDescription() {
     test::ScriptedUi ui;
     TIconConverter w(options());
-    writeBytes(w.WorkDir + "zqtemp.ico", icon32(16, 16, 0xFF00FF00u));
+    auto* label1 = control<QLabel>(w, "Label1");
+    writeBytes(w.workDir() + "zqtemp.ico", icon32(16, 16, 0xFF00FF00u));
     w.ShowWorkingIcon();
-    QCOMPARE(w.Label1->text(), QStringLiteral("16x16x32bits  [1128bytes]  "));
+    QCOMPARE(label1->text(), QStringLiteral("16x16x32bits  [1128bytes]  "));
     // A folder in place of the file cannot be opened as one.
-    fs::remove(w.WorkDir + "zqtemp.ico");
-    fs::create_directory(w.WorkDir + "zqtemp.ico");
+    fs::remove(w.workDir() + "zqtemp.ico");
+    fs::create_directory(w.workDir() + "zqtemp.ico");
     w.ShowWorkingIcon();
-    QCOMPARE(ui.messages, std::vector<std::string>{"Can not open file " + w.WorkDir + "zqtemp.ico"});
-    QCOMPARE(w.Label1->text(), QStringLiteral("16x16x32bits  [1128bytes]  "));
-    fs::remove(w.WorkDir + "zqtemp.ico");
+    QCOMPARE(ui.messages,
+             std::vector<std::string>{"Can not open file " + w.workDir() + "zqtemp.ico"});
+    QCOMPARE(label1->text(), QStringLiteral("16x16x32bits  [1128bytes]  "));
+    fs::remove(w.workDir() + "zqtemp.ico");
   }
 
   void readIconInfoCases() {
@@ -302,7 +314,7 @@ class MainWindowTest : public QObject {
   void readIconInfoOpensReadOnly() {
     test::ScriptedUi ui;
     TIconConverter w(options());
-    const std::string path = w.WorkDir + "ro.ico";
+    const std::string path = w.workDir() + "ro.ico";
     writeBytes(path, icon32(24, 24, 0));
     ::chmod(path.c_str(), 0444);
     const auto before = fs::last_write_time(path);
@@ -311,8 +323,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(info->width, 24);
     QVERIFY(ui.messages.empty());
     QCOMPARE(fs::last_write_time(path), before);
-    QVERIFY(!w.ReadIconInfo(w.WorkDir + "missing.ico"));
-    QCOMPARE(ui.messages.back(), "Can not open file " + w.WorkDir + "missing.ico");
+    QVERIFY(!w.ReadIconInfo(w.workDir() + "missing.ico"));
+    QCOMPARE(ui.messages.back(), "Can not open file " + w.workDir() + "missing.ico");
   }
 
   void gradientDrag() {
@@ -320,7 +332,9 @@ class MainWindowTest : public QObject {
     ui.screen = Bitmap(64, 64, PixelFormat::Pf32);
     ui.pointer = {20, 30};
     TIconConverter w(options());
-    const Bitmap original = w.Image1->picture();
+    auto* image1 = control<PictureBox>(w, "Image1");  // the background
+    auto* image2 = control<PictureBox>(w, "Image2");  // the display
+    const Bitmap original = image1->picture();
     const Color c1 = original.pixel(10, 10);
     // Red differs by 30 (less than the 40 bands: constant), green by 200, blue by -(blue).
     const Color c2 = rgb(redOf(c1) + 30 <= 255 ? redOf(c1) + 30 : redOf(c1) - 30,
@@ -330,19 +344,19 @@ class MainWindowTest : public QObject {
     // 100 pixels sideways, or any vertical drag, change nothing.
     w.Image2MouseDown(Qt::LeftButton, 10, 10);
     w.Image2MouseUp(Qt::LeftButton, 110, 10);
-    QVERIFY(w.Image1->picture() == original);
+    QVERIFY(image1->picture() == original);
     w.Image2MouseDown(Qt::LeftButton, 10, 10);
     w.Image2MouseUp(Qt::LeftButton, 10, 340);
-    QVERIFY(w.Image1->picture() == original);
+    QVERIFY(image1->picture() == original);
     // A release without a press changes nothing either.
     w.Image2MouseUp(Qt::LeftButton, 300, 10);
-    QVERIFY(w.Image1->picture() == original);
+    QVERIFY(image1->picture() == original);
 
     // 101 pixels (to the left, too) repaint the background in 40 bands of 10 rows.
     w.Image2MouseDown(Qt::LeftButton, 10, 10);
     w.Image2MouseUp(Qt::LeftButton, -91, 10);
-    QCOMPARE(tagOf(w.Image1), 0);
-    const Bitmap& bg = w.Image1->picture();
+    QCOMPARE(tagOf(image1), 0);
+    const Bitmap& bg = image1->picture();
     const int stepR = (redOf(c2) - redOf(c1)) / 40, stepG = (greenOf(c2) - greenOf(c1)) / 40,
               stepB = (blueOf(c2) - blueOf(c1)) / 40;
     QCOMPARE(stepR, 0);
@@ -352,17 +366,24 @@ class MainWindowTest : public QObject {
       for (int y : {10 * band, 10 * band + 9})
         for (int x : {0, 200, 399}) QCOMPARE(bg.pixel(x, y), want);
     }
-    QVERIFY(!w.Image2->hasPicture());  // no working icon: the display stays see-through
+    QVERIFY(!image2->hasPicture());  // no working icon: the display stays see-through
 
     // With a working icon the display is redrawn over the new background.
-    writeBytes(w.WorkDir + "zqtemp.ico", icon32(32, 32, 0xFFFF0000u));
+    writeBytes(w.workDir() + "zqtemp.ico", icon32(32, 32, 0xFFFF0000u));
     w.ShowWorkingIcon();
     ui.screen.setPixel(20, 30, rgb(255, 255, 255));
     w.Image2MouseDown(Qt::LeftButton, 300, 5);
     w.Image2MouseUp(Qt::LeftButton, 100, 5);
-    QCOMPARE(w.Image2->picture().pixel(5, 5), w.Image1->picture().pixel(5, 5));
-    QCOMPARE(w.Image2->picture().pixel(5, 345), w.Image1->picture().pixel(5, 345));
-    QCOMPARE(w.Image2->picture().pixel(160, 170), rgb(255, 0, 0));
+    QCOMPARE(image2->picture().pixel(5, 5), image1->picture().pixel(5, 5));
+    QCOMPARE(image2->picture().pixel(5, 345), image1->picture().pixel(5, 345));
+    QCOMPARE(image2->picture().pixel(160, 170), rgb(255, 0, 0));
+
+    // Through real mouse events, where the second press of a double-click is a press too.
+    ui.screen.setPixel(20, 30, rgb(0, 0, 0));
+    const Bitmap before = image1->picture();
+    QTest::mouseDClick(image2, Qt::LeftButton, {}, QPoint(300, 5));
+    QTest::mouseRelease(image2, Qt::LeftButton, {}, QPoint(100, 5));
+    QVERIFY(!(image1->picture() == before));
   }
 
   void droppedFilesGoToLoad() {
@@ -389,7 +410,7 @@ class MainWindowTest : public QObject {
     test::ScriptedUi ui;
     {
       RecordingWindow w(options());
-      w.ParamStr1 = "/data/picture.png";
+      w.setParamStr1("/data/picture.png");
       w.show();
       QCOMPARE(w.loads.size(), std::size_t(1));
       QCOMPARE(w.loads[0].file, std::string("/data/picture.png"));
@@ -400,7 +421,7 @@ class MainWindowTest : public QObject {
       w.close();
     }
     RecordingWindow none(options());
-    none.ParamStr1.clear();
+    none.setParamStr1("");
     none.show();
     QVERIFY(none.loads.empty());
     none.close();
@@ -436,21 +457,21 @@ class MainWindowTest : public QObject {
     test::ScriptedUi ui;
     TIconConverter w(options());
     QTemporaryDir exe;
-    w.ExeDir = exe.path().toStdString() + "/";
+    w.setExeDir(exe.path().toStdString() + "/");
     const std::vector<std::string> order = {"help.chm", "help.hlp", "help.htm", "help.html",
                                             "help.txt"};
-    for (const auto& n : order) touch(w.ExeDir + n);
-    fs::create_directory(w.ExeDir + "help.chm.d");
-    fs::rename(w.ExeDir + "help.chm", w.ExeDir + "help.chm.d/x");
-    fs::rename(w.ExeDir + "help.chm.d", w.ExeDir + "help.chm");  // a folder is not a help file
+    for (const auto& n : order) touch(w.exeDir() + n);
+    fs::create_directory(w.exeDir() + "help.chm.d");
+    fs::rename(w.exeDir() + "help.chm", w.exeDir() + "help.chm.d/x");
+    fs::rename(w.exeDir() + "help.chm.d", w.exeDir() + "help.chm");  // a folder is not a help file
     w.suiButton5Click();
-    QCOMPARE(ui.openedUrls.back(), w.ExeDir + "help.hlp");
-    fs::remove_all(w.ExeDir + "help.chm");
-    touch(w.ExeDir + "help.chm");
+    QCOMPARE(ui.openedUrls.back(), w.exeDir() + "help.hlp");
+    fs::remove_all(w.exeDir() + "help.chm");
+    touch(w.exeDir() + "help.chm");
     for (const auto& n : order) {
       w.suiButton5Click();
-      QCOMPARE(ui.openedUrls.back(), w.ExeDir + n);
-      fs::remove(w.ExeDir + n);
+      QCOMPARE(ui.openedUrls.back(), w.exeDir() + n);
+      fs::remove(w.exeDir() + n);
     }
     w.suiButton5Click();
     QCOMPARE(ui.openedUrls.back(), std::string(weblinks::kHelpPage));
@@ -461,7 +482,7 @@ class MainWindowTest : public QObject {
     test::ScriptedUi ui;
     TIconConverter w(options());
     w.BitBtn1Click();
-    QTest::mouseClick(w.Label2, Qt::LeftButton);
+    QTest::mouseClick(control<QLabel>(w, "Label2"), Qt::LeftButton);
     QCOMPARE(ui.openedUrls,
              (std::vector<std::string>{weblinks::kHomePage, weblinks::kMakerPage}));
     QVERIFY(ui.messages.empty());
@@ -473,63 +494,64 @@ class MainWindowTest : public QObject {
     ui.desktopOpensUrls = false;
     TIconConverter w(options());
     QTemporaryDir exe;
-    w.ExeDir = exe.path().toStdString() + "/";
+    w.setExeDir(exe.path().toStdString() + "/");
     w.suiButton5Click();
-    touch(w.ExeDir + "help.html");
+    touch(w.exeDir() + "help.html");
     w.suiButton5Click();
     w.BitBtn1Click();
     w.Label2Click();
     ui.answers.push_back(Answer::Yes);
     w.suiButton7Click();
-    QCOMPARE(ui.messages, (std::vector<std::string>{
-                              std::string("Can not open page ") + weblinks::kHelpPage,
-                              "Can not open file " + w.ExeDir + "help.html",
-                              std::string("Can not open page ") + weblinks::kHomePage,
-                              std::string("Can not open page ") + weblinks::kMakerPage,
-                              std::string("Can not open page ") + weblinks::kHomePage}));
+    QCOMPARE(ui.messages,
+             (std::vector<std::string>{std::string("Can not open page ") + weblinks::kHelpPage,
+                                       "Can not open file " + w.exeDir() + "help.html",
+                                       std::string("Can not open page ") + weblinks::kHomePage,
+                                       std::string("Can not open page ") + weblinks::kMakerPage,
+                                       std::string("Can not open page ") + weblinks::kHomePage}));
   }
 
   void backgroundColourBox() {
     test::ScriptedUi ui;
     TIconConverter w(options());
+    auto* box = control<QComboBox>(w, "suiColorBox1");
     w.show();
     w.SetBMPbackgroundcolor1Click();
-    QVERIFY(w.suiColorBox1->isVisible());
+    QVERIFY(box->isVisible());
     // A listed colour.
-    const int red = w.suiColorBox1->findText(QStringLiteral("Red"));
+    const int red = box->findText(QStringLiteral("Red"));
     QVERIFY(red > 0);
-    w.suiColorBox1->setCurrentIndex(red);
-    emit w.suiColorBox1->activated(red);
-    QVERIFY(!w.suiColorBox1->isVisible());
-    QCOMPARE(w.SelectedBackgroundColor(), rgb(255, 0, 0));
+    box->setCurrentIndex(red);
+    emit box->activated(red);
+    QVERIFY(!box->isVisible());
+    QCOMPARE(w.selectedBackgroundColor(), rgb(255, 0, 0));
     // The custom entry asks for a colour; cancelling keeps the previous choice.
-    const int custom = w.suiColorBox1->findText(QStringLiteral("Custom..."));
-    w.suiColorBox1->setCurrentIndex(custom);
-    emit w.suiColorBox1->activated(custom);
+    const int custom = box->findText(QStringLiteral("Custom..."));
+    box->setCurrentIndex(custom);
+    emit box->activated(custom);
     QCOMPARE(ui.colorRequests.size(), std::size_t(1));
-    QCOMPARE(w.SelectedBackgroundColor(), rgb(255, 0, 0));
+    QCOMPARE(w.selectedBackgroundColor(), rgb(255, 0, 0));
     ui.colours.push_back(rgb(12, 34, 56));
-    w.suiColorBox1->setCurrentIndex(custom);
-    emit w.suiColorBox1->activated(custom);
-    QCOMPARE(w.SelectedBackgroundColor(), rgb(12, 34, 56));
+    box->setCurrentIndex(custom);
+    emit box->activated(custom);
+    QCOMPARE(w.selectedBackgroundColor(), rgb(12, 34, 56));
     w.close();
   }
 
   void closingEmptiesFolderAndSecondWindowKeepsFirstOnesFiles() {
     test::ScriptedUi ui;
     TIconConverter first(options());
-    writeBytes(first.WorkDir + "zqtemp.ico", icon32(16, 16, 0));
-    touch(first.WorkDir + "zqtemp.bmp");
+    writeBytes(first.workDir() + "zqtemp.ico", icon32(16, 16, 0));
+    touch(first.workDir() + "zqtemp.bmp");
     {
       TIconConverter second(options());
-      QVERIFY(second.WorkDir != first.WorkDir);
-      QVERIFY(fs::exists(first.WorkDir + "zqtemp.ico"));
+      QVERIFY(second.workDir() != first.workDir());
+      QVERIFY(fs::exists(first.workDir() + "zqtemp.ico"));
       second.FormClose();
     }
-    QVERIFY(fs::exists(first.WorkDir + "zqtemp.bmp"));
+    QVERIFY(fs::exists(first.workDir() + "zqtemp.bmp"));
     first.FormClose();
-    QVERIFY(fs::is_directory(first.WorkDir));
-    QVERIFY(fs::is_empty(first.WorkDir));
+    QVERIFY(fs::is_directory(first.workDir()));
+    QVERIFY(fs::is_empty(first.workDir()));
   }
 
   void escapedExceptionIsShownAndLoopGoesOn() {

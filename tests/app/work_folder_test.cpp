@@ -93,7 +93,9 @@ TEST_F(WorkFolderTest, ForeignOrSymlinkedBaseIsRefused) {
   {
     WorkFolder wf = WorkFolder::open(o);
     EXPECT_TRUE(wf.isFallback());
-    EXPECT_NE(wf.path().rfind(planted, 0), 0u) << wf.path();
+    // The fallback is a fresh mkdtemp folder beside the planted one ("quorlen-" and six random
+    // characters, which may well start with the uid's digits): it must not lie inside it.
+    EXPECT_NE(wf.path().rfind(planted + "/", 0), 0u) << wf.path();
     EXPECT_EQ(wf.path().back(), '/');
     EXPECT_TRUE(fs::is_directory(wf.path()));
     EXPECT_TRUE(fs::is_empty(planted));

@@ -11,11 +11,16 @@
 #include <QtTest>
 
 #include "capture/SelectArea.h"
+#include "tests/capture/capture_faces.h"
 #include "capture/portal_screenshot.h"
 #include "platform/bmp_codec.h"
 #include "tests/support/scripted_ui.h"
 
 using namespace quorlen;
+using quorlen::test::control;
+using quorlen::test::frozenViewOf;
+using quorlen::test::overlayOf;
+using quorlen::test::picture;
 using quorlen::test::ScriptedUi;
 
 namespace {
@@ -42,12 +47,10 @@ Bitmap filled(int w, int h, Color c) {
 // Opened the way the main window opens it: bars at 256, red brush over the whole picture, then
 // both bars at 48.
 void openLikeTheMainWindow(TForm2& form) {
-  form.TrackBar1->setValue(256);
-  form.TrackBar2->setValue(256);
-  form.Image1BrushColor = kRed;
+  form.setBothBars(256, 256);
+  form.setImage1BrushColor(kRed);
   form.Image1FillRect(Rect{-1, -1, 257, 257});
-  form.TrackBar1->setValue(48);
-  form.TrackBar2->setValue(48);
+  form.setBothBars(48, 48);
 }
 
 // Every pixel of `picture` equals the screen pixel at (left + x, top + y).
@@ -110,30 +113,31 @@ void CaptureWindowTest::opensRedAt48() {
   QCOMPARE(form.objectName(), QString("Form2"));
   QCOMPARE(form.windowTitle(), QString("Capture picture from screen"));
   QCOMPARE(form.size(), QSize(492, 346));
-  QCOMPARE(form.ComboBox1->count(), 6);
-  QCOMPARE(form.ComboBox1->itemText(2), QString("48 x 48"));
-  QCOMPARE(form.Label1->text(), QString("Drag the following cross  to  capture screen area"));
-  QCOMPARE(form.suiButton5->text(), QString("Load from clipboard"));
-  QCOMPARE(form.BitBtn2->text(), QString("Copy to clipboard"));
-  QCOMPARE(form.BitBtn3->text(), QString("Save as bitmap file"));
-  QCOMPARE(form.BitBtn4->text(), QString("Ok"));
-  QCOMPARE(form.BitBtn5->text(), QString("Cancel"));
-  QCOMPARE(form.CheckBox2->text(), QString("Width=Height"));
-  QCOMPARE(form.SpeedButton4->size(), QSize(73, 57));
-  QVERIFY(!form.SpeedButton4->icon().isNull());
-  QCOMPARE(form.Timer2->interval(), 100);
-  QVERIFY(!form.Timer2->isActive());
+  QCOMPARE(control<QComboBox>(form, "ComboBox1")->count(), 6);
+  QCOMPARE(control<QComboBox>(form, "ComboBox1")->itemText(2), QString("48 x 48"));
+  QCOMPARE(control<QLabel>(form, "Label1")->text(),
+           QString("Drag the following cross  to  capture screen area"));
+  QCOMPARE(control<QPushButton>(form, "suiButton5")->text(), QString("Load from clipboard"));
+  QCOMPARE(control<QPushButton>(form, "BitBtn2")->text(), QString("Copy to clipboard"));
+  QCOMPARE(control<QPushButton>(form, "BitBtn3")->text(), QString("Save as bitmap file"));
+  QCOMPARE(control<QPushButton>(form, "BitBtn4")->text(), QString("Ok"));
+  QCOMPARE(control<QPushButton>(form, "BitBtn5")->text(), QString("Cancel"));
+  QCOMPARE(control<QCheckBox>(form, "CheckBox2")->text(), QString("Width=Height"));
+  QCOMPARE(control<QToolButton>(form, "SpeedButton4")->size(), QSize(73, 57));
+  QVERIFY(!control<QToolButton>(form, "SpeedButton4")->icon().isNull());
+  QCOMPARE(control<QTimer>(form, "Timer2")->interval(), 100);
+  QVERIFY(!control<QTimer>(form, "Timer2")->isActive());
   openLikeTheMainWindow(form);
-  QCOMPARE(form.AreaWidth, 48);
-  QCOMPARE(form.AreaHeight, 48);
-  QCOMPARE(form.Image1->size(), QSize(48, 48));
-  QCOMPARE(form.Image1->pos(), QPoint(32, 32));
-  QCOMPARE(form.Image1Picture.width(), 48);
-  QVERIFY(allOf(form.Image1Picture, kRed));
-  QCOMPARE(form.ComboBox1->currentText(), QString("48x48"));
-  QCOMPARE(form.Label3->text(), QString("48"));
-  QCOMPARE(form.Label4->text(), QString("48"));
-  QVERIFY(form.CheckBox2->isChecked());
+  QCOMPARE(form.areaWidth(), 48);
+  QCOMPARE(form.areaHeight(), 48);
+  QCOMPARE(control<PictureBox>(form, "Image1")->size(), QSize(48, 48));
+  QCOMPARE(control<PictureBox>(form, "Image1")->pos(), QPoint(32, 32));
+  QCOMPARE(picture(form).width(), 48);
+  QVERIFY(allOf(picture(form), kRed));
+  QCOMPARE(control<QComboBox>(form, "ComboBox1")->currentText(), QString("48x48"));
+  QCOMPARE(control<QLabel>(form, "Label3")->text(), QString("48"));
+  QCOMPARE(control<QLabel>(form, "Label4")->text(), QString("48"));
+  QVERIFY(control<QCheckBox>(form, "CheckBox2")->isChecked());
 }
 
 void CaptureWindowTest::barsMoveTogetherOnlyWhenChecked_data() {
@@ -155,13 +159,15 @@ void CaptureWindowTest::barsMoveTogetherOnlyWhenChecked() {
   ScriptedUi ui;
   TForm2 form;
   openLikeTheMainWindow(form);
-  form.CheckBox2->setChecked(checked);
-  (moveWidth ? form.TrackBar1 : form.TrackBar2)->setValue(100);
-  QCOMPARE(form.TrackBar1->value(), width);
-  QCOMPARE(form.TrackBar2->value(), height);
-  QCOMPARE(form.Image1Picture.width(), width);
-  QCOMPARE(form.Image1Picture.height(), height);
-  QCOMPARE(form.ComboBox1->currentText(), QString("%1x%2").arg(width).arg(height));
+  control<QCheckBox>(form, "CheckBox2")->setChecked(checked);
+  (moveWidth ? control<QSlider>(form, "TrackBar1") : control<QSlider>(form, "TrackBar2"))
+      ->setValue(100);
+  QCOMPARE(control<QSlider>(form, "TrackBar1")->value(), width);
+  QCOMPARE(control<QSlider>(form, "TrackBar2")->value(), height);
+  QCOMPARE(picture(form).width(), width);
+  QCOMPARE(picture(form).height(), height);
+  QCOMPARE(control<QComboBox>(form, "ComboBox1")->currentText(),
+           QString("%1x%2").arg(width).arg(height));
 }
 
 void CaptureWindowTest::listSizeSetsBothBars_data() {
@@ -175,19 +181,19 @@ void CaptureWindowTest::listSizeSetsBothBars() {
   ScriptedUi ui;
   TForm2 form;
   openLikeTheMainWindow(form);
-  form.CheckBox2->setChecked(checked);
-  form.TrackBar1->setValue(20);
+  control<QCheckBox>(form, "CheckBox2")->setChecked(checked);
+  control<QSlider>(form, "TrackBar1")->setValue(20);
   form.ComboBox1Change(4);  // "128 x 128"
-  QCOMPARE(form.AreaWidth, 128);
-  QCOMPARE(form.AreaHeight, 128);
-  QCOMPARE(form.ComboBox1->currentText(), QString("128x128"));
+  QCOMPARE(form.areaWidth(), 128);
+  QCOMPARE(form.areaHeight(), 128);
+  QCOMPARE(control<QComboBox>(form, "ComboBox1")->currentText(), QString("128x128"));
   // A typed text that is no list item changes nothing.
   form.ComboBox1Change(-1);
-  QCOMPARE(form.TrackBar1->value(), 128);
+  QCOMPARE(control<QSlider>(form, "TrackBar1")->value(), 128);
   // Choosing the size already set still leaves the box reading "WxH".
-  form.ComboBox1->setEditText("128 x 128");
+  control<QComboBox>(form, "ComboBox1")->setEditText("128 x 128");
   form.ComboBox1Change(4);
-  QCOMPARE(form.ComboBox1->currentText(), QString("128x128"));
+  QCOMPARE(control<QComboBox>(form, "ComboBox1")->currentText(), QString("128x128"));
 }
 
 void CaptureWindowTest::clipboardSizes_data() {
@@ -211,27 +217,27 @@ void CaptureWindowTest::clipboardSizes() {
   ui.clipboard = patternScreen(w, h);
   TForm2 form;
   openLikeTheMainWindow(form);
-  form.PanX = 7;
+  form.setPan(7, 0);
   form.suiButton5Click();
   QVERIFY(ui.messages.empty());
-  QCOMPARE(form.CheckBox2->isChecked(), stillChecked);
-  QCOMPARE(form.AreaWidth, areaW);
-  QCOMPARE(form.AreaHeight, areaH);
-  QCOMPARE(form.PanX, 0);
-  QCOMPARE(form.CaptureBitmap.width(), w);
-  QCOMPARE(form.CaptureBitmap.height(), h);
-  QVERIFY(showsScreenAt(form.Image1Picture, 0, 0));  // the top-left corner of the picture
+  QCOMPARE(control<QCheckBox>(form, "CheckBox2")->isChecked(), stillChecked);
+  QCOMPARE(form.areaWidth(), areaW);
+  QCOMPARE(form.areaHeight(), areaH);
+  QCOMPARE(form.panX(), 0);
+  QCOMPARE(form.captureBitmap().width(), w);
+  QCOMPARE(form.captureBitmap().height(), h);
+  QVERIFY(showsScreenAt(picture(form), 0, 0));  // the top-left corner of the picture
 }
 
 void CaptureWindowTest::clipboardWithoutPicture() {
   ScriptedUi ui;
   TForm2 form;
   openLikeTheMainWindow(form);
-  form.CaptureBitmap = filled(5, 5, rgb(1, 2, 3));
+  form.setCaptureBitmap(filled(5, 5, rgb(1, 2, 3)));
   form.suiButton5Click();
   QCOMPARE(ui.messages, std::vector<std::string>{"There is no bitmap image in clipboard."});
-  QCOMPARE(form.CaptureBitmap.width(), 5);
-  QCOMPARE(form.CaptureBitmap.pixel(0, 0), rgb(1, 2, 3));
+  QCOMPARE(form.captureBitmap().width(), 5);
+  QCOMPARE(form.captureBitmap().pixel(0, 0), rgb(1, 2, 3));
 }
 
 void CaptureWindowTest::panStopsAtLimits() {
@@ -243,32 +249,38 @@ void CaptureWindowTest::panStopsAtLimits() {
 
   form.Image1MouseDown(10, 10);
   form.Image1MouseUp(500, 10);
-  QCOMPARE(form.PanX, 100);  // Image1's width: the capture fully out of view
-  QVERIFY(allOf(form.Image1Picture, kRed));
+  QCOMPARE(form.panX(), 100);  // Image1's width: the capture fully out of view
+  QVERIFY(allOf(picture(form), kRed));
 
   form.Image1MouseDown(0, 0);
   form.Image1MouseUp(-1000, -1000);
-  QCOMPARE(form.PanX, -100);
-  QCOMPARE(form.PanY, -60);
+  QCOMPARE(form.panX(), -100);
+  QCOMPARE(form.panY(), -60);
 
   form.Image1MouseDown(0, 0);
   form.Image1MouseUp(95, 57);
-  QCOMPARE(form.PanX, -5);
-  QCOMPARE(form.PanY, -3);
-  QCOMPARE(form.Image1Picture.pixel(0, 0), screenColour(5, 3));
-  QCOMPARE(form.Image1Picture.pixel(95, 57), kRed);
+  QCOMPARE(form.panX(), -5);
+  QCOMPARE(form.panY(), -3);
+  QCOMPARE(picture(form).pixel(0, 0), screenColour(5, 3));
+  QCOMPARE(picture(form).pixel(95, 57), kRed);
 
   form.Image1DblClick();
   form.Image1MouseUp(0, 0);  // the release that ends the double-click redraws
-  QCOMPARE(form.PanX, 0);
-  QCOMPARE(form.PanY, 0);
-  QVERIFY(showsScreenAt(form.Image1Picture, 0, 0));
+  QCOMPARE(form.panX(), 0);
+  QCOMPARE(form.panY(), 0);
+  QVERIFY(showsScreenAt(picture(form), 0, 0));
 
-  // The same through real mouse events on the picture.
-  QTest::mousePress(form.Image1, Qt::LeftButton, {}, QPoint(10, 10));
-  QTest::mouseRelease(form.Image1, Qt::LeftButton, {}, QPoint(4, 7));
-  QCOMPARE(form.PanX, -6);
-  QCOMPARE(form.PanY, -3);
+  // The same through real mouse events on the picture. The second press of a double-click
+  // starts a pan too: the double-click resets the pan, the release moves it from there.
+  auto* image1 = control<PictureBox>(form, "Image1");
+  QTest::mousePress(image1, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseRelease(image1, Qt::LeftButton, {}, QPoint(4, 7));
+  QCOMPARE(form.panX(), -6);
+  QCOMPARE(form.panY(), -3);
+  QTest::mouseDClick(image1, Qt::LeftButton, {}, QPoint(30, 20));  // the second press
+  QTest::mouseRelease(image1, Qt::LeftButton, {}, QPoint(33, 22));
+  QCOMPARE(form.panX(), 3);
+  QCOMPARE(form.panY(), 2);
 }
 
 void CaptureWindowTest::grabTakesAreaUnderLastFrame() {
@@ -276,24 +288,26 @@ void CaptureWindowTest::grabTakesAreaUnderLastFrame() {
   ui.screen = patternScreen(640, 480);
   TForm2 form;
   openLikeTheMainWindow(form);
-  form.CheckBox2->setChecked(false);
-  form.TrackBar1->setValue(31);  // odd width: the half rounds down
+  control<QCheckBox>(form, "CheckBox2")->setChecked(false);
+  control<QSlider>(form, "TrackBar1")->setValue(31);  // odd width: the half rounds down
   form.show();
 
   form.SpeedButton4MouseDown();
   QVERIFY(form.grabbing());
   QVERIFY(!form.isVisible());
-  QVERIFY(form.Timer2->isActive());
-  QCOMPARE(form.LastCursorPos, (Point{-1000, -1000}));
-  QVERIFY(form.SpeedButton4->icon().isNull());  // the cross travels with the pointer
+  QVERIFY(control<QTimer>(form, "Timer2")->isActive());
+  QCOMPARE(form.lastCursorPos(), (Point{-1000, -1000}));
+  QVERIFY(control<QToolButton>(form, "SpeedButton4")
+              ->icon()
+              .isNull());  // the cross travels with the pointer
   QVERIFY(QGuiApplication::overrideCursor());
   QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
 
   ui.pointer = {300, 200};
   form.Timer2Timer();
-  QCOMPARE(form.LastCursorPos, (Point{300, 200}));
-  QVERIFY(form.frameOverlay() && form.frameOverlay()->frameVisible());
-  QCOMPARE(form.frameOverlay()->frame(), (Rect{284, 175, 316, 224}));  // L-1, T-1, L+w, T+h
+  QCOMPARE(form.lastCursorPos(), (Point{300, 200}));
+  QVERIFY(overlayOf(form) && overlayOf(form)->frameVisible());
+  QCOMPARE(overlayOf(form)->frame(), (Rect{284, 175, 316, 224}));  // L-1, T-1, L+w, T+h
 
   ui.pointer = {123, 45};
   form.Timer2Timer();
@@ -301,15 +315,15 @@ void CaptureWindowTest::grabTakesAreaUnderLastFrame() {
   form.SpeedButton4MouseUp();
 
   QVERIFY(!form.grabbing());
-  QVERIFY(!form.Timer2->isActive());
+  QVERIFY(!control<QTimer>(form, "Timer2")->isActive());
   QVERIFY(form.isVisible());
-  QVERIFY(!form.SpeedButton4->icon().isNull());
+  QVERIFY(!control<QToolButton>(form, "SpeedButton4")->icon().isNull());
   QVERIFY(!QGuiApplication::overrideCursor());
-  QVERIFY(!form.frameOverlay());
-  QCOMPARE(form.CaptureBitmap.width(), 31);
-  QCOMPARE(form.CaptureBitmap.height(), 48);
-  QVERIFY(showsScreenAt(form.CaptureBitmap, 123 - 15, 45 - 24));
-  QVERIFY(showsScreenAt(form.Image1Picture, 123 - 15, 45 - 24));
+  QVERIFY(!overlayOf(form));
+  QCOMPARE(form.captureBitmap().width(), 31);
+  QCOMPARE(form.captureBitmap().height(), 48);
+  QVERIFY(showsScreenAt(form.captureBitmap(), 123 - 15, 45 - 24));
+  QVERIFY(showsScreenAt(picture(form), 123 - 15, 45 - 24));
   QVERIFY(ui.messages.empty());
 }
 
@@ -319,16 +333,16 @@ void CaptureWindowTest::releaseBeforeFirstTickGrabsAroundMinus1000() {
   ui.pointer = {10, 10};
   TForm2 form;
   openLikeTheMainWindow(form);
-  form.PanX = 9;
+  form.setPan(9, 0);
   form.show();
-  QTest::mousePress(form.SpeedButton4, Qt::RightButton);  // any button
+  QTest::mousePress(control<QToolButton>(form, "SpeedButton4"), Qt::RightButton);  // any button
   QVERIFY(form.grabbing());
-  QTest::mouseRelease(form.SpeedButton4, Qt::RightButton);
+  QTest::mouseRelease(control<QToolButton>(form, "SpeedButton4"), Qt::RightButton);
   QVERIFY(!form.grabbing());
-  QCOMPARE(form.PanX, 0);
-  QCOMPARE(form.CaptureBitmap.width(), 48);
-  QVERIFY(allOf(form.CaptureBitmap, kRed));  // nothing of the screen lies there
-  QVERIFY(allOf(form.Image1Picture, kRed));
+  QCOMPARE(form.panX(), 0);
+  QCOMPARE(form.captureBitmap().width(), 48);
+  QVERIFY(allOf(form.captureBitmap(), kRed));  // nothing of the screen lies there
+  QVERIFY(allOf(picture(form), kRed));
 }
 
 void CaptureWindowTest::escapeCancelsTheGrab_data() {
@@ -344,19 +358,19 @@ void CaptureWindowTest::escapeCancelsTheGrab() {
   ui.pointer = {50, 50};
   TForm2 form;
   openLikeTheMainWindow(form);
-  form.CaptureBitmap = filled(4, 4, rgb(9, 9, 9));
+  form.setCaptureBitmap(filled(4, 4, rgb(9, 9, 9)));
   if (frozen) form.setFrozenScreen(FrozenScreen{patternScreen(100, 100), Rect{0, 0, 100, 100}});
   form.show();
   form.SpeedButton4MouseDown();
   form.Timer2Timer();
-  QWidget* surface = frozen ? static_cast<QWidget*>(form.frozenView())
-                            : static_cast<QWidget*>(form.frameOverlay());
+  QWidget* surface = form.grabSurface();
   QVERIFY(surface);
+  QCOMPARE(frozenViewOf(form) != nullptr, frozen);
   QTest::keyClick(surface, Qt::Key_Escape);
   QVERIFY(!form.grabbing());
-  QVERIFY(!form.Timer2->isActive());
+  QVERIFY(!control<QTimer>(form, "Timer2")->isActive());
   QVERIFY(form.isVisible());
-  QCOMPARE(form.CaptureBitmap.width(), 4);
+  QCOMPARE(form.captureBitmap().width(), 4);
   QVERIFY(ui.messages.empty());
   QVERIFY(!QGuiApplication::overrideCursor());
 }
@@ -365,14 +379,14 @@ void CaptureWindowTest::unreadableScreenSaysSo() {
   BlindUi ui;
   TForm2 form;
   openLikeTheMainWindow(form);
-  form.CaptureBitmap = filled(4, 4, rgb(9, 9, 9));
+  form.setCaptureBitmap(filled(4, 4, rgb(9, 9, 9)));
   form.show();
   form.SpeedButton4MouseDown();
   QVERIFY(!form.grabbing());
   QVERIFY(form.isVisible());
   QCOMPARE(ui.messages.size(), size_t(1));
   QVERIFY(ui.messages[0].find("cannot be read") != std::string::npos);
-  QCOMPARE(form.CaptureBitmap.pixel(0, 0), rgb(9, 9, 9));
+  QCOMPARE(form.captureBitmap().pixel(0, 0), rgb(9, 9, 9));
 }
 
 void CaptureWindowTest::barAtZeroGivesEmptyPicture() {
@@ -380,17 +394,17 @@ void CaptureWindowTest::barAtZeroGivesEmptyPicture() {
   ui.screen = patternScreen(64, 64);
   TForm2 form;
   openLikeTheMainWindow(form);
-  form.TrackBar1->setValue(0);
-  QCOMPARE(form.AreaWidth, 0);
-  QCOMPARE(form.AreaHeight, 0);
-  QVERIFY(form.Image1Picture.empty());
-  QCOMPARE(form.Image1->size(), QSize(0, 0));
-  QCOMPARE(form.ComboBox1->currentText(), QString("0x0"));
+  control<QSlider>(form, "TrackBar1")->setValue(0);
+  QCOMPARE(form.areaWidth(), 0);
+  QCOMPARE(form.areaHeight(), 0);
+  QVERIFY(picture(form).empty());
+  QCOMPARE(control<PictureBox>(form, "Image1")->size(), QSize(0, 0));
+  QCOMPARE(control<QComboBox>(form, "ComboBox1")->currentText(), QString("0x0"));
   form.SpeedButton4MouseDown();
   form.Timer2Timer();
   form.SpeedButton4MouseUp();
-  QVERIFY(form.CaptureBitmap.empty());
-  QVERIFY(form.Image1Picture.empty());
+  QVERIFY(form.captureBitmap().empty());
+  QVERIFY(picture(form).empty());
 }
 
 void CaptureWindowTest::saveForcesBmpWith32Bits() {
@@ -412,7 +426,7 @@ void CaptureWindowTest::saveForcesBmpWith32Bits() {
   QCOMPARE(read.bitmap->width(), 40);
   QCOMPARE(read.bitmap->height(), 30);
   QVERIFY(showsScreenAt(*read.bitmap, 0, 0));
-  QCOMPARE(form.Image1Picture.bits(), 32);
+  QCOMPARE(picture(form).bits(), 32);
   QVERIFY(ui.messages.empty());
 
   // A name without extension gets ".bmp"; a cancelled dialog writes nothing.
@@ -507,8 +521,8 @@ void CaptureWindowTest::modalLoopSurvivesTheGrab() {
   });
   QCOMPARE(form.exec(), 1);
   QVERIFY(hiddenDuringGrab);
-  QCOMPARE(form.LastCursorPos, (Point{100, 100}));
-  QVERIFY(showsScreenAt(form.CaptureBitmap, 76, 76));
+  QCOMPARE(form.lastCursorPos(), (Point{100, 100}));
+  QVERIFY(showsScreenAt(form.captureBitmap(), 76, 76));
 }
 
 void CaptureWindowTest::frozenScreenGrabHasExactSize() {
@@ -523,20 +537,20 @@ void CaptureWindowTest::frozenScreenGrabHasExactSize() {
   form.setFrozenScreen(FrozenScreen{doubled, Rect{0, 0, 320, 240}});
 
   form.SpeedButton4MouseDown();
-  QVERIFY(form.frozenView());
-  QVERIFY(!form.frameOverlay());
+  QVERIFY(frozenViewOf(form));
+  QVERIFY(!overlayOf(form));
   // The button of the press may come up over the view before the frame is there: not the end.
-  QTest::mouseRelease(form.frozenView(), Qt::LeftButton);
+  QTest::mouseRelease(frozenViewOf(form), Qt::LeftButton);
   QVERIFY(form.grabbing());
   ui.pointer = {100, 80};
   form.Timer2Timer();
-  QVERIFY(form.frozenView()->frameVisible());
-  QCOMPARE(form.frozenView()->frame(), (Rect{75, 55, 124, 104}));
-  QTest::mouseClick(form.frozenView(), Qt::LeftButton);
+  QVERIFY(frozenViewOf(form)->frameVisible());
+  QCOMPARE(frozenViewOf(form)->frame(), (Rect{75, 55, 124, 104}));
+  QTest::mouseClick(frozenViewOf(form), Qt::LeftButton);
   QVERIFY(!form.grabbing());
-  QCOMPARE(form.CaptureBitmap.width(), 48);
-  QCOMPARE(form.CaptureBitmap.height(), 48);
-  QVERIFY(showsScreenAt(form.CaptureBitmap, 76, 56));
+  QCOMPARE(form.captureBitmap().width(), 48);
+  QCOMPARE(form.captureBitmap().height(), 48);
+  QVERIFY(showsScreenAt(form.captureBitmap(), 76, 56));
   QVERIFY(form.frozenScreen());  // a picture given by the caller stays for the next grab
 }
 

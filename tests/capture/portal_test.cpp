@@ -12,10 +12,15 @@
 #include <QtTest>
 
 #include "capture/SelectArea.h"
+#include "tests/capture/capture_faces.h"
 #include "capture/portal_screenshot.h"
 #include "tests/support/scripted_ui.h"
 
 using namespace quorlen;
+using quorlen::test::control;
+using quorlen::test::frozenViewOf;
+using quorlen::test::overlayOf;
+using quorlen::test::picture;
 
 namespace {
 
@@ -125,27 +130,27 @@ class PortalTest : public QObject {
     host.portal->uri = QUrl::fromLocalFile(file).toString();
     test::ScriptedUi ui;
     TForm2 form;
-    form.TrackBar1->setValue(20);
+    control<QSlider>(form, "TrackBar1")->setValue(20);
     form.show();
     form.SpeedButton4MouseDown();
     QVERIFY(form.grabbing());
     QVERIFY(!form.isVisible());
     form.SpeedButton4MouseUp();  // the release of the press itself does not end the grab
     QVERIFY(form.grabbing());
-    QTRY_VERIFY_WITH_TIMEOUT(form.frozenView() != nullptr, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(frozenViewOf(form) != nullptr, 5000);
     QCOMPARE(host.portal->requests, 1);
-    QVERIFY(form.frozenView()->isVisible());
+    QVERIFY(frozenViewOf(form)->isVisible());
     ui.pointer = {60, 40};
     form.Timer2Timer();
     form.SpeedButton4MouseUp();
     QVERIFY(!form.grabbing());
     QVERIFY(form.isVisible());
     QVERIFY(ui.messages.empty());
-    QCOMPARE(form.CaptureBitmap.width(), 20);
-    QCOMPARE(form.CaptureBitmap.height(), 20);
+    QCOMPARE(form.captureBitmap().width(), 20);
+    QCOMPARE(form.captureBitmap().height(), 20);
     for (int y = 0; y < 20; ++y)
       for (int x = 0; x < 20; ++x)
-        QCOMPARE(form.CaptureBitmap.pixel(x, y), rgb(50 + x - desk.left, 30 + y - desk.top, 7));
+        QCOMPARE(form.captureBitmap().pixel(x, y), rgb(50 + x - desk.left, 30 + y - desk.top, 7));
     QVERIFY(!form.frozenScreen());  // a portal picture serves one grab only
     qunsetenv("QUORLEN_SCREEN_PORTAL");
   }

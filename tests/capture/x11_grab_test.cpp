@@ -23,11 +23,16 @@
 #include <memory>
 
 #include "capture/SelectArea.h"
+#include "tests/capture/capture_faces.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/qt/screen_capture.h"
 #include "platform/qt/window_services.h"
 
 using namespace quorlen;
+using quorlen::test::control;
+using quorlen::test::frozenViewOf;
+using quorlen::test::overlayOf;
+using quorlen::test::picture;
 
 namespace {
 
@@ -130,8 +135,8 @@ class X11GrabTest : public QObject {
     // The whole grab on the real screen: the pointer over the pattern, real timer ticks with the
     // overlay frame drawn, then the release. The frame must not show in the picture.
     TForm2 form;
-    form.CheckBox2->setChecked(true);
-    form.TrackBar1->setValue(40);
+    control<QCheckBox>(form, "CheckBox2")->setChecked(true);
+    control<QSlider>(form, "TrackBar1")->setValue(40);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCursor::setPos(100 + 30, 80 + 40);
@@ -139,12 +144,12 @@ class X11GrabTest : public QObject {
     form.SpeedButton4MouseDown();
     QVERIFY(form.grabbing());
     waitForPaint(350);
-    QCOMPARE(form.LastCursorPos, (Point{130, 120}));
-    QVERIFY(form.frameOverlay() && form.frameOverlay()->isVisible());
+    QCOMPARE(form.lastCursorPos(), (Point{130, 120}));
+    QVERIFY(overlayOf(form) && overlayOf(form)->isVisible());
     form.SpeedButton4MouseUp();
-    QCOMPARE(form.CaptureBitmap.width(), 40);
+    QCOMPARE(form.captureBitmap().width(), 40);
     QString why;
-    QVERIFY2(matchesPattern(form.CaptureBitmap, 10, 20, &why), qPrintable(why));
+    QVERIFY2(matchesPattern(form.captureBitmap(), 10, 20, &why), qPrintable(why));
     QVERIFY(form.isVisible());
   }
 
@@ -156,35 +161,36 @@ class X11GrabTest : public QObject {
     if (!qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) QSKIP("xdotool moves in device pixels");
     auto xdo = [&](const QStringList& args) { QCOMPARE(QProcess::execute(xdotool, args), 0); };
     TForm2 form;
-    form.CheckBox2->setChecked(false);
-    form.TrackBar1->setValue(30);
-    form.TrackBar2->setValue(20);
+    control<QCheckBox>(form, "CheckBox2")->setChecked(false);
+    control<QSlider>(form, "TrackBar1")->setValue(30);
+    control<QSlider>(form, "TrackBar2")->setValue(20);
     form.move(140, 120);  // over part of the pattern, which must repaint once it hides
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     waitForPaint(200);
-    const QPoint cross = form.SpeedButton4->mapToGlobal(form.SpeedButton4->rect().center());
+    auto* crossButton = control<QToolButton>(form, "SpeedButton4");
+    const QPoint cross = crossButton->mapToGlobal(crossButton->rect().center());
     xdo({"mousemove", QString::number(cross.x()), QString::number(cross.y()), "mousedown", "1"});
     waitForPaint(200);
     QVERIFY(form.grabbing());
     QVERIFY(!form.isVisible());
     xdo({"mousemove", "150", "130"});
     waitForPaint(350);
-    QCOMPARE(form.LastCursorPos, (Point{150, 130}));
-    QCOMPARE(form.frameOverlay()->frame(), (Rect{134, 119, 165, 140}));
+    QCOMPARE(form.lastCursorPos(), (Point{150, 130}));
+    QCOMPARE(overlayOf(form)->frame(), (Rect{134, 119, 165, 140}));
     xdo({"mousemove", "600", "30"});  // the bare desktop
     waitForPaint(350);
-    QCOMPARE(form.LastCursorPos, (Point{600, 30}));
+    QCOMPARE(form.lastCursorPos(), (Point{600, 30}));
     xdo({"mouseup", "1"});
     for (int i = 0; i < 50 && form.grabbing(); ++i) waitForPaint(20);
     QVERIFY(!form.grabbing());
     QVERIFY(form.isVisible());
-    QCOMPARE(form.CaptureBitmap.width(), 30);
-    QCOMPARE(form.CaptureBitmap.height(), 20);
+    QCOMPARE(form.captureBitmap().width(), 30);
+    QCOMPARE(form.captureBitmap().height(), 20);
     const auto now = grabScreenArea(Rect{585, 20, 615, 40});
     QVERIFY(now);
     for (int y = 0; y < 20; ++y)
-      for (int x = 0; x < 30; ++x) QCOMPARE(form.CaptureBitmap.pixel(x, y), now->pixel(x, y));
+      for (int x = 0; x < 30; ++x) QCOMPARE(form.captureBitmap().pixel(x, y), now->pixel(x, y));
   }
 
   void cleanupTestCase() { window_.reset(); }

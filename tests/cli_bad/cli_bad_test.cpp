@@ -22,7 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/bitmap.h"
+#include "platform/png_codec.h"
 #include "tests/decoders/fixtures.h"
+#include "tests/support/ani_module_bytes.h"
 #include "tests/support/icon_bytes.h"
 
 namespace fs = std::filesystem;
@@ -423,5 +426,96 @@ std::string tagName(const ::testing::TestParamInfo<Case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Crafted, CliBadFile, ::testing::ValuesIn(cases()), tagName);
+
+// ---- Thumbnails -----------------------------------------------------------------------------
+
+// Crafted icons, modules and animated cursors given to `thumbnail`, as a file manager would give
+// whatever lands in a folder: each ends with the status in `picture` (0 with a thumbnail, 1 with
+// a message naming the file), an earlier OUT kept on failure.
+std::vector<Case> thumbnailCases() {
+  std::vector<Case> c;
+  auto row = [&](const char* tag, const char* name, Bytes b, int status) {
+    c.push_back({tag, name, std::move(b), -1, status});
+  };
+  // Icons and cursors: every row of the main table that topng refuses, and some more. Where an
+  // entry claims more bytes than the file holds, the thumbnail takes the block up to the end of
+  // the file, as the splitter does: the 16 MiB block holds a whole image.
+  for (const Case& k : cases())
+    if (kindOf(k.name) == Kind::Icon && k.picture == 1)
+      c.push_back({k.tag, k.name, k.bytes, -1, k.tag == "ico 1000 entries on one 16 MiB block" ? 0 : 1});
+  row("ico valid", "a.ico", readBytes(QUORLEN_TEST_DATA "/multi.ico"), 0);
+  {
+    // 65535 entries, each on a block of its own whose rows are missing: a few are tried.
+    Bytes b = iconHeader(1, 0xFFFF);
+    const Bytes one = iconWithBlock(1, 256, 512, 32, 104);
+    for (std::uint32_t i = 0; i < 0xFFFF; ++i) {
+      put32(b, 6 + 16 * i + 8, 104);
+      put32(b, 6 + 16 * i + 12, std::uint32_t(6 + 16 * 0xFFFF + 104 * i));
+    }
+    for (std::uint32_t i = 0; i < 0xFFFF; ++i) b.insert(b.end(), one.begin() + 22, one.end());
+    row("ico 65535 unreadable images", "a.ico", b, 1);
+  }
+  {
+    // A PNG of 3000 x 3000 transparent pixels in a few kilobytes: decoded within the limits.
+    const Bytes png = quorlen::encodePngRgba(quorlen::Bitmap(3000, 3000, quorlen::PixelFormat::Pf32));
+    Bytes b = iconHeader(1, 1);
+    put32(b, 6 + 8, std::uint32_t(png.size()));
+    put32(b, 6 + 12, 22);
+    b.insert(b.end(), png.begin(), png.end());
+    row("ico png of 3000x3000 pixels", "a.ico", b, 0);
+  }
+  // Modules.
+  row("exe valid module without groups", "a.exe", Module().b, 0);
+  row("exe not a module", "a.exe", Bytes(300, 'x'), 1);
+  row("exe resource root points at itself", "a.dll", module([](Module& m) { m.directory(Module::kRoot, 3, 0x80000000u); }), 1);
+  // The image is all there; only its size lies.
+  row("exe data size 0xFFFFFFFF", "a.dll", module([](Module& m) { put32(m.b, Module::kData + 4, 0xFFFFFFFF); }), 0);
+  row("exe 65535 entries per directory", "a.dll",
+      module([](Module& m) { put16(m.b, Module::kTypes + 12, 0xFFFF); put16(m.b, Module::kTypes + 14, 0xFFFF); }), 0);
+  const Bytes multi = readBytes(QUORLEN_TEST_DATA "/multi.ico");
+  const Bytes image(multi.begin() + multi[6 + 16 * 2 + 12] + 256 * multi[6 + 16 * 2 + 13],
+                    multi.begin() + multi[6 + 16 * 2 + 12] + 256 * multi[6 + 16 * 2 + 13] + 2216);  // 32 x 32, 8 bits
+  row("dll group naming a missing image", "a.dll", fx::moduleWith({{3, 1, image}, {14, 1, fx::groupData({{16, 16, 8, 2}})}}), 1);
+  {
+    // A group of 65535 entries; 2000 groups whose images cannot be read or are missing.
+    Bytes many = fx::groupData(std::vector<fx::GroupItem>(0xFFFF, {16, 16, 8, 1}));
+    row("dll group of 65535 entries", "a.dll", fx::moduleWith({{3, 1, image}, {14, 1, many}}), 0);
+    std::vector<fx::TestResource> groups = {{3, 1, Bytes(100, 0)}};
+    for (std::uint32_t g = 0; g < 2000; ++g)
+      groups.push_back({14, g + 1, fx::groupData(std::vector<fx::GroupItem>(50, {16, 16, 8, std::uint16_t(g % 2 + 1)}))});
+    row("dll 2000 groups of unreadable or missing images", "a.dll", fx::moduleWith(groups), 1);
+  }
+  // Animated cursors.
+  const Bytes& frame = multi;
+  row("ani valid", "a.ani", fx::aniFile({frame, frame}), 0);
+  row("ani without header", "a.ani", fx::riffAcon({fx::listChunk("fram", {fx::chunk("icon", frame)})}), 1);
+  row("ani without frames", "a.ani", fx::riffAcon({fx::anihChunk(1, 1, 1)}), 1);
+  row("ani frame that is no icon file", "a.ani", fx::aniFile({Bytes(100, 9)}), 1);
+  row("ani step naming a missing frame", "a.ani",
+      fx::riffAcon({fx::anihChunk(1, 1, 1, 3), fx::chunk("seq ", fx::u32s({5})),
+                      fx::listChunk("fram", {fx::chunk("icon", frame)})}),
+      1);
+  {
+    Bytes b = fx::aniFile({frame});
+    put32(b, 4, 0xFFFFFFFF);
+    put32(b, 12 + 44 + 4, 0xFFFFFFF0);
+    row("ani RIFF and frame list sizes 0xFFFFFFFF", "a.ani", b, 0);
+  }
+  row("ani 65536 empty frames", "a.ani",
+      fx::riffAcon({fx::anihChunk(1, 1, 1), fx::listChunk("fram", std::vector<Bytes>(65536, fx::chunk("icon", {})))}), 1);
+  row("ani cut inside its first frame", "a.ani", [&] { Bytes b = fx::aniFile({frame}); b.resize(200); return b; }(), 1);
+  return c;
+}
+
+class CliBadThumbnail : public CliBadFile {};
+
+TEST_P(CliBadThumbnail, EndsCleanly) {
+  const Case& c = GetParam();
+  const std::string input = at("user/" + c.name);
+  fx::writeBytes(input, c.bytes);
+  check({"thumbnail", "-s", "48", input, at("user/out.png")}, c.picture, input, c.bytes, at("user/out.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Crafted, CliBadThumbnail, ::testing::ValuesIn(thumbnailCases()), tagName);
 
 }  // namespace

@@ -147,7 +147,7 @@ Bytes smallIcon(Color c) { return IconFileBytes(test::checkerIcon(16, 16, c), 24
 // Runs the Save command of a main window whose working icon is a small icon.
 void mainWindowSave(Env& env, const std::string& file, int filter, std::vector<Answer> answers) {
   TIconConverter w(env.options);
-  test::writeFileBytes(w.WorkDir + "zqtemp.ico", smallIcon(rgb(0, 0, 255)));
+  test::writeFileBytes(w.workDir() + "zqtemp.ico", smallIcon(rgb(0, 0, 255)));
   env.ui->saveResults.push_back(chosen(file, filter));
   env.ui->answers.assign(answers.begin(), answers.end());
   w.suiButton3Click();
@@ -155,9 +155,11 @@ void mainWindowSave(Env& env, const std::string& file, int filter, std::vector<A
 
 // An icon list window holding the three images of the source icon file.
 void fillList(TListIcons& w, const Env& env) {
-  w.WorkDir = env.workDir;
-  ExtractIcons(env.source + "three.ico", w.IconFiles, w.IconDescs, env.workDir);
-  QCOMPARE(w.IconFiles.size(), std::size_t(3));
+  w.setWorkDir(env.workDir);
+  std::vector<std::string> files, descs;
+  ExtractIcons(env.source + "three.ico", files, descs, env.workDir);
+  QCOMPARE(files.size(), std::size_t(3));
+  w.setIconLists(std::move(files), std::move(descs));
 }
 
 std::vector<std::string> one(std::string s) { return {std::move(s)}; }
@@ -198,7 +200,7 @@ std::vector<SaveForm> windowForms() {
        [](Env& e) {
          TListIcons w;
          fillList(w, e);
-         w.SelectedIcon = 1;
+         w.setSelectedIcon(1);
          e.ui->saveResults.push_back(chosen(e.folder->at("sel.ico")));
          e.ui->answers.push_back(Answer::Yes);
          w.SaveSelectedIconExecute();
@@ -215,7 +217,7 @@ std::vector<SaveForm> windowForms() {
       {"GIF: current frame", {"frame.bmp"},
        [](Env& e) {
          TGifLoader w;
-         w.GifFileName = e.source + "two.gif";
+         w.setGifFileName(e.source + "two.gif");
          QVERIFY(w.LoadGifImageClick());
          e.ui->saveResults.push_back(chosen(e.folder->at("frame.bmp")));
          w.Savecurrentframeasbitmapfile1Click();
@@ -224,7 +226,7 @@ std::vector<SaveForm> windowForms() {
       {"GIF: all frames", {"f0.bmp"},
        [](Env& e) {
          TGifLoader w;
-         w.GifFileName = e.source + "two.gif";
+         w.setGifFileName(e.source + "two.gif");
          QVERIFY(w.LoadGifImageClick());
          e.ui->saveResults.push_back(chosen(e.folder->at("f.bmp")));
          w.Saveallframesasbitmapfile1Click();

@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
   quorlen::writeBmpFile(pic, path);
 
   quorlen::TIconEditor editor;
-  editor.SetSrcFileName(path);
-  editor.SetActivePage(quorlen::TIconEditor::TabSheet1);
+  editor.setSrcFileName(path);
+  editor.setActivePage(quorlen::TIconEditor::TabSheet1);
   editor.InitImagesClick();
   editor.show();
   if (page >= 2) editor.BitBtn1Click();
@@ -52,7 +52,9 @@ int main(int argc, char** argv) {
     editor.BitBtn6Click();
   }
   if (page == 4 && alpha) {
-    editor.XorBmp.setFormat(quorlen::PixelFormat::Pf32);
+    quorlen::Bitmap colour = editor.xorBmp();
+    colour.setFormat(quorlen::PixelFormat::Pf32);
+    editor.setXorBmp(colour);
     editor.BitBtn8Click();
   }
   return app.exec();

@@ -16,14 +16,16 @@
 
 #include "editor/fit_picture.h"
 #include "editor/window/Unit4.h"
-#include "editor/window/picture_box.h"
+#include "platform/qt/picture_box.h"
 #include "iconfile/ico_writer.h"
 #include "platform/bmp_codec.h"
 #include "platform/file_io.h"
+#include "tests/support/controls.h"
 #include "tests/support/scripted_ui.h"
 
 using namespace quorlen;
 using Ed = TIconEditor;
+using test::control;
 
 namespace {
 
@@ -43,13 +45,6 @@ Bitmap Picture(int w, int h) {
   return b;
 }
 
-template <class T>
-T* Child(Ed& ed, const char* name) {
-  T* w = ed.findChild<T*>(name);
-  if (!w) qFatal("no control %s", name);
-  return w;
-}
-
 }  // namespace
 
 class EditorWindowTest : public QObject {
@@ -65,17 +60,17 @@ class EditorWindowTest : public QObject {
     const std::string src = path("zqtemp.bmp");
     if (!writeBmpFile(picture, src)) qFatal("cannot write the picture");
     auto ed = std::make_unique<Ed>();
-    ed->SetSrcFileName(src);
-    ed->SetActivePage(Ed::TabSheet1);
+    ed->setSrcFileName(src);
+    ed->setActivePage(Ed::TabSheet1);
     ed->InitImagesClick();
     ed->show();
     return ed;
   }
 
   void checkPage(Ed& ed, Ed::Page page, const char* caption, const char* status) {
-    QCOMPARE(ed.ActivePage(), page);
+    QCOMPARE(ed.activePage(), page);
     QCOMPARE(ed.windowTitle(), QString(caption));
-    QCOMPARE(ed.StatusText(), QString(status));
+    QCOMPARE(ed.statusText(), QString(status));
   }
 
  private slots:
@@ -91,45 +86,64 @@ class EditorWindowTest : public QObject {
   void pagesInWizardOrderWithTheirCaptions() {
     auto ed = open(Picture(16, 16));
     checkPage(*ed, Ed::TabSheet1, "Adjust Icon Size", "Adjust Icon Size");
-    QVERIFY(!ed->HasAlpha);
-    QVERIFY(Child<QCheckBox>(*ed, "cbRemoveTrans")->isHidden());
+    QVERIFY(!ed->hasAlpha());
+    QVERIFY(control<QCheckBox>(*ed, "cbRemoveTrans")->isHidden());
 
     ed->BitBtn1Click();
     checkPage(*ed, Ed::TabSheet2, "Select Transparent Color", "Select transparent color.");
-    QCOMPARE(ed->XorBmp.width(), 16);
-    QCOMPARE(ed->XorBmp.format(), PixelFormat::Pf32);
+    QCOMPARE(ed->xorBmp().width(), 16);
+    QCOMPARE(ed->xorBmp().format(), PixelFormat::Pf32);
 
     ed->BitBtn2Click();
     checkPage(*ed, Ed::TabSheet4, "Edit Icon", "Edit icon.");
     // 16 x 16 in the initial window would propose more than 15: "4X".
-    QCOMPARE(Child<QComboBox>(*ed, "ComboBox3")->currentText(), QString("4X"));
-    QCOMPARE(ed->ZoomRate, 4.0);
-    QCOMPARE(Child<QWidget>(*ed, "Image7")->size(), QSize(64, 64));
+    QCOMPARE(control<QComboBox>(*ed, "ComboBox3")->currentText(), QString("4X"));
+    QCOMPARE(ed->zoomRate(), 4.0);
+    QCOMPARE(control<QWidget>(*ed, "Image7")->size(), QSize(64, 64));
 
     ed->BitBtn6Click();
     checkPage(*ed, Ed::TabSheet3, "Set Icon Color Bits", "Set icon color bits.");
-    auto* depth = Child<QComboBox>(*ed, "ComboBox2");
+    auto* depth = control<QComboBox>(*ed, "ComboBox2");
     const char* texts[] = {"1 bit  ( 2    colors)", "4 bits ( 16   colors)",
                            "8 bits ( 256  colors)", "16bits ( True colors)",
                            "24bits ( True colors)", "32bits ( True colors)"};
     for (int i = 0; i < 6; ++i) QCOMPARE(depth->itemText(i), QString(texts[i]));
     QCOMPARE(depth->currentIndex(), 5);  // a 32-bit working image
-    QVERIFY(Child<QCheckBox>(*ed, "cbRemovealpha")->isHidden());
+    QVERIFY(control<QCheckBox>(*ed, "cbRemovealpha")->isHidden());
 
     ed->BitBtn5Click();
-    QCOMPARE(ed->ActivePage(), Ed::TabSheet4);
+    QCOMPARE(ed->activePage(), Ed::TabSheet4);
     ed->BitBtn7Click();  // came from the transparency page
-    QCOMPARE(ed->ActivePage(), Ed::TabSheet2);
+    QCOMPARE(ed->activePage(), Ed::TabSheet2);
     ed->BitBtn4Click();
     checkPage(*ed, Ed::TabSheet1, "Adjust Icon Size", "Adjust Icon Size");
+  }
+
+  // A real double-click: on the size preview it asks for the canvas colour and nothing else; on
+  // the paint view its second press paints like any press.
+  void doubleClicksReachTheirHandlers() {
+    auto ed = open(Picture(16, 16));
+    ui_->colours.push_back(kGreen);
+    QTest::mouseDClick(control<PictureBox>(*ed, "Image1"), Qt::LeftButton, {}, QPoint(3, 3));
+    QCOMPARE(ui_->colorRequests.size(), std::size_t(1));
+    QCOMPARE(ed->canvasColor(), kGreen);
+    QCOMPARE(ed->panX(), 0);
+
+    ed->BitBtn1Click();
+    ed->BitBtn2Click();
+    ui_->colours.push_back(kRed);
+    ed->Shape44MouseUp();
+    ed->SBPenClick();
+    QTest::mouseDClick(control<PictureBox>(*ed, "Image7"), Qt::LeftButton, {}, QPoint(13, 13));
+    QCOMPARE(ed->xorBmp().pixel(3, 3), kRed);  // icon pixel (3, 3) at 4X
   }
 
   void bigIconOpensAtOneX() {
     auto ed = open(Picture(256, 256));
     ed->BitBtn1Click();
     ed->BitBtn2Click();
-    QCOMPARE(Child<QComboBox>(*ed, "ComboBox3")->currentText(), QString("1X"));
-    QCOMPARE(Child<QWidget>(*ed, "Image7")->size(), QSize(256, 256));
+    QCOMPARE(control<QComboBox>(*ed, "ComboBox3")->currentText(), QString("1X"));
+    QCOMPARE(control<QWidget>(*ed, "Image7")->size(), QSize(256, 256));
   }
 
   void pictureWithAlphaSkipsTheTransparencyPage() {
@@ -138,41 +152,41 @@ class EditorWindowTest : public QObject {
       for (int x = 0; x < 8; ++x) pic.setAlpha(x, y, x < 4 ? 0 : 255);
     pic.setAlpha(6, 6, 128);
     auto ed = open(pic);
-    QVERIFY(ed->HasAlpha);
-    QVERIFY(!Child<QCheckBox>(*ed, "cbRemoveTrans")->isHidden());
+    QVERIFY(ed->hasAlpha());
+    QVERIFY(!control<QCheckBox>(*ed, "cbRemoveTrans")->isHidden());
 
     ed->BitBtn1Click();
-    QCOMPARE(ed->ActivePage(), Ed::TabSheet4);
-    QCOMPARE(ed->BitBtn7Tag, 1);
-    QCOMPARE(int(ed->AndBmp.scanLine(1)[1]), 255);  // alpha 0: transparent
-    QCOMPARE(int(ed->AndBmp.scanLine(1)[5]), 0);    // alpha 255: opaque
-    QCOMPARE(int(ed->AndBmp.scanLine(6)[6]), 0);    // partial alpha: opaque, alpha kept
-    QCOMPARE(int(ed->XorBmp.alpha(6, 6)), 128);
+    QCOMPARE(ed->activePage(), Ed::TabSheet4);
+    QCOMPARE(ed->bitBtn7Tag(), 1);
+    QCOMPARE(int(ed->andBmp().scanLine(1)[1]), 255);  // alpha 0: transparent
+    QCOMPARE(int(ed->andBmp().scanLine(1)[5]), 0);    // alpha 255: opaque
+    QCOMPARE(int(ed->andBmp().scanLine(6)[6]), 0);    // partial alpha: opaque, alpha kept
+    QCOMPARE(int(ed->xorBmp().alpha(6, 6)), 128);
     // The opacity controls show for a 32-bit image.
-    QVERIFY(!Child<QSlider>(*ed, "tbColorAlpha")->isHidden());
+    QVERIFY(!control<QSlider>(*ed, "tbColorAlpha")->isHidden());
 
     ed->BitBtn7Click();
-    QCOMPARE(ed->ActivePage(), Ed::TabSheet1);
+    QCOMPARE(ed->activePage(), Ed::TabSheet1);
     // Unchecking "Automatic icon identification" reloads the picture as opaque.
-    Child<QCheckBox>(*ed, "cbRemoveTrans")->setChecked(false);
-    QVERIFY(!ed->HasAlpha);
-    QCOMPARE(int(ed->SrcBmp.alpha(1, 1)), 255);
+    control<QCheckBox>(*ed, "cbRemoveTrans")->setChecked(false);
+    QVERIFY(!ed->hasAlpha());
+    QCOMPARE(int(ed->srcBmp().alpha(1, 1)), 255);
     ed->BitBtn1Click();
-    QCOMPARE(ed->ActivePage(), Ed::TabSheet2);
+    QCOMPARE(ed->activePage(), Ed::TabSheet2);
   }
 
   void sizeControls() {
     auto ed = open(Picture(40, 20));
-    auto* weqh = Child<QCheckBox>(*ed, "cbWeqH");
-    auto* w = Child<QSlider>(*ed, "TrackBar1");
-    auto* h = Child<QSlider>(*ed, "TrackBar2");
-    auto* next = Child<QPushButton>(*ed, "BitBtn1");
+    auto* weqh = control<QCheckBox>(*ed, "cbWeqH");
+    auto* w = control<QSlider>(*ed, "TrackBar1");
+    auto* h = control<QSlider>(*ed, "TrackBar2");
+    auto* next = control<QPushButton>(*ed, "BitBtn1");
     QVERIFY(!weqh->isChecked());  // a non-square source
     QCOMPARE(w->value(), 40);
     QCOMPARE(h->value(), 20);
-    QCOMPARE(Child<QComboBox>(*ed, "ComboBox1")->currentText(), QString("40x20"));
-    QCOMPARE(Child<QLabel>(*ed, "Lim1width")->text(), QString("Width: 40"));
-    QCOMPARE(Child<QLabel>(*ed, "Lim1height")->text(), QString("Height: 20"));
+    QCOMPARE(control<QComboBox>(*ed, "ComboBox1")->currentText(), QString("40x20"));
+    QCOMPARE(control<QLabel>(*ed, "Lim1width")->text(), QString("Width: 40"));
+    QCOMPARE(control<QLabel>(*ed, "Lim1height")->text(), QString("Height: 20"));
 
     ed->ComboBox1Change(2);  // "48x48" sets both even without Width=Height
     QCOMPARE(w->value(), 48);
@@ -181,7 +195,7 @@ class EditorWindowTest : public QObject {
     w->setValue(0);
     QVERIFY(!next->isEnabled());
     ed->BitBtn1Click();  // nothing to build at width 0
-    QCOMPARE(ed->ActivePage(), Ed::TabSheet1);
+    QCOMPARE(ed->activePage(), Ed::TabSheet1);
     w->setValue(5);
     QVERIFY(next->isEnabled());
 
@@ -198,10 +212,10 @@ class EditorWindowTest : public QObject {
     ui_->colours.push_back(rgb(10, 20, 30));
     ed->Label2MouseUp();
     QCOMPARE(ui_->colorRequests.back(), kWhite);
-    QCOMPARE(ed->CanvasColor, rgb(10, 20, 30));
+    QCOMPARE(ed->canvasColor(), rgb(10, 20, 30));
     ed->Image1DblClick();  // cancelled: unchanged, preset to the current canvas colour
     QCOMPARE(ui_->colorRequests.back(), rgb(10, 20, 30));
-    QCOMPARE(ed->CanvasColor, rgb(10, 20, 30));
+    QCOMPARE(ed->canvasColor(), rgb(10, 20, 30));
   }
 
   // "Keep proportions", checked from the start: a 40 x 20 picture at 48 x 48 is 48 x 24 at row 12
@@ -209,153 +223,154 @@ class EditorWindowTest : public QObject {
   // is stretched over the whole icon. It is enabled only while "Stretch" is checked.
   void keepProportionsCentresOnTransparentMargins() {
     auto ed = open(Picture(40, 20));
-    auto* keep = Child<QCheckBox>(*ed, "cbKeepProportions");
+    auto* keep = control<QCheckBox>(*ed, "cbKeepProportions");
     QCOMPARE(keep->text(), QString("Keep proportions"));
     QVERIFY(keep->isChecked());
-    ed->CanvasColor = rgb(0, 255, 0);
+    ed->setCanvasColor(rgb(0, 255, 0));
     ed->ComboBox1Change(2);
-    const QImage preview = Child<PictureBox>(*ed, "Image1")->picture();
+    const QImage preview = control<PictureBox>(*ed, "Image1")->shownImage();
     QCOMPARE(preview.size(), QSize(48, 48));
     QCOMPARE(preview.pixelColor(20, 5), QColor(0, 255, 0));
     QCOMPARE(preview.pixelColor(20, 20), QColor(255, 255, 255));
     ed->BitBtn1Click();
-    QCOMPARE(int(ed->AndBmp.scanLine(11)[20]), 255);
-    QCOMPARE(int(ed->AndBmp.scanLine(12)[20]), 0);
-    QCOMPARE(int(ed->AndBmp.scanLine(35)[20]), 0);
-    QCOMPARE(int(ed->AndBmp.scanLine(36)[20]), 255);
-    QCOMPARE(int(ed->XorBmp.alpha(20, 5)), 0);
+    QCOMPARE(int(ed->andBmp().scanLine(11)[20]), 255);
+    QCOMPARE(int(ed->andBmp().scanLine(12)[20]), 0);
+    QCOMPARE(int(ed->andBmp().scanLine(35)[20]), 0);
+    QCOMPARE(int(ed->andBmp().scanLine(36)[20]), 255);
+    QCOMPARE(int(ed->xorBmp().alpha(20, 5)), 0);
 
     ed->BitBtn4Click();  // back to the size page
     keep->setChecked(false);
-    QCOMPARE(Child<PictureBox>(*ed, "Image1")->picture().pixelColor(20, 5), QColor(255, 255, 255));
+    QCOMPARE(control<PictureBox>(*ed, "Image1")->shownImage().pixelColor(20, 5),
+             QColor(255, 255, 255));
     ed->BitBtn1Click();
-    QCOMPARE(int(ed->AndBmp.scanLine(5)[20]), 0);
+    QCOMPARE(int(ed->andBmp().scanLine(5)[20]), 0);
 
     ed->BitBtn4Click();
-    Child<QCheckBox>(*ed, "cbStretch")->setChecked(false);
+    control<QCheckBox>(*ed, "cbStretch")->setChecked(false);
     QVERIFY(!keep->isEnabled());
-    Child<QCheckBox>(*ed, "cbStretch")->setChecked(true);
+    control<QCheckBox>(*ed, "cbStretch")->setChecked(true);
     QVERIFY(keep->isEnabled());
   }
 
   void panningMovesOnReleaseWithinLimits() {
     auto ed = open(Picture(16, 16));
-    Child<QCheckBox>(*ed, "cbStretch")->setChecked(false);
-    QVERIFY(!Child<QCheckBox>(*ed, "cbSmooth")->isEnabled());
+    control<QCheckBox>(*ed, "cbStretch")->setChecked(false);
+    QVERIFY(!control<QCheckBox>(*ed, "cbSmooth")->isEnabled());
     ed->Image1MouseDown(5, 5);
     ed->Image1MouseUp(8, 7);
-    QCOMPARE(ed->PanX, 3);
-    QCOMPARE(ed->PanY, 2);
+    QCOMPARE(ed->panX(), 3);
+    QCOMPARE(ed->panY(), 2);
     ed->Image1MouseDown(0, 0);
     ed->Image1MouseUp(-100, 100);
-    QCOMPARE(ed->PanX, -16);
-    QCOMPARE(ed->PanY, 16);
+    QCOMPARE(ed->panX(), -16);
+    QCOMPARE(ed->panY(), 16);
   }
 
   void keyColourAndRegions() {
     auto ed = open(Picture(16, 16));
     ed->BitBtn1Click();
-    auto* image2 = Child<QWidget>(*ed, "Image2");
+    auto* image2 = control<QWidget>(*ed, "Image2");
 
-    Child<QCheckBox>(*ed, "CheckBox1")->setChecked(true);
+    control<QCheckBox>(*ed, "CheckBox1")->setChecked(true);
     const QPoint corner = image2->mapToGlobal(QPoint(0, 0));
     QCOMPARE(ui_->pointer, (Point{corner.x(), corner.y()}));  // jumped to the view copy
-    QCOMPARE(ed->TransKeyColor(), kWhite);
-    QVERIFY(!Child<QGroupBox>(*ed, "GroupBox6")->isHidden());
-    QCOMPARE(int(ed->AndBmp.scanLine(0)[0]), 255);  // white: transparent
-    QCOMPARE(int(ed->AndBmp.scanLine(5)[5]), 0);    // red: opaque
+    QCOMPARE(ed->transKeyColor(), kWhite);
+    QVERIFY(!control<QGroupBox>(*ed, "GroupBox6")->isHidden());
+    QCOMPARE(int(ed->andBmp().scanLine(0)[0]), 255);  // white: transparent
+    QCOMPARE(int(ed->andBmp().scanLine(5)[5]), 0);    // red: opaque
 
     // Picking from the screen: the colour under the pointer becomes the key colour.
     ui_->screen = Bitmap(4, 4, PixelFormat::Pf32);
     ui_->screen.setPixel(2, 2, kRed);
     ui_->pointer = {2, 2};
     ed->Image2MouseUp(0, 0);
-    QCOMPARE(ed->TransKeyColor(), kRed);
-    QCOMPARE(int(ed->AndBmp.scanLine(0)[0]), 0);
-    QCOMPARE(int(ed->AndBmp.scanLine(5)[5]), 255);
+    QCOMPARE(ed->transKeyColor(), kRed);
+    QCOMPARE(int(ed->andBmp().scanLine(0)[0]), 0);
+    QCOMPARE(int(ed->andBmp().scanLine(5)[5]), 255);
 
     // "Remove Trans" forces a 2 x 2 block (size 1) opaque; "Add Trans" gives it back.
     ed->SBTransRemoveClick();
-    QCOMPARE(ed->StatusText(), QString("Press Arrow Key to adjust cursor position. Press Space "
+    QCOMPARE(ed->statusText(), QString("Press Arrow Key to adjust cursor position. Press Space "
                                        "or Enter to draw dot."));
-    Child<QSlider>(*ed, "TBTransSize")->setValue(1);
+    control<QSlider>(*ed, "TBTransSize")->setValue(1);
     const int off = (256 - 16) / 2;
     ed->Image3MouseDown(off + 5, off + 5);  // block: columns and rows 4..5
     ed->Image3MouseUp(off + 5, off + 5);
-    QCOMPARE(int(ed->AndBmp.scanLine(4)[4]), 0);
-    QCOMPARE(int(ed->AndBmp.scanLine(5)[5]), 0);
-    QCOMPARE(int(ed->AndBmp.scanLine(6)[6]), 255);
+    QCOMPARE(int(ed->andBmp().scanLine(4)[4]), 0);
+    QCOMPARE(int(ed->andBmp().scanLine(5)[5]), 0);
+    QCOMPARE(int(ed->andBmp().scanLine(6)[6]), 255);
     ed->SBTransAddClick();
     ed->Image3MouseDown(off + 5, off + 5);
     ed->Image3MouseUp(off + 5, off + 5);
-    QCOMPARE(int(ed->AndBmp.scanLine(4)[4]), 255);
+    QCOMPARE(int(ed->andBmp().scanLine(4)[4]), 255);
 
     // Unchecking hides the region tools and makes everything opaque.
-    Child<QCheckBox>(*ed, "CheckBox1")->setChecked(false);
-    QVERIFY(Child<QGroupBox>(*ed, "GroupBox6")->isHidden());
-    QCOMPARE(int(ed->AndBmp.scanLine(5)[5]), 0);
+    control<QCheckBox>(*ed, "CheckBox1")->setChecked(false);
+    QVERIFY(control<QGroupBox>(*ed, "GroupBox6")->isHidden());
+    QCOMPARE(int(ed->andBmp().scanLine(5)[5]), 0);
   }
 
   void undoAndRedoAroundAPenStrokeAndAFill() {
     auto ed = open(Picture(16, 16));
     ed->BitBtn1Click();
     ed->BitBtn2Click();
-    auto* undo = ed->findChild<QAction*>("MyUndo");
-    auto* redo = ed->findChild<QAction*>("MyRedo");
+    auto* undo = control<QAction>(*ed, "MyUndo");
+    auto* redo = control<QAction>(*ed, "MyRedo");
     QVERIFY(!undo->isEnabled());
-    const Bitmap original = ed->XorBmp;
+    const Bitmap original = ed->xorBmp();
 
     ui_->colours.push_back(kGreen);
     ed->Shape44MouseUp();
-    QCOMPARE(ed->Shape44Tag, std::int32_t(kGreen));
+    QCOMPARE(ed->shape44Tag(), std::int32_t(kGreen));
 
     ed->SBPenClick();
     ed->Image7MouseDown(1 * 4 + 3, 1 * 4 + 1);  // icon pixel (1, 1) at 4X, pen size 1: 2 x 2
     ed->Image7MouseUp(1 * 4 + 3, 1 * 4 + 1);
-    QCOMPARE(ed->XorBmp.pixel(0, 0), kGreen);
-    QCOMPARE(ed->XorBmp.pixel(1, 1), kGreen);
-    QCOMPARE(ed->XorBmp.pixel(2, 2), kWhite);
+    QCOMPARE(ed->xorBmp().pixel(0, 0), kGreen);
+    QCOMPARE(ed->xorBmp().pixel(1, 1), kGreen);
+    QCOMPARE(ed->xorBmp().pixel(2, 2), kWhite);
     QCOMPARE(ed->RenderZoomedView({0, 0, 4, 4}).pixel(0, 0), kGreen);
     QVERIFY(undo->isEnabled());
-    const Bitmap afterPen = ed->XorBmp;
+    const Bitmap afterPen = ed->xorBmp();
 
     ed->SBFill1Click();
     ed->Image7MouseDown(5 * 4, 5 * 4);  // the red block
-    QCOMPARE(ed->XorBmp.pixel(9, 9), kGreen);
-    QCOMPARE(ed->XorBmp.pixel(10, 10), kWhite);
-    const Bitmap afterFill = ed->XorBmp;
+    QCOMPARE(ed->xorBmp().pixel(9, 9), kGreen);
+    QCOMPARE(ed->xorBmp().pixel(10, 10), kWhite);
+    const Bitmap afterFill = ed->xorBmp();
 
     ed->MyUndoExecute();
-    QVERIFY(ed->XorBmp == afterPen);
+    QVERIFY(ed->xorBmp() == afterPen);
     QVERIFY(redo->isEnabled());
     ed->MyRedoExecute();  // the latest change comes back
-    QVERIFY(ed->XorBmp == afterFill);
+    QVERIFY(ed->xorBmp() == afterFill);
     ed->MyRedoExecute();  // nothing further
-    QVERIFY(ed->XorBmp == afterFill);
+    QVERIFY(ed->xorBmp() == afterFill);
     QVERIFY(!redo->isEnabled());
 
     ed->MyUndoExecute();
     ed->MyUndoExecute();
-    QVERIFY(ed->XorBmp == original);
+    QVERIFY(ed->xorBmp() == original);
     ed->MyUndoExecute();  // finds no file: nothing loaded, Undo off
-    QVERIFY(ed->XorBmp == original);
+    QVERIFY(ed->xorBmp() == original);
     QVERIFY(!undo->isEnabled());
 
     // A new change drops the redo branch: the abandoned states' files are gone and Redo
     // brings back only the new change.
-    const std::string abandoned = ed->SrcFileName() + "_tempxor_2";
+    const std::string abandoned = ed->srcFileName() + "_tempxor_2";
     QVERIFY(fileExists(abandoned));
     ed->SBPenClick();
     ed->Image7MouseDown(12 * 4, 12 * 4);
     ed->Image7MouseUp(12 * 4, 12 * 4);
     QVERIFY(!fileExists(abandoned));
-    const Bitmap afterNewPen = ed->XorBmp;
+    const Bitmap afterNewPen = ed->xorBmp();
     ed->MyUndoExecute();
-    QVERIFY(ed->XorBmp == original);
+    QVERIFY(ed->xorBmp() == original);
     ed->MyRedoExecute();
-    QVERIFY(ed->XorBmp == afterNewPen);
+    QVERIFY(ed->xorBmp() == afterNewPen);
     ed->MyRedoExecute();
-    QVERIFY(ed->XorBmp == afterNewPen);
+    QVERIFY(ed->xorBmp() == afterNewPen);
     QVERIFY(!redo->isEnabled());
   }
 
@@ -379,10 +394,10 @@ class EditorWindowTest : public QObject {
     ed->Image7MouseDown(0, 0);
     ed->Image7MouseMove(5 * 4, 0);
     ed->Image7MouseUp(5 * 4, 0);
-    QCOMPARE(ed->XorBmp.pixel(5, 0), kGreen);
-    QCOMPARE(ed->XorBmp.pixel(4, 0), kWhite);
-    QCOMPARE(ed->XorBmp.pixel(5, 1), kWhite);
-    QVERIFY(!fileExists(ed->SrcFileName() + "_tempxor_1"));
+    QCOMPARE(ed->xorBmp().pixel(5, 0), kGreen);
+    QCOMPARE(ed->xorBmp().pixel(4, 0), kWhite);
+    QCOMPARE(ed->xorBmp().pixel(5, 1), kWhite);
+    QVERIFY(!fileExists(ed->srcFileName() + "_tempxor_1"));
   }
 
   void assigningTheSourceNameClearsTheLastEditsUndoFiles() {
@@ -391,12 +406,12 @@ class EditorWindowTest : public QObject {
     ed->BitBtn2Click();
     ed->SBPenClick();
     ed->Image7MouseDown(0, 0);
-    const std::string first = ed->SrcFileName() + "_tempxor_0";
+    const std::string first = ed->srcFileName() + "_tempxor_0";
     QVERIFY(fileExists(first));
     Ed second;
-    second.SetSrcFileName(ed->SrcFileName());
+    second.setSrcFileName(ed->srcFileName());
     QVERIFY(!fileExists(first));
-    QVERIFY(!fileExists(ed->SrcFileName() + "_tempand_0"));
+    QVERIFY(!fileExists(ed->srcFileName() + "_tempand_0"));
   }
 
   void ctrlZActsOnlyOnThePaintPage() {
@@ -405,24 +420,24 @@ class EditorWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(ed.get()));
     ed->BitBtn1Click();
     ed->BitBtn2Click();
-    const Bitmap original = ed->XorBmp;
+    const Bitmap original = ed->xorBmp();
     ed->TransImageClick();  // "Transparent Color"
     ed->SBPenClick();
     ed->Image7MouseDown(0, 0);
     ed->Image7MouseUp(0, 0);
-    const Bitmap painted = ed->XorBmp;
+    const Bitmap painted = ed->xorBmp();
     QVERIFY(!(painted == original));
 
     for (auto leave : {&Ed::BitBtn6Click, &Ed::BitBtn7Click}) {
       (ed.get()->*leave)();
-      QVERIFY(ed->ActivePage() != Ed::TabSheet4);
+      QVERIFY(ed->activePage() != Ed::TabSheet4);
       QTest::keyClick(ed.get(), Qt::Key_Z, Qt::ControlModifier);
-      QVERIFY(ed->XorBmp == painted);
-      ed->SetActivePage(Ed::TabSheet4);
+      QVERIFY(ed->xorBmp() == painted);
+      ed->setActivePage(Ed::TabSheet4);
     }
     // On the paint page, with the focus in the keyboard cursor box, Ctrl+Z undoes.
-    QTest::keyClick(Child<QWidget>(*ed, "IVfocus"), Qt::Key_Z, Qt::ControlModifier);
-    QVERIFY(ed->XorBmp == original);
+    QTest::keyClick(control<QWidget>(*ed, "IVfocus"), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(ed->xorBmp() == original);
   }
 
   void swatchesAndTheResizeTimer() {
@@ -432,12 +447,12 @@ class EditorWindowTest : public QObject {
     ed->TransImageClick();  // pen makes pixels transparent, so the tile shows through
     ed->SBPenClick();
     ed->Image7MouseDown(0, 0);
-    ed->ImageTrans1Click(Child<QWidget>(*ed, "ImageTrans1"));  // 8 x 8 cells CDF0F3 / FED7CB
-    QCOMPARE(ed->BackgroundTile.width(), 32);
+    ed->ImageTrans1Click(control<QWidget>(*ed, "ImageTrans1"));  // 8 x 8 cells CDF0F3 / FED7CB
+    QCOMPARE(ed->backgroundTile().width(), 32);
     QCOMPARE(ed->RenderZoomedView({0, 0, 1, 1}).pixel(0, 0), rgb(0xCD, 0xF0, 0xF3));
 
     // Resizing restarts the 700 ms timer only on the paint page.
-    auto* timer = ed->findChild<QTimer*>("ResizeTimer");
+    auto* timer = control<QTimer>(*ed, "ResizeTimer");
     QCOMPARE(timer->interval(), 700);
     QVERIFY(timer->isSingleShot());
     ed->resize(600, 620);
@@ -452,23 +467,23 @@ class EditorWindowTest : public QObject {
   // Real mouse events reach the handlers through the controls.
   void mouseOnTheControls() {
     auto ed = open(Picture(16, 16));
-    QTest::mouseClick(Child<QPushButton>(*ed, "BitBtn1"), Qt::LeftButton);
-    QCOMPARE(ed->ActivePage(), Ed::TabSheet2);
-    QTest::mouseClick(Child<QPushButton>(*ed, "BitBtn2"), Qt::LeftButton);
-    QCOMPARE(ed->ActivePage(), Ed::TabSheet4);
+    QTest::mouseClick(control<QPushButton>(*ed, "BitBtn1"), Qt::LeftButton);
+    QCOMPARE(ed->activePage(), Ed::TabSheet2);
+    QTest::mouseClick(control<QPushButton>(*ed, "BitBtn2"), Qt::LeftButton);
+    QCOMPARE(ed->activePage(), Ed::TabSheet4);
 
-    QTest::mouseClick(Child<QWidget>(*ed, "TransImage"), Qt::LeftButton, {}, QPoint(3, 3));
-    QTest::mouseClick(Child<QWidget>(*ed, "SBPen"), Qt::LeftButton);
-    auto* view = Child<QWidget>(*ed, "Image7");
+    QTest::mouseClick(control<QWidget>(*ed, "TransImage"), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(control<QWidget>(*ed, "SBPen"), Qt::LeftButton);
+    auto* view = control<QWidget>(*ed, "Image7");
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(2 * 4 + 1, 3 * 4 + 1));
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(2 * 4 + 1, 3 * 4 + 1));
-    QCOMPARE(int(ed->AndBmp.scanLine(3)[2]), 255);  // a 2 x 2 transparent square
-    QCOMPARE(int(ed->AndBmp.scanLine(2)[1]), 255);
-    QCOMPARE(int(ed->AndBmp.scanLine(4)[3]), 0);
-    QVERIFY(ed->findChild<QAction*>("MyUndo")->isEnabled());
+    QCOMPARE(int(ed->andBmp().scanLine(3)[2]), 255);  // a 2 x 2 transparent square
+    QCOMPARE(int(ed->andBmp().scanLine(2)[1]), 255);
+    QCOMPARE(int(ed->andBmp().scanLine(4)[3]), 0);
+    QVERIFY(control<QAction>(*ed, "MyUndo")->isEnabled());
 
-    QTest::mouseClick(Child<QWidget>(*ed, "Image11"), Qt::LeftButton, {}, QPoint(3, 3));
-    QCOMPARE(ed->BackgroundTile.width(), 32);
+    QTest::mouseClick(control<QWidget>(*ed, "Image11"), Qt::LeftButton, {}, QPoint(3, 3));
+    QCOMPARE(ed->backgroundTile().width(), 32);
   }
 
   void keyboardCursor() {
@@ -490,34 +505,36 @@ class EditorWindowTest : public QObject {
     QCOMPARE(ui_->clicks.size(), std::size_t(2));
     QCOMPARE(ui_->pointer, (Point{10, 10}));  // a click does not move the pointer
     // The real key path: a key typed into the focus box reaches the handler.
-    QTest::keyClick(Child<QWidget>(*ed, "IVfocus"), Qt::Key_Right);
+    QTest::keyClick(control<QWidget>(*ed, "IVfocus"), Qt::Key_Right);
     QCOMPARE(ui_->pointer, (Point{11, 10}));
   }
 
   // "Modify Icon" hand-over of a 24-bit icon; alpha adjustment refuses it without side effects.
   void alphaAdjustmentRefusesA24BitIcon() {
     auto ed = std::make_unique<Ed>();
-    ed->SetSrcFileName(path("icxor.bmp"));
-    ed->SetActivePage(Ed::TabSheet1);
-    ed->XorBmp = Bitmap(8, 8, PixelFormat::Pf24);
-    ed->XorBmp.setPixel(3, 3, kRed);
-    ed->AndBmp = Bitmap(8, 8, PixelFormat::Pf8);
-    ed->SrcBmp = ed->XorBmp;
-    ed->SrcMaskBmp = ed->AndBmp;
-    ed->HasAlpha = true;
+    ed->setSrcFileName(path("icxor.bmp"));
+    ed->setActivePage(Ed::TabSheet1);
+    Bitmap colour(8, 8, PixelFormat::Pf24);
+    colour.setPixel(3, 3, kRed);
+    const Bitmap mask(8, 8, PixelFormat::Pf8);
+    ed->setXorBmp(colour);
+    ed->setAndBmp(mask);
+    ed->setSrcBmp(colour);
+    ed->setSrcMaskBmp(mask);
+    ed->setHasAlpha(true);
     ed->InitImagesClick();
     ed->show();
     ed->BitBtn1Click();
-    QCOMPARE(ed->ActivePage(), Ed::TabSheet4);
-    QVERIFY(Child<QSlider>(*ed, "tbColorAlpha")->isHidden());
-    const Bitmap before = ed->XorBmp;
+    QCOMPARE(ed->activePage(), Ed::TabSheet4);
+    QVERIFY(control<QSlider>(*ed, "tbColorAlpha")->isHidden());
+    const Bitmap before = ed->xorBmp();
 
     ed->BitBtn8Click();
     QCOMPARE(ui_->messages, std::vector<std::string>{"Only 32 bit icon supports this feature!"});
-    QVERIFY(!ed->AlphaGroupOpen());
-    QVERIFY(ed->XorBmp == before);
-    QVERIFY(!ed->findChild<QAction*>("MyUndo")->isEnabled());
-    QVERIFY(!fileExists(ed->SrcFileName() + "_tempxor_0"));
+    QVERIFY(!ed->alphaGroupOpen());
+    QVERIFY(ed->xorBmp() == before);
+    QVERIFY(!control<QAction>(*ed, "MyUndo")->isEnabled());
+    QVERIFY(!fileExists(ed->srcFileName() + "_tempxor_0"));
   }
 
   void alphaAdjustmentDefaultsCancelAndUndo() {
@@ -529,26 +546,26 @@ class EditorWindowTest : public QObject {
     auto ed = open(pic);
     ed->BitBtn1Click();
     ed->BitBtn2Click();
-    const Bitmap opening = ed->XorBmp;
+    const Bitmap opening = ed->xorBmp();
 
     ed->BitBtn8Click();
-    QVERIFY(ed->AlphaGroupOpen());
-    QVERIFY(Child<QPushButton>(*ed, "BitBtn8")->isHidden());
-    QCOMPARE(Child<QComboBox>(*ed, "CBColor")->count(), 255);
-    QCOMPARE(Child<QComboBox>(*ed, "CBColor")->currentIndex(), 127);
-    QCOMPARE(Child<QLabel>(*ed, "Label14")->text(), QString("Alpha=5"));
+    QVERIFY(ed->alphaGroupOpen());
+    QVERIFY(control<QPushButton>(*ed, "BitBtn8")->isHidden());
+    QCOMPARE(control<QComboBox>(*ed, "CBColor")->count(), 255);
+    QCOMPARE(control<QComboBox>(*ed, "CBColor")->currentIndex(), 127);
+    QCOMPARE(control<QLabel>(*ed, "Label14")->text(), QString("Alpha=5"));
     const int alphas[] = {0, 255, 109, 255};  // white, grey 127, grey 200, black kept
-    for (int x = 0; x < 4; ++x) QCOMPARE(int(ed->XorBmp.alpha(x, 0)), alphas[x]);
+    for (int x = 0; x < 4; ++x) QCOMPARE(int(ed->xorBmp().alpha(x, 0)), alphas[x]);
 
     ed->BitBtn10Click();  // Cancel
-    QVERIFY(!ed->AlphaGroupOpen());
-    QVERIFY(ed->XorBmp == opening);
+    QVERIFY(!ed->alphaGroupOpen());
+    QVERIFY(ed->xorBmp() == opening);
 
     ed->BitBtn8Click();
     ed->BitBtn9Click();  // OK keeps the result
-    QCOMPARE(int(ed->XorBmp.alpha(0, 0)), 0);
+    QCOMPARE(int(ed->xorBmp().alpha(0, 0)), 0);
     ed->MyUndoExecute();  // one undo step for the whole adjustment
-    QVERIFY(ed->XorBmp == opening);
+    QVERIFY(ed->xorBmp() == opening);
   }
 
   void finishConvertsToTheChosenDepth_data() {
@@ -569,20 +586,20 @@ class EditorWindowTest : public QObject {
     ui_->modalScripts.push_back([item](QDialog& d) {
       auto& e = static_cast<Ed&>(d);
       e.BitBtn1Click();
-      Child<QCheckBox>(e, "CheckBox1")->setChecked(true);  // white transparent
+      control<QCheckBox>(e, "CheckBox1")->setChecked(true);  // white transparent
       e.BitBtn2Click();
       e.BitBtn6Click();
-      Child<QComboBox>(e, "ComboBox2")->setCurrentIndex(item);
+      control<QComboBox>(e, "ComboBox2")->setCurrentIndex(item);
       e.ComboBox2Change();
       e.BitBtn3Click();
       return e.result();
     });
     QCOMPARE(windowServices().runModal(*ed), 1);
-    QCOMPARE(int(ed->XorBmp.format()), format);
-    QCOMPARE(ed->XorBmp.width(), 16);
-    QCOMPARE(ed->AndBmp.format(), PixelFormat::Pf8);
-    QCOMPARE(int(ed->AndBmp.scanLine(0)[0]), 255);
-    QCOMPARE(int(ed->AndBmp.scanLine(5)[5]), 0);
+    QCOMPARE(int(ed->xorBmp().format()), format);
+    QCOMPARE(ed->xorBmp().width(), 16);
+    QCOMPARE(ed->andBmp().format(), PixelFormat::Pf8);
+    QCOMPARE(int(ed->andBmp().scanLine(0)[0]), 255);
+    QCOMPARE(int(ed->andBmp().scanLine(5)[5]), 0);
   }
 
   void depthListNeverChangesTheWorkingImages() {
@@ -590,18 +607,18 @@ class EditorWindowTest : public QObject {
     ed->BitBtn1Click();
     ed->BitBtn2Click();
     ed->BitBtn6Click();
-    const Bitmap x = ed->XorBmp, a = ed->AndBmp;
-    auto* list = Child<QComboBox>(*ed, "ComboBox2");
+    const Bitmap x = ed->xorBmp(), a = ed->andBmp();
+    auto* list = control<QComboBox>(*ed, "ComboBox2");
     for (int i = 0; i < 6; ++i) {
       list->setCurrentIndex(i);
       ed->ComboBox2Change();
       // The opacity controls show for a 32-bit image at every depth but 32 bits.
-      QCOMPARE(Child<QCheckBox>(*ed, "cbRemovealpha")->isHidden(), i == 5);
+      QCOMPARE(control<QCheckBox>(*ed, "cbRemovealpha")->isHidden(), i == 5);
     }
-    Child<QCheckBox>(*ed, "cbRemovealpha")->setChecked(false);
-    QCOMPARE(Child<QSlider>(*ed, "TBAlpha")->value(), -1);
-    QVERIFY(ed->XorBmp == x);
-    QVERIFY(ed->AndBmp == a);
+    control<QCheckBox>(*ed, "cbRemovealpha")->setChecked(false);
+    QCOMPARE(control<QSlider>(*ed, "TBAlpha")->value(), -1);
+    QVERIFY(ed->xorBmp() == x);
+    QVERIFY(ed->andBmp() == a);
   }
 
   // The wizard and quorlen-cli convert give the same icon file for the same choices.
@@ -676,26 +693,26 @@ class EditorWindowTest : public QObject {
     const std::string src = path("zqtemp.bmp");
     QCOMPARE(FitPicture(picture, src), FitError::None);
     Ed ed;
-    ed.SetSrcFileName(src);
-    ed.SetActivePage(Ed::TabSheet1);
+    ed.setSrcFileName(src);
+    ed.setActivePage(Ed::TabSheet1);
     ed.InitImagesClick();
-    Child<QSlider>(ed, "TrackBar1")->setValue(size);
-    Child<QSlider>(ed, "TrackBar2")->setValue(size);
-    Child<QCheckBox>(ed, "cbSmooth")->setChecked(smooth);
-    Child<QCheckBox>(ed, "cbKeepProportions")->setChecked(keep);
+    control<QSlider>(ed, "TrackBar1")->setValue(size);
+    control<QSlider>(ed, "TrackBar2")->setValue(size);
+    control<QCheckBox>(ed, "cbSmooth")->setChecked(smooth);
+    control<QCheckBox>(ed, "cbKeepProportions")->setChecked(keep);
     ed.BitBtn1Click();
-    if (ed.ActivePage() == Ed::TabSheet2) {
-      if (transparent) Child<QCheckBox>(ed, "CheckBox1")->setChecked(true);  // top-left is white
+    if (ed.activePage() == Ed::TabSheet2) {
+      if (transparent) control<QCheckBox>(ed, "CheckBox1")->setChecked(true);  // top-left is white
       ed.BitBtn2Click();
     }
     ed.BitBtn6Click();
-    Child<QComboBox>(ed, "ComboBox2")->setCurrentIndex(depthItem);
+    control<QComboBox>(ed, "ComboBox2")->setCurrentIndex(depthItem);
     ed.ComboBox2Change();
-    if (args.contains("--opacity-threshold")) Child<QSlider>(ed, "TBAlpha")->setValue(100);
+    if (args.contains("--opacity-threshold")) control<QSlider>(ed, "TBAlpha")->setValue(100);
     ed.BitBtn3Click();
     QCOMPARE(ed.result(), 1);
     const std::string guiOut = path("gui.ico");
-    QVERIFY(WriteIconFile(ed.XorBmp, ed.AndBmp, guiOut));
+    QVERIFY(WriteIconFile(ed.xorBmp(), ed.andBmp(), guiOut));
 
     const auto a = readWholeFile(cliOut), b = readWholeFile(guiOut);
     QVERIFY(a && b);

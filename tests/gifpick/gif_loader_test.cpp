@@ -15,7 +15,9 @@
 #include "platform/bmp_codec.h"
 #include "platform/file_io.h"
 #include "platform/picture_convert.h"
+#include "platform/qt/picture_box.h"
 #include "tests/decoders/fixtures.h"
+#include "tests/support/controls.h"
 #include "tests/support/scripted_ui.h"
 
 using namespace quorlen;
@@ -45,6 +47,14 @@ std::string writeAnimation(const test::TempDir& dir, const std::string& name, in
   return path;
 }
 
+// The pictures of the strip (Image1) and the preview (Image2).
+const Bitmap& strip(const TGifLoader& w) {
+  return test::control<PictureBox>(w, "Image1")->picture();
+}
+const Bitmap& preview(const TGifLoader& w) {
+  return test::control<PictureBox>(w, "Image2")->picture();
+}
+
 }  // namespace
 
 class GifLoaderTest : public QObject {
@@ -58,22 +68,23 @@ class GifLoaderTest : public QObject {
     QCOMPARE(w.windowTitle(), QString("Select Gif Image"));
     QCOMPARE(w.size(), QSize(550, 368));
     QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
-    QCOMPARE(w.Image2->geometry(), QRect(8, 293, 385, 68));
-    QCOMPARE(w.ScrollBox1->height(), 220);
-    QCOMPARE(w.Label1->text(), QString("Select one image"));
-    QCOMPARE(w.Label2->text(), QString("Selected frame:"));
-    QCOMPARE(w.BitBtn1->text(), QString("OK"));
-    QVERIFY(w.LoadGifImage->isHidden());
-    QCOMPARE(w.Savecurrentframeasbitmapfile1->text(),
+    QCOMPARE(test::control<PictureBox>(w, "Image2")->geometry(), QRect(8, 293, 385, 68));
+    QCOMPARE(test::control<QScrollArea>(w, "ScrollBox1")->height(), 220);
+    QCOMPARE(test::control<QLabel>(w, "Label1")->text(), QString("Select one image"));
+    QCOMPARE(test::control<QLabel>(w, "Label2")->text(), QString("Selected frame:"));
+    QCOMPARE(test::control<QPushButton>(w, "BitBtn1")->text(), QString("OK"));
+    QVERIFY(test::control<QPushButton>(w, "LoadGifImage")->isHidden());
+    QCOMPARE(test::control<QAction>(w, "Savecurrentframeasbitmapfile1")->text(),
              QString("Save current frame as  bitmap file."));
-    QCOMPARE(w.Saveallframesasbitmapfile1->text(), QString("Save all frames as bitmap file."));
-    QCOMPARE(w.SelectedFrame, 0);
-    QCOMPARE(w.Image1Picture.width(), 546);
-    QCOMPARE(w.Image1Picture.pixel(545, 215), rgb(255, 255, 255));
+    QCOMPARE(test::control<QAction>(w, "Saveallframesasbitmapfile1")->text(),
+             QString("Save all frames as bitmap file."));
+    QCOMPARE(w.selectedFrame(), 0);
+    QCOMPARE(strip(w).width(), 546);
+    QCOMPARE(strip(w).pixel(545, 215), rgb(255, 255, 255));
     ui.modalScripts.push_back([&w](QDialog&) {
       w.reject();  // Escape: the window stays
       if (w.result() != 0) return -1;
-      w.BitBtn1->click();
+      test::control<QPushButton>(w, "BitBtn1")->click();
       return w.result();
     });
     QCOMPARE(windowServices().runModal(w), 1);
@@ -84,49 +95,52 @@ class GifLoaderTest : public QObject {
     test::TempDir dir;
     TGifLoader w;
     w.move(40, 30);
-    w.GifFileName = writeAnimation(dir, "four.gif", 4, 32, 32);
+    w.setGifFileName(writeAnimation(dir, "four.gif", 4, 32, 32));
     QVERIFY(w.LoadGifImageClick());
 
     QCOMPARE(ui.pointer, (Point{w.frameGeometry().left(), w.frameGeometry().top()}));
     QCOMPARE(w.frameCount(), 4);
-    QCOMPARE(w.Image1Picture.width(), 32);
-    QCOMPARE(w.Image1Picture.height(), 128);
-    QCOMPARE(w.Image1->geometry(), QRect((550 - 32) / 2, (220 - 128) / 2, 32, 128));
-    for (int i = 0; i < 4; ++i) QCOMPARE(w.Image1Picture.pixel(31, 32 * i + 31), kFrameColour[i]);
-    QCOMPARE(w.Label1->text(), QString("Select one frame from the following 4 frames"));
+    QCOMPARE(strip(w).width(), 32);
+    QCOMPARE(strip(w).height(), 128);
+    QCOMPARE(test::control<PictureBox>(w, "Image1")->geometry(),
+             QRect((550 - 32) / 2, (220 - 128) / 2, 32, 128));
+    for (int i = 0; i < 4; ++i) QCOMPARE(strip(w).pixel(31, 32 * i + 31), kFrameColour[i]);
+    QCOMPARE(test::control<QLabel>(w, "Label1")->text(),
+             QString("Select one frame from the following 4 frames"));
 
     // Frame 0 is selected and previewed centred in a white box with a black border.
     const int px = (385 - 32) / 2, py = (68 - 32) / 2;
-    QCOMPARE(w.SelectedFrame, 0);
-    QCOMPARE(w.Image2Picture.pixel(0, 0), rgb(0, 0, 0));
-    QCOMPARE(w.Image2Picture.pixel(384, 67), rgb(0, 0, 0));
-    QCOMPARE(w.Image2Picture.pixel(1, 1), rgb(255, 255, 255));
-    QCOMPARE(w.Image2Picture.pixel(px, py), kFrameColour[0]);
-    QCOMPARE(w.Image2Picture.pixel(px - 1, py), rgb(255, 255, 255));
-    QCOMPARE(w.Image2Picture.pixel(px + 31, py + 31), kFrameColour[0]);
-    QCOMPARE(w.Image2Picture.pixel(px + 32, py + 32), rgb(255, 255, 255));
+    QCOMPARE(w.selectedFrame(), 0);
+    QCOMPARE(preview(w).pixel(0, 0), rgb(0, 0, 0));
+    QCOMPARE(preview(w).pixel(384, 67), rgb(0, 0, 0));
+    QCOMPARE(preview(w).pixel(1, 1), rgb(255, 255, 255));
+    QCOMPARE(preview(w).pixel(px, py), kFrameColour[0]);
+    QCOMPARE(preview(w).pixel(px - 1, py), rgb(255, 255, 255));
+    QCOMPARE(preview(w).pixel(px + 31, py + 31), kFrameColour[0]);
+    QCOMPARE(preview(w).pixel(px + 32, py + 32), rgb(255, 255, 255));
 
     w.Image1MouseUp(Qt::LeftButton, 10, 70);
-    QCOMPARE(w.SelectedFrame, 2);
-    QCOMPARE(w.Image2Picture.pixel(px + 16, py + 16), kFrameColour[2]);
+    QCOMPARE(w.selectedFrame(), 2);
+    QCOMPARE(preview(w).pixel(px + 16, py + 16), kFrameColour[2]);
 
     w.Image1MouseMove(3, 100);
-    QCOMPARE(w.Label1->text(), QString("NO. 3     Total frames: 4      Selected frame: 2"));
+    QCOMPARE(test::control<QLabel>(w, "Label1")->text(),
+             QString("NO. 3     Total frames: 4      Selected frame: 2"));
 
     // Releases off the strip (dragged out with the button held) select nothing.
-    const Bitmap preview = w.Image2Picture;
+    const Bitmap shown = preview(w);
     for (QPoint p : {QPoint(10, 128), QPoint(10, -1), QPoint(-1, 10), QPoint(32, 10),
                      QPoint(10, 5000)}) {
       w.Image1MouseUp(Qt::LeftButton, p.x(), p.y());
-      QCOMPARE(w.SelectedFrame, 2);
+      QCOMPARE(w.selectedFrame(), 2);
     }
-    QVERIFY(w.Image2Picture == preview);
+    QVERIFY(preview(w) == shown);
 
     // A right-button release selects too and opens the menu on that frame.
     w.Image1MouseUp(Qt::RightButton, 4, 40);
-    QCOMPARE(w.SelectedFrame, 1);
-    QVERIFY(w.PopupMenu2->isVisible());
-    w.PopupMenu2->hide();
+    QCOMPARE(w.selectedFrame(), 1);
+    QVERIFY(test::control<QMenu>(w, "PopupMenu2")->isVisible());
+    test::control<QMenu>(w, "PopupMenu2")->hide();
   }
 
   // A smaller frame sits at its offset over what the earlier frames left; its transparent
@@ -143,26 +157,26 @@ class GifLoaderTest : public QObject {
     const std::string path = dir.path("offset.gif");
     test::writeBytes(path, test::makeGif(20, 20, kPalette, {big, small}));
     TGifLoader w;
-    w.GifFileName = path;
+    w.setGifFileName(path);
     QVERIFY(w.LoadGifImageClick());
     QCOMPARE(w.frameBitmap(1).width(), 20);
-    QCOMPARE(w.Image1Picture.pixel(0, 20), kFrameColour[0]);        // frame 0 under frame 1
-    QCOMPARE(w.Image1Picture.pixel(11, 32), kFrameColour[2]);       // the patch at its offset
-    QCOMPARE(w.Image1Picture.pixel(10, 32), kFrameColour[0]);       // its transparent pixel
-    QCOMPARE(w.Image1Picture.pixel(15, 32), kFrameColour[0]);
+    QCOMPARE(strip(w).pixel(0, 20), kFrameColour[0]);   // frame 0 under frame 1
+    QCOMPARE(strip(w).pixel(11, 32), kFrameColour[2]);  // the patch at its offset
+    QCOMPARE(strip(w).pixel(10, 32), kFrameColour[0]);  // its transparent pixel
+    QCOMPARE(strip(w).pixel(15, 32), kFrameColour[0]);
     w.Image1MouseUp(Qt::LeftButton, 1, 21);
     const int px = (385 - 20) / 2, py = (68 - 20) / 2;
-    QCOMPARE(w.Image2Picture.pixel(px + 11, py + 12), kFrameColour[2]);
-    QCOMPARE(w.Image2Picture.pixel(px, py), kFrameColour[0]);
+    QCOMPARE(preview(w).pixel(px + 11, py + 12), kFrameColour[2]);
+    QCOMPARE(preview(w).pixel(px, py), kFrameColour[0]);
 
     // Cleared to the background after frame 0: transparent, shown over white.
     big.disposal = 2;
     test::writeBytes(path, test::makeGif(20, 20, kPalette, {big, small}));
     TGifLoader cleared;
-    cleared.GifFileName = path;
+    cleared.setGifFileName(path);
     QVERIFY(cleared.LoadGifImageClick());
-    QCOMPARE(cleared.Image1Picture.pixel(0, 20), rgb(255, 255, 255));
-    QCOMPARE(cleared.Image1Picture.pixel(11, 32), kFrameColour[2]);
+    QCOMPARE(strip(cleared).pixel(0, 20), rgb(255, 255, 255));
+    QCOMPARE(strip(cleared).pixel(11, 32), kFrameColour[2]);
     QCOMPARE(int(cleared.frameBitmap(1).alpha(0, 0)), 0);
   }
 
@@ -171,11 +185,12 @@ class GifLoaderTest : public QObject {
   void framesAreWhatTheConsoleLoads() {
     test::ScriptedUi ui;
     TGifLoader w;
-    w.GifFileName = QUORLEN_PICTURES "/qt6-doc-spinner.gif";
+    const std::string spinner = QUORLEN_PICTURES "/qt6-doc-spinner.gif";
+    w.setGifFileName(spinner);
     QVERIFY(w.LoadGifImageClick());
     QCOMPARE(w.frameCount(), 12);
     for (int k = 0; k < w.frameCount(); ++k) {
-      const LoadedPicture console = loadPictureAsBitmap(w.GifFileName, k);
+      const LoadedPicture console = loadPictureAsBitmap(spinner, k);
       QVERIFY(console.ok());
       QVERIFY(console.bitmap == w.frameBitmap(k));
     }
@@ -187,18 +202,18 @@ class GifLoaderTest : public QObject {
     test::ScriptedUi ui;
     test::TempDir dir;
     TGifLoader w;
-    w.GifFileName = writeAnimation(dir, "wide.gif", 3, 1092, 100);
+    w.setGifFileName(writeAnimation(dir, "wide.gif", 3, 1092, 100));
     QVERIFY(w.LoadGifImageClick());
     QCOMPARE(w.size(), QSize(550, 368));
     QCOMPARE(w.slotWidth(), 546);
     QCOMPARE(w.slotHeight(), 50);
-    QCOMPARE(w.Image1Picture.width(), 546);
-    QCOMPARE(w.Image1Picture.height(), 150);
-    for (int i = 0; i < 3; ++i) QCOMPARE(w.Image1Picture.pixel(545, 50 * i + 49), kFrameColour[i]);
+    QCOMPARE(strip(w).width(), 546);
+    QCOMPARE(strip(w).height(), 150);
+    for (int i = 0; i < 3; ++i) QCOMPARE(strip(w).pixel(545, 50 * i + 49), kFrameColour[i]);
     w.Image1MouseUp(Qt::LeftButton, 5, 120);
-    QCOMPARE(w.SelectedFrame, 2);
+    QCOMPARE(w.selectedFrame(), 2);
     // The preview shows the scaled frame centred in the box.
-    QCOMPARE(w.Image2Picture.pixel(192, 34), kFrameColour[2]);
+    QCOMPARE(preview(w).pixel(192, 34), kFrameColour[2]);
     // Saves write the frame itself, at the screen's size.
     ui.saveResults.push_back({true, dir.path("f.bmp"), 1});
     w.Savecurrentframeasbitmapfile1Click();
@@ -216,11 +231,11 @@ class GifLoaderTest : public QObject {
     const std::string path = dir.path("wide.gif");
     test::writeBytes(path, test::makeGif(400, 70, kPalette, {f}));
     TGifLoader w;
-    w.GifFileName = path;
+    w.setGifFileName(path);
     QVERIFY(w.LoadGifImageClick());
     // Drawn at ((385 - 400) / 2, (68 - 70) / 2) = (-7, -1): the top row and 7 columns are cut.
-    QCOMPARE(w.Image2Picture.pixel(0, 0), kFrameColour[0]);
-    QCOMPARE(w.Image2Picture.pixel(0, 67), rgb(0, 0, 255));
+    QCOMPARE(preview(w).pixel(0, 0), kFrameColour[0]);
+    QCOMPARE(preview(w).pixel(0, 67), rgb(0, 0, 255));
   }
 
   void thinAndTallGifsStayWithinTheirFrames() {
@@ -228,32 +243,32 @@ class GifLoaderTest : public QObject {
     test::TempDir dir;
     // One pixel high: the first selection is frame 0, not the frame under y = 1.
     TGifLoader thin;
-    thin.GifFileName = writeAnimation(dir, "thin.gif", 3, 1, 1);
+    thin.setGifFileName(writeAnimation(dir, "thin.gif", 3, 1, 1));
     QVERIFY(thin.LoadGifImageClick());
-    QCOMPARE(thin.SelectedFrame, 0);
-    QCOMPARE(thin.Image2Picture.pixel(192, 33), kFrameColour[0]);
+    QCOMPARE(thin.selectedFrame(), 0);
+    QCOMPARE(preview(thin).pixel(192, 33), kFrameColour[0]);
     thin.Image1MouseUp(Qt::LeftButton, 0, 2);
-    QCOMPARE(thin.SelectedFrame, 2);
+    QCOMPARE(thin.selectedFrame(), 2);
 
     // 70 frames of 1000 rows: the strip holds the 65 that fit in a bitmap's height.
     TGifLoader tall;
-    tall.GifFileName = writeAnimation(dir, "tall.gif", 70, 2, 1000);
+    tall.setGifFileName(writeAnimation(dir, "tall.gif", 70, 2, 1000));
     QVERIFY(tall.LoadGifImageClick());
     QCOMPARE(tall.frameCount(), 70);
-    QCOMPARE(tall.Image1Picture.height(), 65000);
+    QCOMPARE(strip(tall).height(), 65000);
     tall.Image1MouseUp(Qt::LeftButton, 1, 64999);
-    QCOMPARE(tall.SelectedFrame, 64);
+    QCOMPARE(tall.selectedFrame(), 64);
   }
 
   void saveAllWritesNumberedFilesAndReportsTheFirstTwo() {
     test::ScriptedUi ui;
     test::TempDir dir;
     TGifLoader w;
-    w.GifFileName = writeAnimation(dir, "in.gif", 3, 6, 5);
+    w.setGifFileName(writeAnimation(dir, "in.gif", 3, 6, 5));
     QVERIFY(w.LoadGifImageClick());
     const std::string base = dir.path("anim");
     ui.saveResults.push_back({true, base + ".bmp", 1});
-    w.Saveallframesasbitmapfile1->trigger();
+    test::control<QAction>(w, "Saveallframesasbitmapfile1")->trigger();
 
     QCOMPARE(ui.saveRequests.size(), std::size_t(1));
     QCOMPARE(ui.saveRequests[0].title, std::string("Input a basic name:"));
@@ -283,11 +298,11 @@ class GifLoaderTest : public QObject {
     test::ScriptedUi ui;
     test::TempDir dir;
     TGifLoader w;
-    w.GifFileName = writeAnimation(dir, "in.gif", 4, 8, 8);
+    w.setGifFileName(writeAnimation(dir, "in.gif", 4, 8, 8));
     QVERIFY(w.LoadGifImageClick());
     w.Image1MouseUp(Qt::LeftButton, 0, 25);  // frame 3
     ui.saveResults.push_back({true, dir.path("frame"), 1});
-    w.Savecurrentframeasbitmapfile1->trigger();
+    test::control<QAction>(w, "Savecurrentframeasbitmapfile1")->trigger();
     QCOMPARE(ui.saveRequests.at(0).title, std::string("Input file name"));
     BmpResult r = readBmpFile(dir.path("frame"));
     QVERIFY(r.bitmap);
@@ -300,10 +315,11 @@ class GifLoaderTest : public QObject {
     test::ScriptedUi ui;
     test::TempDir dir;
     TGifLoader w;
-    w.GifFileName = writeAnimation(dir, "one.gif", 1, 10, 10);
+    w.setGifFileName(writeAnimation(dir, "one.gif", 1, 10, 10));
     QVERIFY(w.LoadGifImageClick());
     QCOMPARE(w.frameCount(), 1);
-    QCOMPARE(w.Label1->text(), QString("Select one frame from the following 1 frames"));
+    QCOMPARE(test::control<QLabel>(w, "Label1")->text(),
+             QString("Select one frame from the following 1 frames"));
     ui.saveResults.push_back({true, dir.path("single.bmp"), 1});
     w.Saveallframesasbitmapfile1Click();
     QVERIFY(fileExists(dir.path("single0.bmp")));
@@ -316,30 +332,31 @@ class GifLoaderTest : public QObject {
     const std::string empty = dir.path("empty.gif");
     test::writeBytes(empty, test::craftGif(4, 4, {0, 0xFFFFFF}, {}));
     TGifLoader w;
-    w.GifFileName = empty;
+    w.setGifFileName(empty);
     QVERIFY(!w.LoadGifImageClick());
-    QCOMPARE(w.LoadError, GifError::NoFrames);
+    QCOMPARE(w.loadError(), GifError::NoFrames);
     QCOMPARE(w.frameCount(), 0);
     QCOMPARE(ui.messages, std::vector<std::string>{messages::gifWithoutFrames(empty)});
     // Releases and moves on an empty picker do nothing.
     w.Image1MouseUp(Qt::LeftButton, 1, 1);
     w.Image1MouseMove(1, 1);
-    QCOMPARE(w.SelectedFrame, 0);
+    QCOMPARE(w.selectedFrame(), 0);
 
     // Undecodable and oversized files fail without a message of their own: the opener drops
     // the load or names the file.
     const std::string text = dir.path("text.gif");
     test::writeBytes(text, {'n', 'o', 't', ' ', 'a', ' ', 'g', 'i', 'f'});
     TGifLoader w2;
-    w2.GifFileName = text;
+    w2.setGifFileName(text);
     QVERIFY(!w2.LoadGifImageClick());
-    QCOMPARE(w2.LoadError, GifError::NotGif);
+    QCOMPARE(w2.loadError(), GifError::NotGif);
     TGifLoader w3;
-    w3.GifFileName = dir.path("many.gif");
+    const std::string manyFrames = dir.path("many.gif");
     const std::vector<GifFrameSpec> many(20000, solid(1, 1, 0));
-    test::writeBytes(w3.GifFileName, test::craftGif(1, 1, {0, 1}, many));
+    test::writeBytes(manyFrames, test::craftGif(1, 1, {0, 1}, many));
+    w3.setGifFileName(manyFrames);
     QVERIFY(!w3.LoadGifImageClick());
-    QCOMPARE(w3.LoadError, GifError::TooManyFrames);
+    QCOMPARE(w3.loadError(), GifError::TooManyFrames);
     QCOMPARE(ui.messages.size(), std::size_t(1));
   }
 };

@@ -24,13 +24,16 @@
 #include "iconlist/Unit5.h"
 #include "iconlist/grid_image.h"
 #include "iconlist/icon_grid.h"
+#include "platform/qt/picture_box.h"
 #include "platform/byte_reader.h"
 #include "platform/file_io.h"
+#include "tests/support/controls.h"
 #include "tests/support/icon_bytes.h"
 #include "tests/support/scripted_ui.h"
 
 using namespace quorlen;
 using Bytes = std::vector<std::uint8_t>;
+using test::control;
 
 namespace {
 
@@ -76,20 +79,30 @@ class ListIconsTest : public QObject {
   }
   // Fills the window's lists the way its creator does.
   void fill(TListIcons& w, const std::vector<Img>& images) {
-    QCOMPARE(ExtractIcons(icoPath("source.ico", images), w.IconFiles, w.IconDescs, work_).count,
-             int(images.size()));
-    w.WorkDir = work_;
+    std::vector<std::string> files, descs;
+    QCOMPARE(ExtractIcons(icoPath("source.ico", images), files, descs, work_).count, int(images.size()));
+    w.setIconLists(std::move(files), std::move(descs));
+    w.setWorkDir(work_);
   }
+  // The window's lists with their first `n` items kept.
+  static void keepFirst(TListIcons& w, std::size_t n) {
+    auto files = w.iconFiles();
+    auto descs = w.iconDescs();
+    files.resize(n);
+    descs.resize(n);
+    w.setIconLists(files, descs);
+  }
+
   // Index in the original list of every listed file, told by its 16x16..56x56 sizes.
   static std::vector<int> order(const TListIcons& w, const std::vector<std::string>& original) {
     std::vector<int> v;
-    for (const auto& f : w.IconFiles)
+    for (const auto& f : w.iconFiles())
       v.push_back(int(std::find(original.begin(), original.end(), f) - original.begin()));
     return v;
   }
   static void pressKey(TListIcons& w, int key) { w.Edit1KeyDown(key); }
-  static QPoint cellOrigin(int i) {
-    return {icongrid::cellLeft(i, TListIcons::GridCols), icongrid::cellTop(i, TListIcons::GridCols)};
+  static QPoint cellOrigin(const TListIcons& w, int i) {
+    return {icongrid::cellLeft(i, w.gridCols()), icongrid::cellTop(i, w.gridCols())};
   }
 
  private slots:
@@ -100,9 +113,6 @@ class ListIconsTest : public QObject {
     out_ = dir_->path().toStdString() + "/out/";
     QVERIFY(QDir().mkpath(QString::fromStdString(work_)));
     QVERIFY(QDir().mkpath(QString::fromStdString(out_)));
-    TListIcons::GridCols = 2;
-    TListIcons::SelFrame = Rect{-1, -1, -1, -1};
-    TListIcons::AddCounter = 0;
   }
   void cleanup() { delete dir_; }
 
@@ -155,34 +165,37 @@ class ListIconsTest : public QObject {
     fill(w, sampleImages(9));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const int frame = w.ScrollBox1->frameWidth();
+    auto* scrollBox = control<QScrollArea>(w, "ScrollBox1");
+    const int frame = scrollBox->frameWidth();
 
-    w.ScrollBox1->setFixedSize(600 + 2 * frame, 300 + 2 * frame);
+    scrollBox->setFixedSize(600 + 2 * frame, 300 + 2 * frame);
     w.layout()->activate();
-    QCOMPARE(w.ScrollBox1->maximumViewportSize(), QSize(600, 300));
+    QCOMPARE(scrollBox->maximumViewportSize(), QSize(600, 300));
     w.BitBtn6Click();
-    QCOMPARE(TListIcons::GridCols, 4);
-    QCOMPARE(w.Image1->pictureWidth(), 576);
-    QCOMPARE(w.Image1->pictureHeight(), 384);  // rows 0 to 2
-    QCOMPARE(w.Image1->size(), QSize(576, 384));
+    QCOMPARE(w.gridCols(), 4);
+    QCOMPARE(w.grid().pictureWidth(), 576);
+    QCOMPARE(w.grid().pictureHeight(), 384);  // rows 0 to 2
+    QCOMPARE(control<PictureBox>(w, "Image1")->size(), QSize(576, 384));
 
-    w.ScrollBox1->setFixedSize(250 + 2 * frame, 300 + 2 * frame);
+    scrollBox->setFixedSize(250 + 2 * frame, 300 + 2 * frame);
     w.layout()->activate();
     w.BitBtn6Click();
-    QCOMPARE(TListIcons::GridCols, 2);
-    QCOMPARE(w.Image1->pictureWidth(), 259);
-    QCOMPARE(w.Image1->pictureHeight(), 640);  // five rows of two
+    QCOMPARE(w.gridCols(), 2);
+    QCOMPARE(w.grid().pictureWidth(), 259);
+    QCOMPARE(w.grid().pictureHeight(), 640);  // five rows of two
   }
 
   void cellsShowFrameAndFittedIcon() {
     test::ScriptedUi ui;
     TListIcons w;
     fill(w, {{256, 256, 32, rgb(255, 0, 0)}, {16, 16, 32, rgb(0, 0, 255)}, {16, 16, 4, 0}});
-    w.IconDescs[1][0] = 'A';
+    auto descs = w.iconDescs();
+    descs[1][0] = 'A';
+    w.setIconLists(w.iconFiles(), descs);
     // A listed file that is not an icon leaves its cell blank.
-    writeBytes(w.IconFiles[2], Bytes(10, 7));
+    writeBytes(w.iconFiles()[2], Bytes(10, 7));
     w.BitBtn6Click();
-    GridImage& g = *w.Image1;
+    GridImage& g = w.grid();
 
     // 256 x 256 drawn 118 x 118 at (5, 5); frame in the space's tag colour, white around.
     QCOMPARE(g.pixel(5, 5), rgb(255, 0, 0));
@@ -208,7 +221,7 @@ class ListIconsTest : public QObject {
     for (int x = 129; x < 128 + 126; ++x) QCOMPARE(g.pixel(x, 124), rgb(255, 255, 255));
 
     // Blank third cell: no frame.
-    const QPoint c2 = cellOrigin(2);
+    const QPoint c2 = cellOrigin(w, 2);
     QVERIFY(g.pictureHeight() >= c2.y() + 128);
     QCOMPARE(g.pixel(c2.x(), c2.y() + 60), rgb(255, 255, 255));
   }
@@ -220,23 +233,23 @@ class ListIconsTest : public QObject {
     TListIcons all, few;
     fill(all, sampleImages(23));
     fill(few, sampleImages(23));
-    few.Image1->setMaxLiveRows(2);
-    // One window after the other: the selection frame last drawn is shared by the windows.
+    few.grid().setMaxLiveRows(2);
+    // The same list in two windows, one holding every row, one only two.
     for (TListIcons* w : {&all, &few}) {
       pressKey(*w, Qt::Key_F5);
-      const QPoint c = cellOrigin(13) + QPoint(20, 20);
+      const QPoint c = cellOrigin(*w, 13) + QPoint(20, 20);
       w->Image1MouseDown(Qt::LeftButton, c.x(), c.y());
       w->Image1MouseUp(Qt::LeftButton, c.x(), c.y());
     }
-    QCOMPARE(few.Image1->liveRows(), 2);
-    QVERIFY(all.Image1->liveRows() > 2);
-    QCOMPARE(few.Image1->pictureHeight(), all.Image1->pictureHeight());
-    QVERIFY(few.Image1->pictureHeight() >= 5 * 128);
-    for (int y = 0; y < all.Image1->pictureHeight(); ++y)
-      for (int x = 0; x < all.Image1->pictureWidth(); ++x)
-        if (few.Image1->pixel(x, y) != all.Image1->pixel(x, y))
+    QCOMPARE(few.grid().liveRows(), 2);
+    QVERIFY(all.grid().liveRows() > 2);
+    QCOMPARE(few.grid().pictureHeight(), all.grid().pictureHeight());
+    QVERIFY(few.grid().pictureHeight() >= 5 * 128);
+    for (int y = 0; y < all.grid().pictureHeight(); ++y)
+      for (int x = 0; x < all.grid().pictureWidth(); ++x)
+        if (few.grid().pixel(x, y) != all.grid().pixel(x, y))
           QFAIL(qPrintable(QString("pixel %1, %2 differs").arg(x).arg(y)));
-    QVERIFY(few.Image1->liveRows() <= 2);
+    QVERIFY(few.grid().liveRows() <= 2);
   }
 
   // A width and height byte of 0 in the entry means 256 pixels, and is shown so.
@@ -244,10 +257,10 @@ class ListIconsTest : public QObject {
     test::ScriptedUi ui;
     TListIcons w;
     fill(w, {k16x4, {256, 256, 32, rgb(1, 2, 3)}});
-    QCOMPARE(w.IconDescs[1], std::string(" 1# 256x256x32bits"));
+    QCOMPARE(w.iconDescs()[1], std::string(" 1# 256x256x32bits"));
     pressKey(w, Qt::Key_F5);
     pressKey(w, Qt::Key_Down);
-    QCOMPARE(w.StatusText(), "(2/2)     1# 256x256x32bits     Right click to save the icon.");
+    QCOMPARE(w.statusText(), "(2/2)     1# 256x256x32bits     Right click to save the icon.");
   }
 
   void keyboardSelectsAndClamps() {
@@ -255,68 +268,68 @@ class ListIconsTest : public QObject {
     TListIcons w;
     fill(w, {k16x4, k32x8, k48x32});
     pressKey(w, Qt::Key_F5);
-    QCOMPARE(w.SelectedIcon, 0);
-    const Color before = w.Image1->pixel(128 + 5, 60);
+    QCOMPARE(w.selectedIcon(), 0);
+    const Color before = w.grid().pixel(128 + 5, 60);
 
     pressKey(w, Qt::Key_Down);
-    QCOMPARE(w.SelectedIcon, 1);
-    QCOMPARE(w.StatusText(), "(2/3)     1# 32x32x8bits     Right click to save the icon.");
+    QCOMPARE(w.selectedIcon(), 1);
+    QCOMPARE(w.statusText(), "(2/3)     1# 32x32x8bits     Right click to save the icon.");
     // The selection frame is drawn by inverting; the first cell's frame is gone again.
-    QCOMPARE(w.Image1->pixel(128 + 5, 60), Color(~before & 0xFFFFFF));
-    QCOMPARE(w.Image1->pixel(5, 60), rgb(255, 255, 255));
-    QCOMPARE(TListIcons::SelFrame, (Rect{128 + 4, 4, 128 + 123, 123}));
-    QVERIFY(!w.DragCursorShown());
+    QCOMPARE(w.grid().pixel(128 + 5, 60), Color(~before & 0xFFFFFF));
+    QCOMPARE(w.grid().pixel(5, 60), rgb(255, 255, 255));
+    QCOMPARE(w.selFrame(), (Rect{128 + 4, 4, 128 + 123, 123}));
+    QVERIFY(!w.dragCursorShown());
 
     pressKey(w, Qt::Key_PageDown);
     pressKey(w, Qt::Key_Right);
-    QCOMPARE(w.SelectedIcon, 2);  // Down on the last keeps it
+    QCOMPARE(w.selectedIcon(), 2);  // Down on the last keeps it
     for (int k : {Qt::Key_Up, Qt::Key_Left, Qt::Key_PageUp, Qt::Key_Up}) pressKey(w, k);
-    QCOMPARE(w.SelectedIcon, 0);  // Up on the first keeps it
+    QCOMPARE(w.selectedIcon(), 0);  // Up on the first keeps it
     pressKey(w, Qt::Key_A);       // any other key reselects
-    QCOMPARE(w.SelectedIcon, 0);
+    QCOMPARE(w.selectedIcon(), 0);
   }
 
   void dragMovesTheSelectedImage() {
     test::ScriptedUi ui;
     TListIcons w;
     fill(w, sampleImages(5));
-    const auto original = w.IconFiles;
-    const auto descs = w.IconDescs;
+    const auto original = w.iconFiles();
+    const auto descs = w.iconDescs();
     pressKey(w, Qt::Key_F5);
 
     // A click without moving selects and moves nothing.
-    QPoint c1 = cellOrigin(1) + QPoint(10, 10);
+    QPoint c1 = cellOrigin(w, 1) + QPoint(10, 10);
     w.Image1MouseDown(Qt::LeftButton, c1.x(), c1.y());
-    QVERIFY(w.DragCursorShown());
+    QVERIFY(w.dragCursorShown());
     w.Image1MouseUp(Qt::LeftButton, c1.x(), c1.y());
-    QVERIFY(!w.DragCursorShown());
-    QCOMPARE(w.SelectedIcon, 1);
+    QVERIFY(!w.dragCursorShown());
+    QCOMPARE(w.selectedIcon(), 1);
     QCOMPARE(order(w, original), (std::vector<int>{0, 1, 2, 3, 4}));
-    QVERIFY(!w.Modified);
+    QVERIFY(!w.modified());
 
     // 0 onto the cell of 3.
-    const QPoint c0 = cellOrigin(0) + QPoint(3, 3), c3 = cellOrigin(3) + QPoint(60, 60);
+    const QPoint c0 = cellOrigin(w, 0) + QPoint(3, 3), c3 = cellOrigin(w, 3) + QPoint(60, 60);
     w.Image1MouseDown(Qt::LeftButton, c0.x(), c0.y());
     w.Image1MouseUp(Qt::LeftButton, c3.x(), c3.y());
     QCOMPARE(order(w, original), (std::vector<int>{1, 2, 3, 0, 4}));
-    QCOMPARE(w.IconDescs[3], descs[0]);
-    QCOMPARE(w.SelectedIcon, 3);
-    QVERIFY(w.Modified);
-    QVERIFY(!w.DragCursorShown());
+    QCOMPARE(w.iconDescs()[3], descs[0]);
+    QCOMPARE(w.selectedIcon(), 3);
+    QVERIFY(w.modified());
+    QVERIFY(!w.dragCursorShown());
 
     // Dropped beyond the last cell, or in the margin right of the columns: to the end.
-    const QPoint c2 = cellOrigin(2) + QPoint(3, 3);
+    const QPoint c2 = cellOrigin(w, 2) + QPoint(3, 3);
     w.Image1MouseDown(Qt::LeftButton, c2.x(), c2.y());
     w.Image1MouseUp(Qt::LeftButton, 5, 128 * 40);
     QCOMPARE(order(w, original), (std::vector<int>{1, 2, 0, 4, 3}));
     w.Image1MouseDown(Qt::LeftButton, 3, 3);
-    w.Image1MouseUp(Qt::LeftButton, TListIcons::GridCols * 128 + 5, 3);
+    w.Image1MouseUp(Qt::LeftButton, w.gridCols() * 128 + 5, 3);
     QCOMPARE(order(w, original), (std::vector<int>{2, 0, 4, 3, 1}));
-    QCOMPARE(w.SelectedIcon, 4);
+    QCOMPARE(w.selectedIcon(), 4);
 
     // A press outside every cell selects the last image and starts no drag.
     w.Image1MouseDown(Qt::LeftButton, 5, 128 * 40);
-    QVERIFY(!w.DragCursorShown());
+    QVERIFY(!w.dragCursorShown());
     w.Image1MouseUp(Qt::LeftButton, 3, 3);
     QCOMPARE(order(w, original), (std::vector<int>{2, 0, 4, 3, 1}));
   }
@@ -325,29 +338,38 @@ class ListIconsTest : public QObject {
     test::ScriptedUi ui;
     TListIcons w;
     fill(w, sampleImages(4));
-    const auto original = w.IconFiles;
+    const auto original = w.iconFiles();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     pressKey(w, Qt::Key_F5);
 
-    QTest::keyClick(w.Edit1, Qt::Key_Right);
-    QCOMPARE(w.SelectedIcon, 1);
+    auto* edit1 = control<QLineEdit>(w, "Edit1");
+    auto* popup = control<QMenu>(w, "PopupMenu1");
+    auto* grid = control<PictureBox>(w, "Image1");
+    QTest::keyClick(edit1, Qt::Key_Right);
+    QCOMPARE(w.selectedIcon(), 1);
 
-    QTest::mousePress(w.Image1, Qt::LeftButton, {}, cellOrigin(0) + QPoint(20, 20));
-    QTest::mouseRelease(w.Image1, Qt::LeftButton, {}, cellOrigin(2) + QPoint(20, 20));
+    QTest::mousePress(grid, Qt::LeftButton, {}, cellOrigin(w, 0) + QPoint(20, 20));
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, cellOrigin(w, 2) + QPoint(20, 20));
     QCOMPARE(order(w, original), (std::vector<int>{1, 2, 0, 3}));
-    QVERIFY(w.Edit1->hasFocus());
+    QVERIFY(edit1->hasFocus());
 
     // A right click selects the image under the pointer, then opens the menu on it.
-    QTest::mouseClick(w.Image1, Qt::RightButton, {}, cellOrigin(3) + QPoint(20, 20));
-    QCOMPARE(w.SelectedIcon, 3);
-    QTRY_VERIFY(w.PopupMenu1->isVisible());
+    QTest::mouseClick(grid, Qt::RightButton, {}, cellOrigin(w, 3) + QPoint(20, 20));
+    QCOMPARE(w.selectedIcon(), 3);
+    QTRY_VERIFY(popup->isVisible());
     QStringList items;
-    for (QAction* a : w.PopupMenu1->actions()) items << (a->isSeparator() ? "-" : a->text());
+    for (QAction* a : popup->actions()) items << (a->isSeparator() ? "-" : a->text());
     QCOMPARE(items, (QStringList{"Save selected icon", "Save all as one icon file", "Save all icons",
                                  "-", "Delete selected icon", "Add icon"}));
-    w.PopupMenu1->close();
-    QVERIFY(!w.DragCursorShown());
+    popup->close();
+    QVERIFY(!w.dragCursorShown());
+
+    // The second press of a double-click selects like any press, then the window closes.
+    QTest::mouseDClick(grid, Qt::LeftButton, {}, cellOrigin(w, 1) + QPoint(20, 20));
+    QCOMPARE(w.selectedIcon(), 1);
+    QCOMPARE(w.result(), 1);
+    QVERIFY(!QGuiApplication::overrideCursor());
   }
 
   void moveActions_data() {
@@ -370,15 +392,15 @@ class ListIconsTest : public QObject {
     test::ScriptedUi ui;
     TListIcons w;
     fill(w, sampleImages(4));
-    const auto original = w.IconFiles;
-    w.SelectedIcon = from;
+    const auto original = w.iconFiles();
+    w.setSelectedIcon(from);
     pressKey(w, Qt::Key_F5);
-    auto* a = w.findChild<QAction*>(action);
+    auto* a = control<QAction>(w, qPrintable(action));
     QVERIFY(a);
     a->trigger();
     QCOMPARE(order(w, original), std::vector<int>(expected.begin(), expected.end()));
-    QCOMPARE(w.SelectedIcon, selected);
-    QCOMPARE(w.Modified, from != selected);
+    QCOMPARE(w.selectedIcon(), selected);
+    QCOMPARE(w.modified(), from != selected);
   }
 
   void actionsEnabledBySelection() {
@@ -387,18 +409,19 @@ class ListIconsTest : public QObject {
     fill(w, sampleImages(3));
     auto state = [&] {
       w.ActionList1Update();
-      return QList<bool>{w.MoveToFirst->isEnabled(), w.MoveToPrevious->isEnabled(),
-                         w.MoveToNext->isEnabled(), w.MoveToLast->isEnabled()};
+      QList<bool> enabled;
+      for (const char* name : {"MoveToFirst", "MoveToPrevious", "MoveToNext", "MoveToLast"})
+        enabled << control<QAction>(w, name)->isEnabled();
+      return enabled;
     };
-    w.SelectedIcon = 0;
+    w.setSelectedIcon(0);
     QCOMPARE(state(), (QList<bool>{false, false, true, true}));
-    w.SelectedIcon = 1;
+    w.setSelectedIcon(1);
     QCOMPARE(state(), (QList<bool>{true, true, true, true}));
-    w.SelectedIcon = 2;
+    w.setSelectedIcon(2);
     QCOMPARE(state(), (QList<bool>{true, true, false, false}));
-    w.IconFiles.resize(1);
-    w.IconDescs.resize(1);
-    w.SelectedIcon = 0;
+    keepFirst(w, 1);
+    w.setSelectedIcon(0);
     QCOMPARE(state(), (QList<bool>{false, false, false, false}));
   }
 
@@ -406,96 +429,97 @@ class ListIconsTest : public QObject {
     test::ScriptedUi ui;
     TListIcons w;
     fill(w, sampleImages(5));
-    const auto before = w.IconFiles;
-    w.SelectedIcon = 2;
+    const auto before = w.iconFiles();
+    w.setSelectedIcon(2);
     const std::string added = icoPath("three.ico", {k16x4, k32x8, k48x32});
     ui.openResults.push_back({true, added, 1});
     w.AddIconExecute();
 
     QCOMPARE(ui.openRequests.size(), std::size_t(1));
     QCOMPARE(ui.openRequests[0].filter, std::string("Icon|*.ico;*.exe;*.dll;*.ocx;*.scr|*.*|*.*"));
-    QCOMPARE(w.IconFiles.size(), std::size_t(8));
-    QCOMPARE(w.IconDescs.size(), std::size_t(8));
-    QCOMPARE(w.IconDescs[2], std::string("A 0# 16x16x4bits"));
-    QCOMPARE(w.IconDescs[3], std::string("A 1# 32x32x8bits"));
-    QCOMPARE(w.IconDescs[4], std::string("A 2# 48x48x32bits"));
-    QCOMPARE(w.IconFiles[5], before[2]);
-    QCOMPARE(w.SelectedIcon, 5);
-    QVERIFY(w.Modified);
-    QCOMPARE(TListIcons::AddCounter, 1);
-    for (int i = 2; i < 5; ++i) QVERIFY(fileExists(w.IconFiles[std::size_t(i)]));
+    QCOMPARE(w.iconFiles().size(), std::size_t(8));
+    QCOMPARE(w.iconDescs().size(), std::size_t(8));
+    QCOMPARE(w.iconDescs()[2], std::string("A 0# 16x16x4bits"));
+    QCOMPARE(w.iconDescs()[3], std::string("A 1# 32x32x8bits"));
+    QCOMPARE(w.iconDescs()[4], std::string("A 2# 48x48x32bits"));
+    QCOMPARE(w.iconFiles()[5], before[2]);
+    QCOMPARE(w.selectedIcon(), 5);
+    QVERIFY(w.modified());
+    QCOMPARE(w.addCounter(), 1);
+    for (int i = 2; i < 5; ++i) QVERIFY(fileExists(w.iconFiles()[std::size_t(i)]));
 
     // A cancelled dialog adds nothing and changes nothing.
-    w.Modified = false;
+    w.setModified(false);
     w.AddIconExecute();
-    QCOMPARE(w.IconFiles.size(), std::size_t(8));
-    QVERIFY(!w.Modified);
+    QCOMPARE(w.iconFiles().size(), std::size_t(8));
+    QVERIFY(!w.modified());
   }
 
   void addTagsCycleAndEmptyFilesKeepTheSequence() {
     test::ScriptedUi ui;
     TListIcons w;
-    w.WorkDir = work_;
-    w.SelectedIcon = -1;  // an empty list
+    w.setWorkDir(work_);
+    w.setSelectedIcon(-1);  // an empty list
     const std::string one = icoPath("one.ico", {k16x4});
     const std::string none = icoPath("none.ico", {});
-    TListIcons::AddCounter = 24;
+    int counter = 24;  // the opener's run-wide counter
+    w.shareAddCounter(counter);
     for (const auto& f : {one, none, one, one}) ui.openResults.push_back({true, f, 1});
 
     w.AddIconExecute();
-    QCOMPARE(w.IconDescs.back()[0], 'Y');
-    QCOMPARE(w.SelectedIcon, 0);  // from -1 the last new item
-    w.Modified = false;
+    QCOMPARE(w.iconDescs().back()[0], 'Y');
+    QCOMPARE(w.selectedIcon(), 0);  // from -1 the last new item
+    w.setModified(false);
     w.AddIconExecute();  // no image: lists and letters unchanged, still counts as a change
-    QCOMPARE(w.IconFiles.size(), std::size_t(1));
-    QCOMPARE(TListIcons::AddCounter, 25);
-    QVERIFY(w.Modified);
+    QCOMPARE(w.iconFiles().size(), std::size_t(1));
+    QCOMPARE(counter, 25);
+    QVERIFY(w.modified());
     w.AddIconExecute();
     w.AddIconExecute();
-    QCOMPARE(w.IconDescs.size(), std::size_t(3));
-    QCOMPARE(TListIcons::AddCounter, 1);
+    QCOMPARE(w.iconDescs().size(), std::size_t(3));
+    QCOMPARE(counter, 1);
     // Each add goes in front of the selected image, which stays selected.
-    QCOMPARE(int(w.IconDescs[0][0]), 64);
-    QCOMPARE(w.IconDescs[1][0], 'A');
-    QCOMPARE(w.IconDescs[2][0], 'Y');
-    QCOMPARE(w.SelectedIcon, 2);
+    QCOMPARE(int(w.iconDescs()[0][0]), 64);
+    QCOMPARE(w.iconDescs()[1][0], 'A');
+    QCOMPARE(w.iconDescs()[2][0], 'Y');
+    QCOMPARE(w.selectedIcon(), 2);
   }
 
   void deleteFollowsTheSelectionRule() {
     test::ScriptedUi ui;
     TListIcons w;
     fill(w, sampleImages(4));
-    const auto original = w.IconFiles;
+    const auto original = w.iconFiles();
 
-    w.SelectedIcon = 1;
+    w.setSelectedIcon(1);
     w.DeleteSelectedIconExecute();
     QVERIFY(!fileExists(original[1]));
     QCOMPARE(order(w, original), (std::vector<int>{0, 2, 3}));
-    QCOMPARE(w.SelectedIcon, 2);  // the former fourth image
-    QVERIFY(w.Modified);
+    QCOMPARE(w.selectedIcon(), 2);  // the former fourth image
+    QVERIFY(w.modified());
 
-    w.SelectedIcon = 1;  // one of the last two: the new last
+    w.setSelectedIcon(1);  // one of the last two: the new last
     w.DeleteSelectedIconExecute();
     QCOMPARE(order(w, original), (std::vector<int>{0, 3}));
-    QCOMPARE(w.SelectedIcon, 1);
+    QCOMPARE(w.selectedIcon(), 1);
 
     w.DeleteSelectedIconExecute();
     w.DeleteSelectedIconExecute();
-    QVERIFY(w.IconFiles.empty() && w.IconDescs.empty());
-    QCOMPARE(w.SelectedIcon, -1);
-    QCOMPARE(w.StatusText(), std::string());
+    QVERIFY(w.iconFiles().empty() && w.iconDescs().empty());
+    QCOMPARE(w.selectedIcon(), -1);
+    QCOMPARE(w.statusText(), std::string());
 
     // With nothing left the delete, moves, save-selected and double-click do nothing.
-    w.Modified = false;
+    w.setModified(false);
     w.DeleteSelectedIconExecute();
     w.MoveToFirstExecute();
     w.MoveToLastExecute();
     w.SaveSelectedIconExecute();
     w.Image1MouseDown(Qt::LeftButton, 5, 5);
-    QCOMPARE(w.SelectedIcon, -1);
+    QCOMPARE(w.selectedIcon(), -1);
     w.Image1DblClick();
     QCOMPARE(w.result(), 0);
-    QVERIFY(!w.Modified);
+    QVERIFY(!w.modified());
     QVERIFY(ui.saveRequests.empty() && ui.questions.empty());
   }
 
@@ -504,14 +528,14 @@ class ListIconsTest : public QObject {
     TListIcons w;
     fill(w, sampleImages(2));
     w.Image1MouseDown(Qt::LeftButton, 130, 5);
-    QVERIFY(w.DragCursorShown());
+    QVERIFY(w.dragCursorShown());
     w.Image1DblClick();
     QCOMPARE(w.result(), 1);
-    QVERIFY(!w.DragCursorShown());
+    QVERIFY(!w.dragCursorShown());
     QVERIFY(!QGuiApplication::overrideCursor());
-    w.BitBtn3->click();
+    control<QPushButton>(w, "BitBtn3")->click();
     QCOMPARE(w.result(), 2);
-    w.BitBtn7->click();
+    control<QPushButton>(w, "BitBtn7")->click();
     QCOMPARE(w.result(), 1);
     QVERIFY(ui.questions.empty());  // nothing was modified
   }
@@ -522,10 +546,10 @@ class ListIconsTest : public QObject {
     {
       TListIcons w;
       fill(w, sampleImages(3));
-      w.Modified = true;
+      w.setModified(true);
       ui.answers.push_back(Answer::Yes);
       ui.saveResults.push_back({true, target, 1});
-      w.BitBtn3->click();
+      control<QPushButton>(w, "BitBtn3")->click();
       QCOMPARE(w.result(), 2);
       QCOMPARE(ui.questions.size(), std::size_t(1));
       QCOMPARE(ui.questions[0].caption, std::string("Save File"));
@@ -535,15 +559,15 @@ class ListIconsTest : public QObject {
       QCOMPARE(ui.questions[0].icon, MessageIcon::Question);
       QCOMPARE(ui.saveRequests.at(0).title, std::string("Input file name"));
       QVERIFY(fileExists(target));
-      QVERIFY(!w.Modified);
+      QVERIFY(!w.modified());
 
       // Answered No: nothing saved, the question is not asked twice.
-      w.Modified = true;
-      w.BitBtn7->click();
+      w.setModified(true);
+      control<QPushButton>(w, "BitBtn7")->click();
       QCOMPARE(w.result(), 1);
       QCOMPARE(ui.questions.size(), std::size_t(2));
       QCOMPARE(ui.saveRequests.size(), std::size_t(1));
-      w.BitBtn7->click();
+      control<QPushButton>(w, "BitBtn7")->click();
       QCOMPARE(ui.questions.size(), std::size_t(2));
     }
     // Destroying the window deleted every listed file; the saved collection stays.
@@ -555,7 +579,7 @@ class ListIconsTest : public QObject {
     test::ScriptedUi ui;
     TListIcons w;
     fill(w, {k16x4, k32x8, k48x32});
-    w.Modified = true;
+    w.setModified(true);
     ui.saveResults.push_back({true, out_ + "all.bmp", 1});
     w.SaveAllExecute();
 
@@ -572,12 +596,12 @@ class ListIconsTest : public QObject {
       QCOMPARE(*r.u32(6 + 16 * k + 8), sizes[k]);
       QCOMPARE(*r.u32(6 + 16 * k + 12), offsets[k]);
       // Entry fields and block copied from the listed file.
-      const Bytes one = readBytes(w.IconFiles[std::size_t(k)]);
+      const Bytes one = readBytes(w.iconFiles()[std::size_t(k)]);
       QVERIFY(std::equal(one.begin() + 6, one.begin() + 14, b.begin() + 6 + 16 * k));
       QVERIFY(std::equal(one.begin() + 22, one.end(), b.begin() + offsets[k]));
     }
     QVERIFY(ui.messages.empty());
-    QVERIFY(!w.Modified);
+    QVERIFY(!w.modified());
   }
 
   void saveAllOfOneImageIsItsListedFile() {
@@ -586,7 +610,7 @@ class ListIconsTest : public QObject {
     fill(w, {k32x8});
     ui.saveResults.push_back({true, out_ + "single", 1});  // no extension: ".ico" appended
     w.SaveAllExecute();
-    QCOMPARE(readBytes(out_ + "single.ico"), readBytes(w.IconFiles[0]));
+    QCOMPARE(readBytes(out_ + "single.ico"), readBytes(w.iconFiles()[0]));
   }
 
   void saveAllAsksBeforeOverwriting() {
@@ -596,21 +620,21 @@ class ListIconsTest : public QObject {
     const std::string target = out_ + "exists.ico";
     writeBytes(target, Bytes{1, 2, 3});
 
-    w.Modified = true;
+    w.setModified(true);
     ui.saveResults.push_back({true, target, 1});
     w.SaveAllExecute();  // answered No
     QCOMPARE(ui.questions.at(0).caption, std::string("Save File"));
     QCOMPARE(ui.questions.at(0).text,
              "File\n" + target + "\nhas been existed. \nDo you want to overwrite it?");
     QCOMPARE(readBytes(target), (Bytes{1, 2, 3}));
-    QVERIFY(w.Modified);  // nothing was saved
+    QVERIFY(w.modified());  // nothing was saved
 
     ui.saveResults.push_back({true, target, 1});
     ui.answers.push_back(Answer::Yes);
     w.SaveAllExecute();
-    QCOMPARE(readBytes(target).size(), std::size_t(6 + 32) + readBytes(w.IconFiles[0]).size() - 22 +
-                                           readBytes(w.IconFiles[1]).size() - 22);
-    QVERIFY(!w.Modified);
+    QCOMPARE(readBytes(target).size(), std::size_t(6 + 32) + readBytes(w.iconFiles()[0]).size() -
+                                           22 + readBytes(w.iconFiles()[1]).size() - 22);
+    QVERIFY(!w.modified());
   }
 
   // A reordered collection whose save was declined at the overwrite question is still offered
@@ -621,13 +645,13 @@ class ListIconsTest : public QObject {
     fill(w, sampleImages(3));
     const std::string target = out_ + "declined.ico";
     writeBytes(target, Bytes{1, 2, 3});
-    w.SelectedIcon = 2;
+    w.setSelectedIcon(2);
     w.MoveToFirstExecute();
     ui.saveResults.push_back({true, target, 1});
     ui.answers.push_back(Answer::No);  // do not overwrite
     w.SaveAllExecute();
     ui.answers.push_back(Answer::No);  // do not save on closing either
-    w.BitBtn7->click();
+    control<QPushButton>(w, "BitBtn7")->click();
     QCOMPARE(ui.questions.size(), std::size_t(2));
     QCOMPARE(ui.questions[1].text, std::string("Icons have been modified, Do you want to save them?"));
     QCOMPARE(readBytes(target), (Bytes{1, 2, 3}));
@@ -642,21 +666,20 @@ class ListIconsTest : public QObject {
     const std::string target = out_ + "locked.ico";
     writeBytes(target, Bytes{1, 2, 3});
     QVERIFY(::chmod(target.c_str(), 0444) == 0);
-    w.Modified = true;
+    w.setModified(true);
 
     ui.saveResults.push_back({true, target, 1});
     w.SaveAllExecute();
     ui.saveResults.push_back({true, out_ + "locked.bmp", 1});  // saved as locked.ico
     w.SaveSelectedIconExecute();
-    w.OverwriteWithoutAsking = true;
-    w.SaveDialog1.Tag = 1;
-    w.SaveDialog1.FileName = target;
+    w.setOverwriteWithoutAsking(true);
+    w.presetSaveDialog1(target);
     w.SaveAllExecute();
 
     QCOMPARE(ui.messages, std::vector<std::string>(3, "Can not write file " + target));
     QVERIFY(ui.questions.empty());
     QCOMPARE(readBytes(target), (Bytes{1, 2, 3}));
-    QVERIFY(w.Modified);
+    QVERIFY(w.modified());
   }
 
   void failedSaveAllLeavesTheOldFile() {
@@ -667,23 +690,25 @@ class ListIconsTest : public QObject {
     const Bytes old = icoFile({k16x4});
     writeBytes(target, old);
 
-    const std::string missing = w.IconFiles[1];
+    const std::string missing = w.iconFiles()[1];
     removeFile(missing);
-    w.Modified = true;
+    w.setModified(true);
     ui.saveResults.push_back({true, target, 1});
     ui.answers.push_back(Answer::Yes);
     w.SaveAllExecute();
     QCOMPARE(ui.messages, std::vector<std::string>{"Can not open " + missing + "!"});
     QCOMPARE(readBytes(target), old);
-    QVERIFY(w.Modified);
+    QVERIFY(w.modified());
     // No temporary file is left beside the target.
     QCOMPARE(QDir(QString::fromStdString(out_)).entryList(QDir::Files | QDir::Hidden),
              (QStringList{"keep.ico", "source.ico"}));
 
     const std::string unreachable = out_ + "no/such/folder/x.ico";
-    w.SaveDialog1.Tag = 1;
-    w.SaveDialog1.FileName = unreachable;
-    w.IconFiles.erase(w.IconFiles.begin() + 1);
+    w.presetSaveDialog1(unreachable);
+    auto files = w.iconFiles();
+    auto descs = w.iconDescs();
+    files.erase(files.begin() + 1);
+    w.setIconLists(files, descs);
     w.SaveAllExecute();
     QCOMPARE(ui.messages.back(), "Can not open " + unreachable + "!");
     QCOMPARE(ui.saveRequests.size(), std::size_t(1));
@@ -694,7 +719,7 @@ class ListIconsTest : public QObject {
     TListIcons w;
     fill(w, {k16x4, k32x8, k48x32});
     writeBytes(out_ + "set_0.ico", Bytes{9});
-    w.Modified = true;
+    w.setModified(true);
     ui.saveResults.push_back({true, out_ + "set.ico", 1});
     w.SaveIconsExecute();
 
@@ -702,17 +727,16 @@ class ListIconsTest : public QObject {
     QCOMPARE(readBytes(out_ + "set_0.ico"), Bytes{9});
     for (int k = 0; k < 3; ++k)
       QCOMPARE(readBytes(out_ + "set_" + std::to_string(k + 1) + ".ico"),
-               readBytes(w.IconFiles[std::size_t(k)]));
+               readBytes(w.iconFiles()[std::size_t(k)]));
     const std::string base = out_ + "set";
     QCOMPARE(ui.messages, std::vector<std::string>{"Icon has been saved as:\n" + base + "_0.ico\n" +
                                                    base + "_1.ico\n...\n...\nand so on."});
     QVERIFY(ui.questions.empty());
-    QVERIFY(!w.Modified);
+    QVERIFY(!w.modified());
 
     // One image: the next free number, no message. The dialog is shown even with Tag 1.
-    w.IconFiles.resize(1);
-    w.IconDescs.resize(1);
-    w.SaveDialog1.Tag = 1;
+    keepFirst(w, 1);
+    w.presetSaveDialog1(out_ + "set.ico");
     ui.saveResults.push_back({true, out_ + "set.ico", 1});
     w.SaveIconsExecute();
     QCOMPARE(ui.saveRequests.size(), std::size_t(2));
@@ -724,24 +748,24 @@ class ListIconsTest : public QObject {
     test::ScriptedUi ui;
     TListIcons w;
     fill(w, {k16x4, k32x8, k48x32});
-    w.SelectedIcon = 1;
-    w.Modified = true;
+    w.setSelectedIcon(1);
+    w.setModified(true);
     ui.saveResults.push_back({true, out_ + "chosen.bmp", 1});
     w.SaveSelectedIconExecute();
     QCOMPARE(ui.saveRequests.at(0).title, std::string("Save selected icon as:"));
-    QCOMPARE(readBytes(out_ + "chosen.ico"), readBytes(w.IconFiles[1]));
-    QVERIFY(!w.Modified);
+    QCOMPARE(readBytes(out_ + "chosen.ico"), readBytes(w.iconFiles()[1]));
+    QVERIFY(!w.modified());
 
     // Existing target: declined keeps it, accepted replaces it.
-    w.SelectedIcon = 2;
+    w.setSelectedIcon(2);
     ui.saveResults.push_back({true, out_ + "chosen.ico", 1});
     w.SaveSelectedIconExecute();
     QCOMPARE(ui.questions.size(), std::size_t(1));
-    QCOMPARE(readBytes(out_ + "chosen.ico"), readBytes(w.IconFiles[1]));
+    QCOMPARE(readBytes(out_ + "chosen.ico"), readBytes(w.iconFiles()[1]));
     ui.saveResults.push_back({true, out_ + "chosen.ico", 1});
     ui.answers.push_back(Answer::Yes);
     w.SaveSelectedIconExecute();
-    QCOMPARE(readBytes(out_ + "chosen.ico"), readBytes(w.IconFiles[2]));
+    QCOMPARE(readBytes(out_ + "chosen.ico"), readBytes(w.iconFiles()[2]));
   }
 
   void silentInsertSaveOnAWindowNeverShown() {
@@ -750,14 +774,14 @@ class ListIconsTest : public QObject {
     const std::string working = icoPath("zqtemp.ico", {k32x8});
     {
       TListIcons w;
-      QCOMPARE(ExtractIcons(target, w.IconFiles, w.IconDescs, work_).count, 2);
-      w.WorkDir = work_;
-      w.OpenDialog1.FileName = working;
-      w.OpenDialog1.Tag = 1;
-      w.SelectedIcon = 0;
+      std::vector<std::string> files, descs;
+      QCOMPARE(ExtractIcons(target, files, descs, work_).count, 2);
+      w.setIconLists(files, descs);
+      w.setWorkDir(work_);
+      w.presetOpenDialog1(working);
+      w.setSelectedIcon(0);
       w.AddIconExecute();
-      w.SaveDialog1.FileName = target;
-      w.SaveDialog1.Tag = 1;
+      w.presetSaveDialog1(target);
       ui.answers.push_back(Answer::Yes);  // the existing file is overwritten
       w.SaveAllExecute();
       QVERIFY(!w.isVisible());
@@ -774,20 +798,17 @@ class ListIconsTest : public QObject {
     fill(w, sampleImages(40));
     // A handler that empties most of the list and one that starts a new redraw, both running
     // while the redraw lets events through.
-    QTimer::singleShot(0, &w, [&] {
-      w.IconFiles.resize(3);
-      w.IconDescs.resize(3);
-    });
+    QTimer::singleShot(0, &w, [&] { keepFirst(w, 3); });
     w.BitBtn6Click();
-    QCOMPARE(w.IconFiles.size(), std::size_t(3));
-    QVERIFY(w.Image1->pictureHeight() < icongrid::cellTop(39, TListIcons::GridCols) + 128);
+    QCOMPARE(w.iconFiles().size(), std::size_t(3));
+    QVERIFY(w.grid().pictureHeight() < icongrid::cellTop(39, w.gridCols()) + 128);
 
     QTimer::singleShot(0, &w, [&] { w.Edit1KeyDown(Qt::Key_F5); });
     QTimer::singleShot(0, &w, [&] { w.DeleteSelectedIconExecute(); });
-    w.SelectedIcon = 0;
+    w.setSelectedIcon(0);
     w.Edit1KeyDown(Qt::Key_F5);
-    QCOMPARE(w.IconFiles.size(), std::size_t(2));
-    QVERIFY(w.SelectedIcon >= 0 && w.SelectedIcon < 2);
+    QCOMPARE(w.iconFiles().size(), std::size_t(2));
+    QVERIFY(w.selectedIcon() >= 0 && w.selectedIcon() < 2);
   }
 
   void otherToolsReadAReorderedCollection() {
@@ -796,10 +817,9 @@ class ListIconsTest : public QObject {
     test::ScriptedUi ui;
     TListIcons w;
     fill(w, {k16x4, k32x8, k48x32});
-    w.SelectedIcon = 2;
+    w.setSelectedIcon(2);
     w.MoveToFirstExecute();
-    w.SaveDialog1.Tag = 1;
-    w.SaveDialog1.FileName = out_ + "reordered.ico";
+    w.presetSaveDialog1(out_ + "reordered.ico");
     w.SaveAllExecute();
 
     QProcess p;

@@ -20,7 +20,6 @@
 
 #include "app/Unit1.h"
 #include "app/application.h"
-#include "app/display_image.h"
 #include "capture/SelectArea.h"
 #include "editor/size_page.h"
 #include "editor/window/Unit4.h"
@@ -32,13 +31,16 @@
 #include "platform/byte_reader.h"
 #include "platform/file_io.h"
 #include "platform/icon_loader.h"
+#include "platform/qt/picture_box.h"
 #include "tests/decoders/fixtures.h"
+#include "tests/support/controls.h"
 #include "tests/support/icon_bytes.h"
 #include "tests/support/scripted_ui.h"
 
 namespace fs = std::filesystem;
 using namespace quorlen;
 using test::Bytes;
+using test::control;
 
 namespace {
 
@@ -94,7 +96,7 @@ int finishEditor(QDialog& d) {
   auto* e = qobject_cast<TIconEditor*>(&d);
   if (!e) return -1;
   e->BitBtn1Click();
-  if (e->ActivePage() == TIconEditor::TabSheet2) e->BitBtn2Click();
+  if (e->activePage() == TIconEditor::TabSheet2) e->BitBtn2Click();
   e->BitBtn6Click();
   e->BitBtn3Click();
   return e->result();
@@ -120,7 +122,7 @@ class LoadCommandTest : public QObject {
 
   // Gives the window a working icon (a 20 x 20 32-bit one) and shows it.
   Bytes givePreviousIcon(TIconConverter& w) {
-    const std::string path = w.WorkDir + "zqtemp.ico";
+    const std::string path = w.workDir() + "zqtemp.ico";
     writeIcon32(path, 20, 20, 0, 200);
     w.ShowWorkingIcon();
     return readBytes(path);
@@ -185,13 +187,13 @@ class LoadCommandTest : public QObject {
     ui.modalScripts.push_back([&](QDialog& d) {
       auto* e = qobject_cast<TIconEditor*>(&d);
       if (!e) return -1;
-      source = e->SrcFileName();
+      source = e->srcFileName();
       auto r = readBmpFile(source);
       if (r.bitmap) seen = *r.bitmap;
       return 2;
     });
     win.LoadGivenFile(path);
-    QCOMPARE(source, win.WorkDir + "zqtemp.bmp");
+    QCOMPARE(source, win.workDir() + "zqtemp.bmp");
     QCOMPARE(seen.width(), fitW);
     QCOMPARE(seen.height(), fitH);
     QCOMPARE(seen.bits(), 32);
@@ -204,7 +206,7 @@ class LoadCommandTest : public QObject {
         QCOMPARE(int(seen.alpha(j, i)), bits == 32 ? meanAlpha(j, i) : 0);
     if (w == fitW && h == fitH) QCOMPARE(seen.pixel(5, 3), src.pixel(5, 3));
     QVERIFY(ui.messages.empty());
-    QVERIFY(!fs::exists(win.WorkDir + "zqtemp.ico"));
+    QVERIFY(!fs::exists(win.workDir() + "zqtemp.ico"));
     QCOMPARE(readBytes(path), encodeBmp(src));  // the user's file is only read
   }
 
@@ -263,7 +265,7 @@ class LoadCommandTest : public QObject {
       ui.modalScripts.push_back([&](QDialog& d) {
         auto* e = qobject_cast<TIconEditor*>(&d);
         if (!e) return -1;
-        if (auto r = readBmpFile(e->SrcFileName()); r.bitmap) seen = *r.bitmap;
+        if (auto r = readBmpFile(e->srcFileName()); r.bitmap) seen = *r.bitmap;
         return finishEditor(d);
       });
       win.LoadGivenFile(c.file);
@@ -272,12 +274,13 @@ class LoadCommandTest : public QObject {
       QCOMPARE(seen.height(), c.h);
       c.check(seen);
       QVERIFY(ui.messages.empty());
-      const auto info = win.ReadIconInfo(win.WorkDir + "zqtemp.ico");
+      const auto info = win.ReadIconInfo(win.workDir() + "zqtemp.ico");
       QVERIFY(info);
       QCOMPARE(info->width, c.w);
-      QVERIFY(win.Label1->text().startsWith(QString("%1x%2x").arg(c.w).arg(c.h)));
+      QVERIFY(
+          control<QLabel>(win, "Label1")->text().startsWith(QString("%1x%2x").arg(c.w).arg(c.h)));
       // Only the working files remain: the single-image copies are gone.
-      for (const auto& entry : fs::directory_iterator(win.WorkDir)) {
+      for (const auto& entry : fs::directory_iterator(win.workDir())) {
         const std::string name = entry.path().filename().string();
         QVERIFY2(name.rfind("ic", 0) != 0 || name == "icxor.bmp", name.c_str());
       }
@@ -303,13 +306,13 @@ class LoadCommandTest : public QObject {
       auto* g = qobject_cast<TGifLoader*>(&d);
       if (!g) return -1;
       frames = g->frameCount();
-      g->SelectedFrame = 1;
+      g->Image1MouseUp(Qt::LeftButton, 1, g->slotHeight());  // the second frame
       return 1;
     });
     ui.modalScripts.push_back([&](QDialog& d) {
       auto* e = qobject_cast<TIconEditor*>(&d);
       if (!e) return -1;
-      if (auto r = readBmpFile(e->SrcFileName()); r.bitmap) seen = *r.bitmap;
+      if (auto r = readBmpFile(e->srcFileName()); r.bitmap) seen = *r.bitmap;
       return 2;
     });
     win.LoadGivenFile(gif);
@@ -325,17 +328,17 @@ class LoadCommandTest : public QObject {
     test::ScriptedUi ui;
     TIconConverter win(options());
     const Bytes before = givePreviousIcon(win);
-    const Bitmap shown = win.Image2->picture();
-    const QString label = win.Label1->text();
+    const Bitmap shown = control<PictureBox>(win, "Image2")->picture();
+    const QString label = control<QLabel>(win, "Label1")->text();
     ui.modalScripts.push_back([](QDialog& d) {
       d.reject();  // closed by its title bar
       return d.result();
     });
     win.LoadGivenFile(path);
     QCOMPARE(ui.modalWindows.size(), std::size_t(1));
-    QCOMPARE(readBytes(win.WorkDir + "zqtemp.ico"), before);
-    QVERIFY(win.Image2->picture() == shown);
-    QCOMPARE(win.Label1->text(), label);
+    QCOMPARE(readBytes(win.workDir() + "zqtemp.ico"), before);
+    QVERIFY(control<PictureBox>(win, "Image2")->picture() == shown);
+    QCOMPARE(control<QLabel>(win, "Label1")->text(), label);
     QVERIFY(ui.messages.empty());
   }
 
@@ -356,15 +359,15 @@ class LoadCommandTest : public QObject {
       Bytes chosen;
       ui.modalScripts.push_back([&](QDialog& d) {
         auto* l = qobject_cast<TListIcons*>(&d);
-        if (!l || l->IconFiles.size() != 5) return -1;
-        l->SelectedIcon = 2;
-        chosen = readBytes(l->IconFiles[2]);
+        if (!l || l->iconFiles().size() != 5) return -1;
+        l->setSelectedIcon(2);
+        chosen = readBytes(l->iconFiles()[2]);
         return 1;
       });
       win.LoadGivenFile(five);
       QVERIFY(!chosen.empty());
-      QCOMPARE(readBytes(win.WorkDir + "zqtemp.ico"), chosen);
-      QVERIFY(win.Label1->text().startsWith("24x24x32bits"));
+      QCOMPARE(readBytes(win.workDir() + "zqtemp.ico"), chosen);
+      QVERIFY(control<QLabel>(win, "Label1")->text().startsWith("24x24x32bits"));
     }
     {  // one cursor image: no window at all
       test::ScriptedUi ui;
@@ -372,10 +375,10 @@ class LoadCommandTest : public QObject {
       win.LoadGivenFile(oneCur);
       QVERIFY(ui.modalWindows.empty());
       QVERIFY(ui.messages.empty());
-      const Bytes icon = readBytes(win.WorkDir + "zqtemp.ico");
+      const Bytes icon = readBytes(win.workDir() + "zqtemp.ico");
       QVERIFY(icon.size() > 22);
       QCOMPARE(int(icon[2]), 1);  // a single-image icon file, not the cursor file itself
-      QVERIFY(win.Label1->text().startsWith("24x24x32bits"));
+      QVERIFY(control<QLabel>(win, "Label1")->text().startsWith("24x24x32bits"));
     }
     {  // several cursor images: the list opens; cancelling keeps the previous icon
       test::ScriptedUi ui;
@@ -384,13 +387,37 @@ class LoadCommandTest : public QObject {
       std::size_t listed = 0;
       ui.modalScripts.push_back([&](QDialog& d) {
         auto* l = qobject_cast<TListIcons*>(&d);
-        listed = l ? l->IconFiles.size() : 0;
+        listed = l ? l->iconFiles().size() : 0;
         return 2;
       });
       win.LoadGivenFile(manyCur);
       QCOMPARE(listed, std::size_t(2));
-      QCOMPARE(readBytes(win.WorkDir + "zqtemp.ico"), before);
+      QCOMPARE(readBytes(win.workDir() + "zqtemp.ico"), before);
     }
+  }
+
+  // The tag letters of added files count on from one icon list window to the next of the same
+  // run: the first added file gets "A", the one added in the next window "B".
+  void addedFilesKeepCountingAcrossListWindows() {
+    const std::string two = user("two.ico");
+    writeMultiIcon(two, {16, 32});
+    const std::string added = user("added.ico");
+    writeMultiIcon(added, {20});
+    test::ScriptedUi ui;
+    TIconConverter win(options());
+    std::string tags;
+    for (int window = 0; window < 2; ++window) {
+      ui.modalScripts.push_back([&](QDialog& d) {
+        auto* l = qobject_cast<TListIcons*>(&d);
+        if (!l) return -1;
+        l->presetOpenDialog1(added);
+        l->AddIconExecute();
+        tags += l->iconDescs().front().front();
+        return 2;
+      });
+      win.LoadGivenFile(two);
+    }
+    QCOMPARE(tags, std::string("AB"));
   }
 
   // A text file chosen through "*.*": both messages in order, the working icon stays, and the
@@ -405,10 +432,10 @@ class LoadCommandTest : public QObject {
     win.suiButton1Click();
     QCOMPARE(ui.messages,
              (std::vector<std::string>{"There is no icon in this file!", "No icon exists in this file!"}));
-    QCOMPARE(readBytes(win.WorkDir + "zqtemp.ico"), before);
+    QCOMPARE(readBytes(win.workDir() + "zqtemp.ico"), before);
     QCOMPARE(ui.openRequests.size(), std::size_t(1));
     QCOMPARE(ui.openRequests[0].filterIndex, 1);
-    QCOMPARE(ui.openRequests[0].filter, win.OpenPictureDialog1.filter);
+    QCOMPARE(ui.openRequests[0].filter, win.openPictureDialog1().filter);
 
     // Cancelled: nothing happens; the entry chosen before is offered again.
     ui.messages.clear();
@@ -416,8 +443,8 @@ class LoadCommandTest : public QObject {
     QCOMPARE(ui.openRequests.size(), std::size_t(2));
     QCOMPARE(ui.openRequests[1].filterIndex, 11);
     QVERIFY(ui.messages.empty());
-    QVERIFY(win.LoadFileName.empty());
-    QCOMPARE(readBytes(win.WorkDir + "zqtemp.ico"), before);
+    QVERIFY(win.loadFileName().empty());
+    QCOMPARE(readBytes(win.workDir() + "zqtemp.ico"), before);
   }
 
   void droppedFileAndFileUrlArgument() {
@@ -427,16 +454,18 @@ class LoadCommandTest : public QObject {
       test::ScriptedUi ui;
       TIconConverter win(options());
       win.WMDropFiles({QUrl::fromLocalFile(QString::fromStdString(path))});
-      QVERIFY(win.Label1->text().startsWith("18x18x32bits"));
+      QVERIFY(control<QLabel>(win, "Label1")->text().startsWith("18x18x32bits"));
     }
     {
       test::ScriptedUi ui;
       TIconConverter win(options());
-      win.ParamStr1 = QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded().toStdString();
-      QVERIFY(win.ParamStr1.find("%20") != std::string::npos);
+      const std::string argument =
+          QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded().toStdString();
+      QVERIFY(argument.find("%20") != std::string::npos);
+      win.setParamStr1(argument);
       win.FormShow();
       QVERIFY(ui.messages.empty());
-      QVERIFY(win.Label1->text().startsWith("18x18x32bits"));
+      QVERIFY(control<QLabel>(win, "Label1")->text().startsWith("18x18x32bits"));
     }
   }
 
@@ -453,7 +482,7 @@ class LoadCommandTest : public QObject {
     QFETCH(int, kind);
     test::ScriptedUi ui;
     TIconConverter win(options());
-    const std::string icon = win.WorkDir + "zqtemp.ico";
+    const std::string icon = win.workDir() + "zqtemp.ico";
     if (kind == 2) {
       Bitmap colour(8, 6, PixelFormat::Pf1);
       colour.setPalette({{0, 0, 0, 0}, {255, 255, 255, 0}});
@@ -473,44 +502,44 @@ class LoadCommandTest : public QObject {
       auto* e = qobject_cast<TIconEditor*>(&d);
       if (!e) return -1;
       [&] {
-        QCOMPARE(e->SrcFileName(), win.WorkDir + "icxor.bmp");
-        QVERIFY(e->HasAlpha);
-        QVERIFY(e->SrcBmp == e->XorBmp);
-        QVERIFY(e->SrcMaskBmp == e->AndBmp);
-        QCOMPARE(e->AndBmp.bits(), 8);
-        QCOMPARE(int(e->AndBmp.scanLine(0)[0]), 255);
-        QCOMPARE(int(e->AndBmp.scanLine(1)[1]), 0);
+        QCOMPARE(e->srcFileName(), win.workDir() + "icxor.bmp");
+        QVERIFY(e->hasAlpha());
+        QVERIFY(e->srcBmp() == e->xorBmp());
+        QVERIFY(e->srcMaskBmp() == e->andBmp());
+        QCOMPARE(e->andBmp().bits(), 8);
+        QCOMPARE(int(e->andBmp().scanLine(0)[0]), 255);
+        QCOMPARE(int(e->andBmp().scanLine(1)[1]), 0);
         if (kind == 2) {
-          QCOMPARE(e->XorBmp.bits(), 24);
-          QCOMPARE(e->XorBmp.width(), 8);
-          QCOMPARE(e->XorBmp.height(), 6);
-          QCOMPARE(e->AndBmp.height(), 6);
+          QCOMPARE(e->xorBmp().bits(), 24);
+          QCOMPARE(e->xorBmp().width(), 8);
+          QCOMPARE(e->xorBmp().height(), 6);
+          QCOMPARE(e->andBmp().height(), 6);
           // The picture half of the mask: white where its bit is set, black elsewhere.
           for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 8; ++x)
-              QCOMPARE(e->XorBmp.pixel(x, y), y == 1 ? rgb(255, 255, 255) : Color(0));
+              QCOMPARE(e->xorBmp().pixel(x, y), y == 1 ? rgb(255, 255, 255) : Color(0));
         } else {
-          QCOMPARE(e->XorBmp.bits(), 32);
-          QCOMPARE(int(e->XorBmp.alpha(0, 0)), 0);
-          QCOMPARE(int(e->XorBmp.alpha(3, 2)), kind == 0 ? 200 : 255);
-          QCOMPARE(e->XorBmp.pixel(3, 2), rgb(3, 2, 7));
+          QCOMPARE(e->xorBmp().bits(), 32);
+          QCOMPARE(int(e->xorBmp().alpha(0, 0)), 0);
+          QCOMPARE(int(e->xorBmp().alpha(3, 2)), kind == 0 ? 200 : 255);
+          QCOMPARE(e->xorBmp().pixel(3, 2), rgb(3, 2, 7));
         }
         checked = true;
       }();
-      test::writeBytes(e->SrcFileName(), Bytes{1});
+      test::writeBytes(e->srcFileName(), Bytes{1});
       d.reject();  // closed by its title bar
       return d.result();
     });
     win.suiButton2Click();
     QVERIFY(checked);
     QCOMPARE(readBytes(icon), before);
-    QVERIFY(!fs::exists(win.WorkDir + "icxor.bmp"));
+    QVERIFY(!fs::exists(win.workDir() + "icxor.bmp"));
   }
 
   void modifyFinishedRewritesTheIcon() {
     test::ScriptedUi ui;
     TIconConverter win(options());
-    const std::string icon = win.WorkDir + "zqtemp.ico";
+    const std::string icon = win.workDir() + "zqtemp.ico";
     QVERIFY(writeIcon32(icon, 6, 5, 0, 200));
     ui.modalScripts.push_back(finishEditor);
     win.suiButton2Click();
@@ -518,7 +547,7 @@ class LoadCommandTest : public QObject {
     const auto info = win.ReadIconInfo(icon);
     QVERIFY(info);
     QCOMPARE(info->width, 6);
-    QVERIFY(win.Label1->text().startsWith("6x5x"));
+    QVERIFY(control<QLabel>(win, "Label1")->text().startsWith("6x5x"));
 
     // Without a working icon nothing happens.
     fs::remove(icon);
@@ -533,7 +562,7 @@ class LoadCommandTest : public QObject {
   void modifyFinishedKeepsAMonochromeIcon() {
     test::ScriptedUi ui;
     TIconConverter win(options());
-    const std::string path = win.WorkDir + "zqtemp.ico";
+    const std::string path = win.workDir() + "zqtemp.ico";
     Bitmap colour(16, 16, PixelFormat::Pf1);
     colour.setPalette({{0, 0, 0, 0}, {255, 255, 255, 0}});
     Bitmap mask = MakeMask(16, 16, 0);
@@ -575,10 +604,11 @@ class LoadCommandTest : public QObject {
       auto* f = qobject_cast<TForm2*>(&d);
       if (!f) return -1;
       [&] {
-        QCOMPARE(f->TrackBar1->value(), 48);
-        QCOMPARE(f->TrackBar2->value(), 48);
-        QCOMPARE(f->Image1Picture.width(), 48);
-        QCOMPARE(f->Image1Picture.pixel(47, 47), rgb(255, 0, 0));
+        QCOMPARE(control<QSlider>(*f, "TrackBar1")->value(), 48);
+        QCOMPARE(control<QSlider>(*f, "TrackBar2")->value(), 48);
+        const Bitmap& result = control<PictureBox>(*f, "Image1")->picture();
+        QCOMPARE(result.width(), 48);
+        QCOMPARE(result.pixel(47, 47), rgb(255, 0, 0));
         QCOMPARE(win.x(), -1000);
         formChecked = true;
       }();
@@ -591,7 +621,7 @@ class LoadCommandTest : public QObject {
       // The editor itself opens on the screen, not centred on the hidden main window.
       const QPoint off = d.geometry().center() - d.screen()->availableGeometry().center();
       editorOnScreen = off.manhattanLength() <= 2;
-      if (auto r = readBmpFile(e->SrcFileName()); r.bitmap) handed = *r.bitmap;
+      if (auto r = readBmpFile(e->srcFileName()); r.bitmap) handed = *r.bitmap;
       return 2;
     });
     win.suiButton4Click();
@@ -601,13 +631,13 @@ class LoadCommandTest : public QObject {
     QCOMPARE(handed.width(), 48);
     QCOMPARE(handed.pixel(10, 10), rgb(255, 0, 0));
     QCOMPARE(win.x(), 120);
-    QCOMPARE(readBytes(win.WorkDir + "zqtemp.ico"), before);
+    QCOMPARE(readBytes(win.workDir() + "zqtemp.ico"), before);
 
     // Cancelled capture: nothing written, window back.
-    fs::remove(win.WorkDir + "zqtemp.bmp");
+    fs::remove(win.workDir() + "zqtemp.bmp");
     win.suiButton4Click();
     QCOMPARE(win.x(), 120);
-    QVERIFY(!fs::exists(win.WorkDir + "zqtemp.bmp"));
+    QVERIFY(!fs::exists(win.workDir() + "zqtemp.bmp"));
   }
 
   // Crafted files of every input kind: each ends with a message (or, when the damage still
@@ -730,10 +760,10 @@ void LoadCommandTest::craftedFiles() {
   QCOMPARE(readBytes(path), bytes);
   if (expected == "icon") {
     QVERIFY(ui.messages.empty());
-    QVERIFY(loadIconFile(win.WorkDir + "zqtemp.ico"));
+    QVERIFY(loadIconFile(win.workDir() + "zqtemp.ico"));
     return;
   }
-  QCOMPARE(readBytes(win.WorkDir + "zqtemp.ico"), before);
+  QCOMPARE(readBytes(win.workDir() + "zqtemp.ico"), before);
   if (expected == "editor") {
     QVERIFY(editor);
   } else if (expected == "list") {

@@ -29,7 +29,6 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "app/display_image.h"
 #include "capture/SelectArea.h"
 #include "editor/depth.h"
 #include "editor/preview.h"
@@ -44,10 +43,13 @@
 #include "platform/draw.h"
 #include "platform/file_io.h"
 #include "platform/icon.h"
+#include "platform/qt/picture_box.h"
+#include "tests/support/controls.h"
 #include "tests/support/scripted_ui.h"
 
 namespace fs = std::filesystem;
 using namespace quorlen;
+using test::control;
 
 namespace {
 
@@ -172,13 +174,13 @@ int finishEditor(QDialog& d, bool transparent, int depthItem) {
   auto* e = qobject_cast<TIconEditor*>(&d);
   if (!e) return -1;
   e->BitBtn1Click();
-  if (e->ActivePage() == TIconEditor::TabSheet2) {
-    if (transparent) e->findChild<QCheckBox*>("CheckBox1")->setChecked(true);
+  if (e->activePage() == TIconEditor::TabSheet2) {
+    if (transparent) control<QCheckBox>(*e, "CheckBox1")->setChecked(true);
     e->BitBtn2Click();
   }
   e->BitBtn6Click();
   if (depthItem >= 0) {
-    e->findChild<QComboBox*>("ComboBox2")->setCurrentIndex(depthItem);
+    control<QComboBox>(*e, "ComboBox2")->setCurrentIndex(depthItem);
     e->ComboBox2Change();
   }
   e->BitBtn3Click();
@@ -246,13 +248,13 @@ class OutputHashesTest : public QObject {
   // files.
   void recordWindow(const QString& label, TIconConverter& win, const test::ScriptedUi& ui) {
     const QString name = "window/" + label + "/";
-    out_.addFile(name + "(working icon)", QString::fromStdString(win.WorkDir + "zqtemp.ico"));
-    out_.add(name + "(display)", bitmapBytes(win.Image2->picture()));
+    out_.addFile(name + "(working icon)", QString::fromStdString(win.workDir() + "zqtemp.ico"));
+    out_.add(name + "(display)", bitmapBytes(control<PictureBox>(win, "Image2")->picture()));
     QByteArray texts;
     for (const std::string& m : ui.messages) texts += QByteArray::fromStdString(m) + "\n--\n";
     for (const auto& q : ui.questions)
       texts += QByteArray::fromStdString(q.caption + "|" + q.text) + "\n--\n";
-    out_.add(name + "(texts)", normalised(texts.replace(QByteArray::fromStdString(win.WorkDir), "$WORK/")));
+    out_.add(name + "(texts)", normalised(texts.replace(QByteArray::fromStdString(win.workDir()), "$WORK/")));
     out_.addFolder(name, userDir(label));
   }
 
@@ -263,7 +265,7 @@ class OutputHashesTest : public QObject {
     TIconConverter win(folderOptions());
     ui.modalScripts.push_back([&](QDialog& d) {
       if (auto* picker = qobject_cast<TGifLoader*>(&d)) {
-        picker->SelectedFrame = 2;
+        picker->Image1MouseUp(Qt::LeftButton, 0, 2 * picker->slotHeight());  // the third frame
         return 1;
       }
       return finishEditor(d, transparent, depthItem);
@@ -272,7 +274,7 @@ class OutputHashesTest : public QObject {
       ui.modalScripts.push_back([&](QDialog& d) { return finishEditor(d, transparent, depthItem); });
     win.LoadGivenFile(file.toStdString());
     const QString dir = userDir(label);
-    win.suiColorBox1->setCurrentIndex(colourBoxIndex);
+    control<QComboBox>(win, "suiColorBox1")->setCurrentIndex(colourBoxIndex);
     ui.saveResults = {{true, (dir + "icon").toStdString(), 1},
                       {true, (dir + "picture").toStdString(), 2},
                       {true, (dir + "picture").toStdString(), 3}};
@@ -293,7 +295,7 @@ class OutputHashesTest : public QObject {
 
   void commandLine() {
     cli("help", {"--help"});
-    for (const char* c : {"convert", "extract", "join", "list", "tobmp", "topng"})
+    for (const char* c : {"convert", "extract", "join", "list", "thumbnail", "tobmp", "topng"})
       cli(QString("help-") + c, {c, "--help"});
 
     // list and extract: icon and cursor files, modules, a file that is neither, a missing file.
@@ -325,6 +327,13 @@ class OutputHashesTest : public QObject {
     }
     cli("tobmp-background", {"tobmp", "--background", "336699", "$TESTS/data/iconfile/multi.ico", "$OUT/b.bmp"});
     cli("topng-bad", {"topng", "$TESTS/output_hashes/corpus/rgb24.bmp", "$OUT/p.png"});
+
+    // thumbnail: every icon, cursor and module and an animated cursor, shrunk and as they are or
+    // doubled; a file that holds no icon.
+    for (const QString& f : kIcons + kModules + QStringList{"data/thumbnail/horse3.ani"})
+      for (const char* size : {"16", "128"})
+        cli("thumbnail/" + QFileInfo(f).fileName() + "-" + size, {"thumbnail", "-s", size, "$TESTS/" + f, "$OUT/t.png"});
+    cli("thumbnail-bad", {"thumbnail", "$TESTS/output_hashes/corpus/rgb24.bmp", "$OUT/t.png"});
 
     // convert: every picture with the defaults, then each option family over a few.
     QStringList all = {"convert", "-o", "$OUT/"};
@@ -388,9 +397,9 @@ class OutputHashesTest : public QObject {
                           {true, (dir + "selected.ico").toStdString(), 1}};
         l->SaveAllExecute();
         l->SaveIconsExecute();
-        l->SelectedIcon = 3;
+        l->setSelectedIcon(3);
         l->SaveSelectedIconExecute();
-        l->SelectedIcon = 2;
+        l->setSelectedIcon(2);
         return 1;
       });
       win.LoadGivenFile(tests("data/iconfile/multi.ico").toStdString());
@@ -414,7 +423,7 @@ class OutputHashesTest : public QObject {
         if (!l) return -1;
         ui.saveResults = {{true, (dir + "all.ico").toStdString(), 1}};
         l->SaveAllExecute();
-        l->SelectedIcon = int(l->IconFiles.size()) - 1;
+        l->setSelectedIcon(int(l->iconFiles().size()) - 1);
         return 1;
       });
       win.LoadGivenFile(tests(f).toStdString());
@@ -431,7 +440,7 @@ class OutputHashesTest : public QObject {
       const QString label = "icon-" + QFileInfo(f).fileName();
       const QString dir = userDir(label);
       win.LoadGivenFile(tests(f).toStdString());
-      win.suiColorBox1->setCurrentIndex(10);
+      control<QComboBox>(win, "suiColorBox1")->setCurrentIndex(10);
       ui.saveResults = {{true, (dir + "p").toStdString(), 2}, {true, (dir + "p").toStdString(), 3}};
       win.suiButton3Click();
       win.suiButton3Click();
@@ -451,9 +460,8 @@ class OutputHashesTest : public QObject {
         f->suiButton5Click();
         ui.saveResults = {{true, (dir + "pasted").toStdString(), 1}};
         f->BitBtn3Click();
-        f->CheckBox2->setChecked(false);
-        f->TrackBar1->setValue(31);
-        f->TrackBar2->setValue(21);
+        control<QCheckBox>(*f, "CheckBox2")->setChecked(false);
+        f->setBothBars(31, 21);
         f->SpeedButton4MouseDown();
         ui.pointer = {77, 55};
         f->Timer2Timer();
@@ -471,7 +479,7 @@ class OutputHashesTest : public QObject {
       test::ScriptedUi ui;
       const QString dir = userDir("gif-frames");
       TGifLoader picker;
-      picker.GifFileName = tests("data/pictures/gifsicle-dispose-previous.gif").toStdString();
+      picker.setGifFileName(tests("data/pictures/gifsicle-dispose-previous.gif").toStdString());
       QVERIFY(picker.LoadGifImageClick());
       ui.saveResults = {{true, (dir + "frame").toStdString(), 1}, {true, (dir + "all").toStdString(), 1}};
       picker.Savecurrentframeasbitmapfile1Click();

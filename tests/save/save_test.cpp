@@ -21,11 +21,13 @@
 #include "platform/icon_loader.h"
 #include "platform/png_codec.h"
 #include "tests/save/save_fixtures.h"
+#include "tests/support/controls.h"
 #include "tests/support/scripted_ui.h"
 
 namespace fs = std::filesystem;
 using namespace quorlen;
 using quorlen::test::Bytes;
+using quorlen::test::control;
 
 namespace {
 
@@ -65,7 +67,7 @@ class SaveTest : public QObject {
   // Makes `icon` the window's working icon at `depth`; returns the file's bytes.
   static Bytes setWorkingIcon(TIconConverter& w, const Icon& icon, int depth) {
     const Bytes bytes = IconFileBytes(icon, depth);
-    test::writeFileBytes(w.WorkDir + "zqtemp.ico", bytes);
+    test::writeFileBytes(w.workDir() + "zqtemp.ico", bytes);
     return bytes;
   }
 
@@ -133,16 +135,16 @@ class SaveTest : public QObject {
     TIconConverter w(options());
     setWorkingIcon(w, test::checkerIcon(16, 16, rgb(0, 0, 255)), 24);
     ui.saveResults.push_back(chosen(at("pic"), 3));
-    w.SaveasBMP1->trigger();
+    control<QAction>(w, "SaveasBMP1")->trigger();
     QCOMPARE(ui.saveRequests.back().filterIndex, 2);
     QVERIFY(decodePngFile(at("pic.png")).has_value());
     QVERIFY(!fs::exists(at("pic.bmp")));
     w.suiButton3Click();  // cancelled, but offered with the last type
     QCOMPARE(ui.saveRequests.back().filterIndex, 3);
     QCOMPARE(ui.saveRequests.back().fileName, at("pic"));
-    w.SaveasICON1->trigger();
+    control<QAction>(w, "SaveasICON1")->trigger();
     QCOMPARE(ui.saveRequests.back().filterIndex, 1);
-    w.SaveasPNG1->trigger();
+    control<QAction>(w, "SaveasPNG1")->trigger();
     QCOMPARE(ui.saveRequests.back().filterIndex, 3);
   }
 
@@ -178,7 +180,7 @@ class SaveTest : public QObject {
     QCOMPARE(blocks.size(), std::size_t(4));
     QCOMPARE(blocks[0], Bytes(working.begin() + 22, working.end()));
     for (int i = 0; i < 3; ++i) QCOMPARE(blocks[std::size_t(i + 1)], before[std::size_t(i)]);
-    QCOMPARE(namesIn(w.WorkDir), std::vector<std::string>{"zqtemp.ico"});
+    QCOMPARE(namesIn(w.workDir()), std::vector<std::string>{"zqtemp.ico"});
     QCOMPARE(namesIn(user_).size(), std::size_t(4));  // three parts and the file, nothing else
 
     const QString icotool = QStandardPaths::findExecutable(QStringLiteral("icotool"));
@@ -248,7 +250,7 @@ class SaveTest : public QObject {
     test::ScriptedUi ui;
     TIconConverter w(options());
     setWorkingIcon(w, test::softEdgedIcon(32, 32), 32);
-    const Icon icon = *loadIconFile(w.WorkDir + "zqtemp.ico");
+    const Icon icon = *loadIconFile(w.workDir() + "zqtemp.ico");
     ui.saveResults = {chosen(at("soft"), 2), chosen(at("soft"), 3)};
     w.suiButton3Click();
     w.suiButton3Click();
@@ -306,10 +308,11 @@ class SaveTest : public QObject {
     TIconConverter w(options());
     setWorkingIcon(w, test::checkerIcon(8, 8, rgb(0, 0, 255)), 24);
     w.SetBMPbackgroundcolor1Click();
-    const int red = w.suiColorBox1->findText(QStringLiteral("Red"));
+    auto* box = control<QComboBox>(w, "suiColorBox1");
+    const int red = box->findText(QStringLiteral("Red"));
     QVERIFY(red > 0);
-    w.suiColorBox1->setCurrentIndex(red);
-    emit w.suiColorBox1->activated(red);
+    box->setCurrentIndex(red);
+    emit box->activated(red);
     ui.saveResults.push_back(chosen(at("r"), 2));
     w.suiButton3Click();
     const auto bmp = readBmpFile(at("r.bmp"));
@@ -362,7 +365,7 @@ class SaveTest : public QObject {
     w.suiButton3Click();
     QCOMPARE(ui.messages, std::vector<std::string>{"Can not open " + at("not.ico") + "!"});
     QCOMPARE(test::readBytes(at("not.ico")), old);
-    QCOMPARE(namesIn(w.WorkDir), std::vector<std::string>{"zqtemp.ico"});
+    QCOMPARE(namesIn(w.workDir()), std::vector<std::string>{"zqtemp.ico"});
     w.suiButton3Click();
     QCOMPARE(test::readBytes(at("not.ico")), working);
   }
@@ -401,7 +404,7 @@ class SaveTest : public QObject {
     test::ScriptedUi ui;
     TIconConverter a(options());
     TIconConverter b(options());
-    QVERIFY(a.WorkDir != b.WorkDir);
+    QVERIFY(a.workDir() != b.workDir());
     const Bytes iconA = setWorkingIcon(a, test::checkerIcon(16, 16, rgb(255, 0, 0)), 24);
     const Bytes iconB = setWorkingIcon(b, test::checkerIcon(24, 24, rgb(0, 255, 0)), 8);
     ui.saveResults = {chosen(at("shared"), 1), chosen(at("shared"), 1), chosen(at("shared"), 1)};
@@ -414,8 +417,8 @@ class SaveTest : public QObject {
     QCOMPARE(blocks[0], Bytes(iconA.begin() + 22, iconA.end()));
     QCOMPARE(blocks[1], Bytes(iconB.begin() + 22, iconB.end()));
     QCOMPARE(blocks[2], Bytes(iconA.begin() + 22, iconA.end()));
-    QCOMPARE(test::readBytes(a.WorkDir + "zqtemp.ico"), iconA);
-    QCOMPARE(test::readBytes(b.WorkDir + "zqtemp.ico"), iconB);
+    QCOMPARE(test::readBytes(a.workDir() + "zqtemp.ico"), iconA);
+    QCOMPARE(test::readBytes(b.workDir() + "zqtemp.ico"), iconB);
     QVERIFY(ui.messages.empty());
   }
 
@@ -425,14 +428,14 @@ class SaveTest : public QObject {
     TIconConverter w(options());
     const Bytes outside = IconFileBytes(test::checkerIcon(8, 8, rgb(7, 7, 7)), 24);
     test::writeFileBytes(at("outside.ico"), outside);
-    fs::create_symlink(at("outside.ico"), w.WorkDir + "zqtemp.ico");
+    fs::create_symlink(at("outside.ico"), w.workDir() + "zqtemp.ico");
     test::writeFileBytes(at("t.ico"), IconFileBytes(test::checkerIcon(16, 16, rgb(1, 1, 1)), 24));
     ui.saveResults = {chosen(at("t"), 1), chosen(at("t"), 3)};
     ui.answers = {Answer::Yes};
     w.suiButton3Click();
     w.suiButton3Click();
     QCOMPARE(test::readBytes(at("outside.ico")), outside);
-    QVERIFY(fs::is_symlink(w.WorkDir + "zqtemp.ico"));
+    QVERIFY(fs::is_symlink(w.workDir() + "zqtemp.ico"));
     QCOMPARE(test::iconBlocks(test::readBytes(at("t.ico"))).size(), std::size_t(2));
   }
 };
