@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "editor/size_page.h"
+#include "platform/pixel_format.h"
 
 namespace quorlen {
 
@@ -22,7 +23,7 @@ IconImages ImagesOfIcon(const Icon& icon, int bitCount) {
       const std::uint8_t* bits = andBits.scanLine(h + y);
       std::uint8_t* row = out.colour.scanLine(y);
       for (int x = 0; x < w; ++x)
-        if (bits[x >> 3] & (0x80 >> (x & 7))) std::fill_n(row + 3 * x, 3, std::uint8_t(255));
+        if (readIndex(1, bits, x)) std::fill_n(row + 3 * x, 3, std::uint8_t(255));
     }
   } else {
     out.colour = icon.colour();

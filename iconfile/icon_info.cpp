@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "iconfile/icon_file_builder.h"
 #include "platform/byte_reader.h"
 #include "platform/png_codec.h"
 
@@ -13,7 +14,7 @@ std::optional<IconInfo> readIconInfoBytes(std::span<const std::uint8_t> bytes) {
   if (!count) return std::nullopt;
   std::optional<IconInfo> result;
   for (std::uint64_t i = 0; i < *count; ++i) {
-    const std::uint64_t entry = 6 + 16 * i;
+    const std::uint64_t entry = kIconHeaderBytes + kIconEntryBytes * i;
     const auto size = r.u32(entry + 8);
     const auto offset = r.u32(entry + 12);
     if (!size || !offset) break;  // the directory ends inside the file: no further entries
