@@ -1,8 +1,12 @@
 #include "cli/cli_util.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <iostream>
 #include <utility>
@@ -115,6 +119,19 @@ void Progress::clear() {
 void Progress::message(const std::string& text) {
   clear();  // the line comes back with the next step
   std::cerr << "quorlen-cli: " << text << "\n";
+}
+
+std::string unreadableInputReason(const std::string& path, std::uint64_t maxBytes, std::uint64_t* size) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::strerror(errno);
+  struct stat st {};
+  std::string reason;
+  if (::fstat(fd, &st) != 0) reason = std::strerror(errno);
+  else if (!S_ISREG(st.st_mode)) reason = "not a regular file";
+  else if (std::uint64_t(st.st_size) > maxBytes) reason = "file too large";
+  else if (size) *size = std::uint64_t(st.st_size);
+  ::close(fd);
+  return reason;
 }
 
 bool mayWrite(const std::string& path, bool force, Progress* progress) {

@@ -86,6 +86,12 @@ class Progress {
   std::chrono::steady_clock::time_point start_;
 };
 
+// Why `path` cannot be taken as an input of at most `maxBytes` bytes (it cannot be opened, is no
+// regular file or is larger), or empty; `size` (optional) then receives its size. A FIFO does not
+// block here.
+std::string unreadableInputReason(const std::string& path, std::uint64_t maxBytes,
+                                  std::uint64_t* size = nullptr);
+
 // "quorlen-cli: 'OUT' exists; use --force to replace it" when `path` exists and `force` is not
 // set; true when writing may go ahead.
 bool mayWrite(const std::string& path, bool force, Progress* progress = nullptr);

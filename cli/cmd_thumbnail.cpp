@@ -1,11 +1,6 @@
 // quorlen-cli thumbnail [-s SIZE] IN OUT.png: the picture a file manager shows for an icon, a
 // cursor, an animated cursor or a Windows program or library.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <new>
 #include <stdexcept>
@@ -30,19 +25,6 @@ constexpr std::uint64_t kMaxThumbnailInputBytes = 1ull << 30;
 constexpr std::uint64_t kThumbnailMemoryBytes = 1ull << 30;
 constexpr unsigned kThumbnailSeconds = 10;
 
-// Why `path` cannot be taken as input, or empty. O_NONBLOCK keeps a FIFO from blocking here.
-std::string unreadableReason(const std::string& path, std::uint64_t& size) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::strerror(errno);
-  struct stat st {};
-  std::string reason;
-  if (::fstat(fd, &st) != 0) reason = std::strerror(errno);
-  else if (!S_ISREG(st.st_mode)) reason = "not a regular file";
-  else if (std::uint64_t(st.st_size) > kMaxThumbnailInputBytes) reason = "file too large";
-  else size = std::uint64_t(st.st_size);
-  ::close(fd);
-  return reason;
-}
 
 std::string failureText(const ThumbnailResult& r) {
   switch (r.error) {
@@ -87,7 +69,7 @@ int runThumbnail(const std::vector<std::string>& args) {
   const std::string& out = files[1];
 
   std::uint64_t inputBytes = 0;
-  if (std::string reason = unreadableReason(in, inputBytes); !reason.empty()) {
+  if (std::string reason = unreadableInputReason(in, kMaxThumbnailInputBytes, &inputBytes); !reason.empty()) {
     std::cerr << "quorlen-cli: cannot read '" << in << "': " << reason << "\n";
     return kExitFailure;
   }

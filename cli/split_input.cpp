@@ -1,7 +1,5 @@
 #include "cli/split_input.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,18 +37,8 @@ TempDir::~TempDir() {
 
 namespace {
 
-// Why the file cannot be read as a whole, or empty. O_NONBLOCK keeps a FIFO from blocking here.
-std::string unreadableReason(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::strerror(errno);
-  struct stat st {};
-  std::string reason;
-  if (::fstat(fd, &st) != 0) reason = std::strerror(errno);
-  else if (!S_ISREG(st.st_mode)) reason = "not a regular file";
-  else if (std::uint64_t(st.st_size) > kMaxInputFileBytes) reason = "file too large";
-  ::close(fd);
-  return reason;
-}
+// Why the file cannot be read as a whole, or empty.
+std::string unreadableReason(const std::string& path) { return unreadableInputReason(path, kMaxInputFileBytes); }
 
 // Prints "cannot read 'PATH'" with the reason, if any, on a line of its own; gives exit status 1.
 int cannotRead(const std::string& path, const std::string& reason) {
