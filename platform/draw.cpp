@@ -178,7 +178,16 @@ void andRowVertical(const std::uint8_t* base, std::size_t stride, const AxisMap&
   std::memcpy(dst, base + std::size_t(t->src) * stride, n);
   for (++t; t < end; ++t) {
     const std::uint8_t* __restrict src = base + std::size_t(t->src) * stride;
-    for (std::size_t k = 0; k < n; ++k) dst[k] &= src[k];
+    // Eight bytes at a time as one word, then the bytes left over.
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+      std::uint64_t a, b;
+      std::memcpy(&a, dst + k, 8);
+      std::memcpy(&b, src + k, 8);
+      a &= b;
+      std::memcpy(dst + k, &a, 8);
+    }
+    for (; k < n; ++k) dst[k] &= src[k];
   }
 }
 
