@@ -67,16 +67,26 @@ struct NamedColor {
 
 // The standard and extended colours of the colour list.
 constexpr NamedColor kStandardColors[] = {
-    {"Black", rgb(0, 0, 0)},           {"Maroon", rgb(128, 0, 0)},
-    {"Green", rgb(0, 128, 0)},         {"Olive", rgb(128, 128, 0)},
-    {"Navy", rgb(0, 0, 128)},          {"Purple", rgb(128, 0, 128)},
-    {"Teal", rgb(0, 128, 128)},        {"Gray", rgb(128, 128, 128)},
-    {"Silver", rgb(192, 192, 192)},    {"Red", rgb(255, 0, 0)},
-    {"Lime", rgb(0, 255, 0)},          {"Yellow", rgb(255, 255, 0)},
-    {"Blue", rgb(0, 0, 255)},          {"Fuchsia", rgb(255, 0, 255)},
-    {"Aqua", rgb(0, 255, 255)},        {"White", rgb(255, 255, 255)},
-    {"Money Green", rgb(192, 220, 192)}, {"Sky Blue", rgb(166, 202, 240)},
-    {"Cream", rgb(255, 251, 240)},     {"Medium Gray", rgb(160, 160, 164)},
+    {"Black", rgb(0, 0, 0)},
+    {"Maroon", rgb(128, 0, 0)},
+    {"Green", rgb(0, 128, 0)},
+    {"Olive", rgb(128, 128, 0)},
+    {"Navy", rgb(0, 0, 128)},
+    {"Purple", rgb(128, 0, 128)},
+    {"Teal", rgb(0, 128, 128)},
+    {"Gray", rgb(128, 128, 128)},
+    {"Silver", rgb(192, 192, 192)},
+    {"Red", rgb(255, 0, 0)},
+    {"Lime", rgb(0, 255, 0)},
+    {"Yellow", rgb(255, 255, 0)},
+    {"Blue", rgb(0, 0, 255)},
+    {"Fuchsia", rgb(255, 0, 255)},
+    {"Aqua", rgb(0, 255, 255)},
+    {"White", rgb(255, 255, 255)},
+    {"Money Green", rgb(192, 220, 192)},
+    {"Sky Blue", rgb(166, 202, 240)},
+    {"Cream", rgb(255, 251, 240)},
+    {"Medium Gray", rgb(160, 160, 164)},
 };
 
 struct SystemColor {
@@ -181,8 +191,8 @@ void TIconConverter::setUpControls() {
   for (QToolButton* b : {f.suiButton1, f.suiButton2, f.suiButton3, f.suiButton4, f.suiButton5,
                          f.suiButton7, f.BitBtn1}) {
     const int below = std::max(0, b->height() - 5 - 48 - 4 - captionHeight - 2);
-    b->setStyleSheet(QStringLiteral("QToolButton { padding-top: 3px; padding-bottom: %1px; }")
-                         .arg(below));
+    b->setStyleSheet(
+        QStringLiteral("QToolButton { padding-top: 3px; padding-bottom: %1px; }").arg(below));
   }
 
   f.Image1->setPicture(

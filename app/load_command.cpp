@@ -38,10 +38,9 @@ constexpr char kNoFile[] = "no_file";
 // Files of the working folder get plain owner permissions (the "normal" attributes).
 void setNormalAttributes(const std::string& path) {
   std::error_code ec;
-  std::filesystem::permissions(path,
-                               std::filesystem::perms::owner_read |
-                                   std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::replace, ec);
+  std::filesystem::permissions(
+      path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+      std::filesystem::perm_options::replace, ec);
 }
 
 // The JPEG and PNG conversions write the picture already fitted to the icon size range: a large
@@ -84,7 +83,8 @@ bool TIconConverter::RunEditorOnBitmap() {
   // it, partly off the screen: it opens in the middle of the screen instead.
   if (const QScreen* s = screen()) {
     const QRect area = s->availableGeometry();
-    if (!area.contains(frameGeometry().center())) editor.move(area.center() - editor.rect().center());
+    if (!area.contains(frameGeometry().center()))
+      editor.move(area.center() - editor.rect().center());
   }
   if (windowServices().runModal(editor) != 1) return false;
   const std::string target = WorkDir + kWorkingIcon;
@@ -244,8 +244,9 @@ void TIconConverter::suiButton1Click() {
       list.setWorkDir(WorkDir);
       list.shareAddCounter(listAddCounter_);
       std::vector<std::string> files, descs;
-      const SplitResult split = cursorFile ? ExtractIconFileImages(LoadFileName, files, descs, WorkDir)
-                                           : ExtractIcons(LoadFileName, files, descs, WorkDir);
+      const SplitResult split = cursorFile
+                                    ? ExtractIconFileImages(LoadFileName, files, descs, WorkDir)
+                                    : ExtractIcons(LoadFileName, files, descs, WorkDir);
       if (split.problem != SplitProblem::None)
         ui().showMessage(messages::splitProblem(split.problem, LoadFileName));
       list.setIconLists(std::move(files), std::move(descs));

@@ -56,7 +56,8 @@ void insertIntoIconFile(TIconConverter& owner, const std::string& target, int& a
   std::vector<std::string> files, descs;
   const SplitResult found = ExtractIcons(target, files, descs, owner.workDir());
   w.setIconLists(std::move(files), std::move(descs));
-  if (found.problem != SplitProblem::None) ui().showMessage(messages::splitProblem(found.problem, target));
+  if (found.problem != SplitProblem::None)
+    ui().showMessage(messages::splitProblem(found.problem, target));
   if (found.count < 0) return;
   if (found.count == 0) {
     cannotRead();
@@ -100,7 +101,8 @@ void TIconConverter::suiButton3Click() {
         return;
       }
       const messages::Question q = messages::insertOrOverwrite(target);
-      const Answer answer = ui().question(q.caption, q.text, Buttons::YesNoCancel, MessageIcon::Question);
+      const Answer answer =
+          ui().question(q.caption, q.text, Buttons::YesNoCancel, MessageIcon::Question);
       if (answer == Answer::Yes)
         insertIntoIconFile(*this, target, listAddCounter_);
       else if (answer == Answer::No)
@@ -127,8 +129,7 @@ void TIconConverter::suiButton3Click() {
       if (!icon || !IconToPng(*icon, info->bitCount, target)) reportSaveFailure(target);
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 

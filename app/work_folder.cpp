@@ -81,9 +81,11 @@ int acquireLock(const std::string& lockPath) {
       ::close(fd);
       return -1;
     }
-    struct stat held {}, named {};
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::lstat(lockPath.c_str(), &named) == 0 &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+    struct stat held {
+    }, named{};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        ::lstat(lockPath.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
       return fd;
     }
     ::close(fd);
@@ -92,7 +94,8 @@ int acquireLock(const std::string& lockPath) {
 }
 
 std::string makeFallbackFolder(const std::string& tempDir) {
-  std::string tmpl = withoutSlash(tempDir.empty() ? std::string("/tmp") : tempDir) + "/quorlen-XXXXXX";
+  std::string tmpl =
+      withoutSlash(tempDir.empty() ? std::string("/tmp") : tempDir) + "/quorlen-XXXXXX";
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   if (::mkdtemp(buf.data())) return withSlash(buf.data());
@@ -196,7 +199,8 @@ WorkFolder WorkFolder::open(const WorkFolderOptions& options) {
       isPrivateDirectory(withoutSlash(options.runtimeDir), options.uid)) {
     bases.push_back(withSlash(options.runtimeDir) + "quorlen");
   }
-  const std::string temp = withoutSlash(options.tempDir.empty() ? std::string("/tmp") : options.tempDir);
+  const std::string temp =
+      withoutSlash(options.tempDir.empty() ? std::string("/tmp") : options.tempDir);
   bases.push_back(temp + "/quorlen-" + std::to_string(options.uid));
 
   const std::string pid = std::to_string(::getpid());
@@ -206,7 +210,8 @@ WorkFolder WorkFolder::open(const WorkFolderOptions& options) {
     removeDeadInstances(b);
     for (int n = 1; n <= kMaxInstanceNames; ++n) {
       const std::string name =
-          std::string(kInstancePrefix) + pid + (n == 1 ? std::string() : std::string("-").append(std::to_string(n)));
+          std::string(kInstancePrefix) + pid +
+          (n == 1 ? std::string() : std::string("-").append(std::to_string(n)));
       const std::string lockPath = b + name + std::string(kLockSuffix);
       int fd = acquireLock(lockPath);
       if (fd < 0) continue;

@@ -98,7 +98,9 @@ Bitmap NoisyIcon(unsigned seed = 7) {
       if (r % 5 == 0) {
         p[0] = p[1] = p[2] = 255;
       } else {
-        p[0] = std::uint8_t(r >> 8); p[1] = std::uint8_t(r >> 16); p[2] = std::uint8_t(r >> 24);
+        p[0] = std::uint8_t(r >> 8);
+        p[1] = std::uint8_t(r >> 16);
+        p[2] = std::uint8_t(r >> 24);
       }
       p[3] = 255;
     }

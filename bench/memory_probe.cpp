@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
 
   // The Load command's road: the picture read and converted, fitted, kept as a BMP.
-  const std::string fitted = (std::filesystem::temp_directory_path() / "quorlen-memory-probe.bmp").string();
+  const std::string fitted =
+      (std::filesystem::temp_directory_path() / "quorlen-memory-probe.bmp").string();
   PictureResult loaded = LoadPictureFile(picture);
   if (!loaded.bitmap || !writeBmpFile(FitPicture(*loaded.bitmap), fitted)) {
     std::fprintf(stderr, "memory_probe: cannot read '%s'\n", picture.c_str());

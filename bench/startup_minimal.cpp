@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
   window.resize(400, 300);
   window.show();
   QTimer::singleShot(0, &app, [&] {
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     std::printf("shown %d after %.2f ms\n", int(window.isVisible()), ms);
     app.quit();
   });

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
   quorlen::TIconConverter window;
   window.show();
   QTimer::singleShot(0, &app, [&] {
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     std::printf("shown %d after %.2f ms\n", int(window.isVisible()), ms);
     app.quit();
   });

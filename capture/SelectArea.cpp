@@ -175,8 +175,7 @@ int TForm2::exec() {
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
   if (watched == form_->SpeedButton4) {
-    if (event->type() == QEvent::MouseButtonPress ||
-        event->type() == QEvent::MouseButtonDblClick) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
       SpeedButton4MouseDown();
       return true;
     }
@@ -309,8 +308,7 @@ void TForm2::SpeedButton4MouseUp() {
   if (surface_) surface_->finish();
 
   const Rect area = grabAreaRect(LastCursorPos);
-  std::optional<Bitmap> shot =
-      frozen_ ? grabFrozenArea(*frozen_, area) : grabSettledScreen(area);
+  std::optional<Bitmap> shot = frozen_ ? grabFrozenArea(*frozen_, area) : grabSettledScreen(area);
   endGrab();
   if (!shot) {
     show();

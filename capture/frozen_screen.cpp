@@ -39,8 +39,8 @@ std::optional<Bitmap> grabFrozenArea(const FrozenScreen& screen, Rect area) {
   blockCopy(screen.picture, source, -px0, -py0);
   QImage piece = toOpaqueQImage(source);
   if (piece.width() != part.width() || piece.height() != part.height())
-    piece = piece.scaled(part.width(), part.height(), Qt::IgnoreAspectRatio,
-                         Qt::SmoothTransformation);
+    piece =
+        piece.scaled(part.width(), part.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   const Bitmap cut = bitmapOfImage(piece);
   blockCopy(cut, out, part.left - area.left, part.top - area.top);
   return out;

@@ -76,9 +76,9 @@ bool PortalScreenshot::request() {
   bus.connect(QString::fromLatin1(kService), requestPath_, QString::fromLatin1(kRequestInterface),
               QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
 
-  QDBusMessage call = QDBusMessage::createMethodCall(
-      QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
-      QStringLiteral("Screenshot"));
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                     QString::fromLatin1(kInterface), QStringLiteral("Screenshot"));
   QVariantMap options{{QStringLiteral("handle_token"), token},
                       {QStringLiteral("interactive"), false},
                       {QStringLiteral("modal"), true}};

@@ -82,7 +82,9 @@ MessageSubject::MessageSubject(std::string file) : outer_(activeSubject), file_(
 
 MessageSubject::~MessageSubject() { activeSubject = outer_; }
 
-const std::string* MessageSubject::current() { return activeSubject ? &activeSubject->file_ : nullptr; }
+const std::string* MessageSubject::current() {
+  return activeSubject ? &activeSubject->file_ : nullptr;
+}
 
 void clearProgressLine() {
   if (activeProgress) activeProgress->clear();
@@ -121,15 +123,20 @@ void Progress::message(const std::string& text) {
   std::cerr << "quorlen-cli: " << text << "\n";
 }
 
-std::string unreadableInputReason(const std::string& path, std::uint64_t maxBytes, std::uint64_t* size) {
+std::string unreadableInputReason(const std::string& path, std::uint64_t maxBytes,
+                                  std::uint64_t* size) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::strerror(errno);
   struct stat st {};
   std::string reason;
-  if (::fstat(fd, &st) != 0) reason = std::strerror(errno);
-  else if (!S_ISREG(st.st_mode)) reason = "not a regular file";
-  else if (std::uint64_t(st.st_size) > maxBytes) reason = "file too large";
-  else if (size) *size = std::uint64_t(st.st_size);
+  if (::fstat(fd, &st) != 0)
+    reason = std::strerror(errno);
+  else if (!S_ISREG(st.st_mode))
+    reason = "not a regular file";
+  else if (std::uint64_t(st.st_size) > maxBytes)
+    reason = "file too large";
+  else if (size)
+    *size = std::uint64_t(st.st_size);
   ::close(fd);
   return reason;
 }
@@ -137,8 +144,10 @@ std::string unreadableInputReason(const std::string& path, std::uint64_t maxByte
 bool mayWrite(const std::string& path, bool force, Progress* progress) {
   if (force || !fileExists(path)) return true;
   const std::string text = "'" + path + "' exists; use --force to replace it";
-  if (progress) progress->message(text);
-  else std::cerr << "quorlen-cli: " << text << "\n";
+  if (progress)
+    progress->message(text);
+  else
+    std::cerr << "quorlen-cli: " << text << "\n";
   return false;
 }
 

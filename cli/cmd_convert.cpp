@@ -47,8 +47,8 @@ struct Plan {
   ConvertOptions options;         // everything but the size and depth
   std::vector<SizeChoice> sizes;  // one image per entry, in this order
   std::vector<int> depths;        // one for all sizes, or one per size
-  int pngFrom = 0;                // images with a side of this many pixels or more in PNG form; 0 none
-  int frame = 0;                  // GIF frame
+  int pngFrom = 0;  // images with a side of this many pixels or more in PNG form; 0 none
+  int frame = 0;    // GIF frame
 };
 
 // Adds the image the single-size road makes of `picture` at one size and depth to `file`: in
@@ -171,9 +171,12 @@ int runConvert(const std::vector<std::string>& args) {
     } else if (arg == "--preset") {
       std::vector<int> sides;
       if (!a.value(value)) value.clear();
-      if (value == "windows") sides = {256, 48, 32, 24, 16};
-      else if (value == "favicon") sides = {48, 32, 16};
-      else return usageError(kName, "--preset takes windows or favicon");
+      if (value == "windows")
+        sides = {256, 48, 32, 24, 16};
+      else if (value == "favicon")
+        sides = {48, 32, 16};
+      else
+        return usageError(kName, "--preset takes windows or favicon");
       for (int n : sides) plan.sizes.push_back({n, n});
     } else if (arg == "--canvas" || arg == "--transparent") {
       std::optional<Color> c;
@@ -232,8 +235,8 @@ int runConvert(const std::vector<std::string>& args) {
     for (const std::string& f : files) jobs.emplace_back(f, BatchTarget(*outDir, f));
   } else {
     if (files.size() != 2)
-      return usageError(kName, files.size() > 2 ? "several pictures need -o DIR"
-                                                : "expects PICTURE and OUT.ico");
+      return usageError(
+          kName, files.size() > 2 ? "several pictures need -o DIR" : "expects PICTURE and OUT.ico");
     jobs.emplace_back(files[0], files[1]);
   }
   if (outDir) {
@@ -265,8 +268,10 @@ int runConvert(const std::vector<std::string>& args) {
       step += plan.sizes.size();
       continue;
     }
-    if (ConvertOne(in, out, plan, progress, step, steps)) written.insert(out);
-    else failed = true;
+    if (ConvertOne(in, out, plan, progress, step, steps))
+      written.insert(out);
+    else
+      failed = true;
   }
   return failed ? kExitFailure : kExitOk;
 }

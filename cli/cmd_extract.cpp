@@ -16,11 +16,11 @@
 namespace quorlen::cli {
 namespace {
 
-// Writes `bytes` as `target`, replacing a file of that name unless it is read-only, never leaving a partly written
-// file under the name: the bytes go to a new file beside it, the old file is unlinked and the new
-// one renamed into the free name. Renaming onto an existing file would make the file system
-// write the new file out at once (its guard for replace-by-rename), which costs far more than the
-// write; the single flush at the end of the run puts everything on disk.
+// Writes `bytes` as `target`, replacing a file of that name unless it is read-only, never leaving a
+// partly written file under the name: the bytes go to a new file beside it, the old file is
+// unlinked and the new one renamed into the free name. Renaming onto an existing file would make
+// the file system write the new file out at once (its guard for replace-by-rename), which costs far
+// more than the write; the single flush at the end of the run puts everything on disk.
 bool WriteReplacing(const std::string& target, std::span<const std::uint8_t> bytes) {
   // A read-only file is never replaced (the unlink and rename below need only the folder).
   if (isReadOnlyFile(target)) return false;
@@ -35,7 +35,10 @@ bool WriteReplacing(const std::string& target, std::span<const std::uint8_t> byt
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) { ok = false; break; }
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
     done += std::size_t(n);
   }
   if (::close(fd) != 0) ok = false;
@@ -81,9 +84,12 @@ int runExtract(const std::vector<std::string>& args) {
   std::vector<std::string> files;
   ArgScanner a(args);
   while (a.next()) {
-    if (!a.isOption()) files.push_back(a.word());
-    else if (a.word() == "--quiet" && !a.hasInlineValue()) quiet = true;
-    else return usageError("extract", "unknown option '" + a.word() + "'");
+    if (!a.isOption())
+      files.push_back(a.word());
+    else if (a.word() == "--quiet" && !a.hasInlineValue())
+      quiet = true;
+    else
+      return usageError("extract", "unknown option '" + a.word() + "'");
   }
   if (files.size() < 2) return usageError("extract", "expects at least one FILE and DIR");
   std::filesystem::path outDir(files.back());
@@ -109,24 +115,25 @@ int runExtract(const std::vector<std::string>& args) {
   return failed ? kExitFailure : kExitOk;
 }
 
-const Registrar reg({"extract", "write each image of files as single-image icon files",
-                     "Usage: quorlen-cli extract [OPTIONS] FILE... DIR\n"
-                     "\n"
-                     "Splits each FILE (an icon, cursor or executable file) as the program does and\n"
-                     "writes image INDEX as DIR/BASE-INDEX.ico, BASE being FILE's name without\n"
-                     "its extension and INDEX counting from 0. Prints each path written. DIR is\n"
-                     "created when missing; files of the same names are replaced. A FILE that\n"
-                     "cannot be read is reported and the others are still split.\n"
-                     "\n"
-                     "Options:\n"
-                     "  --quiet                  no progress line (default: a progress line on a\n"
-                     "                           terminal when the work takes more than half a\n"
-                     "                           second)\n"
-                     "\n"
-                     "Exit status: 0 when every FILE was read (also when it holds no images),\n"
-                     "1 when one could not be read or a file could not be written,\n"
-                     "2 for a usage error.\n",
-                     runExtract});
+const Registrar reg(
+    {"extract", "write each image of files as single-image icon files",
+     "Usage: quorlen-cli extract [OPTIONS] FILE... DIR\n"
+     "\n"
+     "Splits each FILE (an icon, cursor or executable file) as the program does and\n"
+     "writes image INDEX as DIR/BASE-INDEX.ico, BASE being FILE's name without\n"
+     "its extension and INDEX counting from 0. Prints each path written. DIR is\n"
+     "created when missing; files of the same names are replaced. A FILE that\n"
+     "cannot be read is reported and the others are still split.\n"
+     "\n"
+     "Options:\n"
+     "  --quiet                  no progress line (default: a progress line on a\n"
+     "                           terminal when the work takes more than half a\n"
+     "                           second)\n"
+     "\n"
+     "Exit status: 0 when every FILE was read (also when it holds no images),\n"
+     "1 when one could not be read or a file could not be written,\n"
+     "2 for a usage error.\n",
+     runExtract});
 
 }  // namespace
 }  // namespace quorlen::cli

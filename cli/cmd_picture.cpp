@@ -36,7 +36,8 @@ int run(Kind kind, const std::vector<std::string>& args) {
     }
   }
   if (files.size() != 2)
-    return usageError(name, kind == Kind::Png ? "expects ICON and OUT.png" : "expects ICON and OUT.bmp");
+    return usageError(name,
+                      kind == Kind::Png ? "expects ICON and OUT.png" : "expects ICON and OUT.bmp");
   const std::string& in = files[0];
   const std::string& out = files[1];
 
@@ -52,8 +53,8 @@ int run(Kind kind, const std::vector<std::string>& args) {
     return kExitFailure;
   }
   if (!mayWrite(out, force)) return kExitFailure;
-  const bool ok = kind == Kind::Png ? IconToPng(*icon, info->bitCount, out)
-                                    : IconToBmp(*icon, background, out);
+  const bool ok =
+      kind == Kind::Png ? IconToPng(*icon, info->bitCount, out) : IconToBmp(*icon, background, out);
   if (!ok) {
     std::cerr << "quorlen-cli: " << cannotWrite(out) << "\n";
     return kExitFailure;

@@ -25,10 +25,10 @@ constexpr std::uint64_t kMaxThumbnailInputBytes = 1ull << 30;
 constexpr std::uint64_t kThumbnailMemoryBytes = 1ull << 30;
 constexpr unsigned kThumbnailSeconds = 10;
 
-
 std::string failureText(const ThumbnailResult& r) {
   switch (r.error) {
-    case ThumbnailError::NotRecognised: return "is not an icon, cursor, animated cursor or Windows program";
+    case ThumbnailError::NotRecognised:
+      return "is not an icon, cursor, animated cursor or Windows program";
     case ThumbnailError::NoIcon: return "holds no icon";
     case ThumbnailError::Unreadable: return "holds no icon that can be read";
     case ThumbnailError::BadAnimation: break;
@@ -37,7 +37,8 @@ std::string failureText(const ThumbnailResult& r) {
   switch (r.aniError) {
     case AniError::NoHeader: return "is not a readable animated cursor: it has no header";
     case AniError::NoFrames: return "is not a readable animated cursor: it has no frames";
-    case AniError::TooManyFrames: return "is not a readable animated cursor: it has too many frames";
+    case AniError::TooManyFrames:
+      return "is not a readable animated cursor: it has too many frames";
     case AniError::TooManySteps: return "is not a readable animated cursor: it has too many steps";
     case AniError::StepOutOfRange:
       return "is not a readable animated cursor: a step shows a frame it does not have";
@@ -69,7 +70,8 @@ int runThumbnail(const std::vector<std::string>& args) {
   const std::string& out = files[1];
 
   std::uint64_t inputBytes = 0;
-  if (std::string reason = unreadableInputReason(in, kMaxThumbnailInputBytes, &inputBytes); !reason.empty()) {
+  if (std::string reason = unreadableInputReason(in, kMaxThumbnailInputBytes, &inputBytes);
+      !reason.empty()) {
     std::cerr << "quorlen-cli: cannot read '" << in << "': " << reason << "\n";
     return kExitFailure;
   }

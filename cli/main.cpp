@@ -15,7 +15,8 @@ void printUsage(std::ostream& out) {
          "       quorlen-cli COMMAND --help\n"
          "\nCommands:\n";
   std::size_t width = 0;
-  for (const auto& c : quorlen::cli::commands()) width = std::max(width, std::string(c.name).size());
+  for (const auto& c : quorlen::cli::commands())
+    width = std::max(width, std::string(c.name).size());
   for (const auto& c : quorlen::cli::commands())
     out << "  " << c.name << std::string(width - std::string(c.name).size() + 2, ' ') << c.summary
         << "\n";

@@ -25,8 +25,10 @@ TempDir::TempDir() {
   std::string tmpl = std::string(base && *base ? base : "/tmp") + "/quorlen-cli.XXXXXX";
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
-  if (::mkdtemp(buf.data())) path_ = std::string(buf.data()) + "/";
-  else error_ = errno;
+  if (::mkdtemp(buf.data()))
+    path_ = std::string(buf.data()) + "/";
+  else
+    error_ = errno;
 }
 
 TempDir::~TempDir() {
@@ -38,12 +40,15 @@ TempDir::~TempDir() {
 namespace {
 
 // Why the file cannot be read as a whole, or empty.
-std::string unreadableReason(const std::string& path) { return unreadableInputReason(path, kMaxInputFileBytes); }
+std::string unreadableReason(const std::string& path) {
+  return unreadableInputReason(path, kMaxInputFileBytes);
+}
 
 // Prints "cannot read 'PATH'" with the reason, if any, on a line of its own; gives exit status 1.
 int cannotRead(const std::string& path, const std::string& reason) {
   clearProgressLine();
-  std::cerr << "quorlen-cli: cannot read '" << path << "'" << (reason.empty() ? "" : ": " + reason) << "\n";
+  std::cerr << "quorlen-cli: cannot read '" << path << "'" << (reason.empty() ? "" : ": " + reason)
+            << "\n";
   return 1;
 }
 
@@ -53,7 +58,8 @@ SplitInput splitInput(const std::string& path, const TempDir& dir) {
   SplitInput out;
   if (!dir.ok()) {
     clearProgressLine();
-    std::cerr << "quorlen-cli: cannot create a temporary folder: " << std::strerror(dir.error()) << "\n";
+    std::cerr << "quorlen-cli: cannot create a temporary folder: " << std::strerror(dir.error())
+              << "\n";
     out.status = 1;
     return out;
   }
@@ -63,10 +69,11 @@ SplitInput splitInput(const std::string& path, const TempDir& dir) {
   }
   MessageSubject subject(path);
   std::string ext = toLowerAscii(extensionOf(path));
-  const SplitResult split =
-      (ext == ".ico" || ext == ".cur") ? ExtractIconFileImages(path, out.files, out.descs, dir.path())
-                                       : ExtractExecutableIcons(path, out.files, out.descs, dir.path());
-  if (split.problem != SplitProblem::None) ui().showMessage(messages::splitProblem(split.problem, path));
+  const SplitResult split = (ext == ".ico" || ext == ".cur")
+                                ? ExtractIconFileImages(path, out.files, out.descs, dir.path())
+                                : ExtractExecutableIcons(path, out.files, out.descs, dir.path());
+  if (split.problem != SplitProblem::None)
+    ui().showMessage(messages::splitProblem(split.problem, path));
   if (split.count < 0) out.status = 1;
   return out;
 }
@@ -89,7 +96,8 @@ SplitBlocks findSplitBlocks(const std::string& path) {
   MessageSubject subject(path);
   std::string ext = toLowerAscii(extensionOf(path));
   if (ext == ".ico" || ext == ".cur") {
-    for (const IconImageRef& ref : ScanIconDirectory(bytes)) out.blocks.push_back({ref.offset, ref.size});
+    for (const IconImageRef& ref : ScanIconDirectory(bytes))
+      out.blocks.push_back({ref.offset, ref.size});
     return out;
   }
   ScanStatus status = ScanStatus::Ok;
@@ -98,7 +106,8 @@ SplitBlocks findSplitBlocks(const std::string& path) {
   out.blocks.reserve(icons.size());
   for (const ExecutableIcon& icon : icons) {
     if (icon.offset > bytes.size()) continue;
-    out.blocks.push_back({icon.offset, std::min<std::uint64_t>(icon.size, bytes.size() - icon.offset)});
+    out.blocks.push_back(
+        {icon.offset, std::min<std::uint64_t>(icon.size, bytes.size() - icon.offset)});
   }
   return out;
 }

@@ -7,7 +7,8 @@
 
 namespace quorlen {
 
-void AdjustAlpha(Bitmap& colour, const Bitmap& mask, const Bitmap& region, Color a, Color b, int T) {
+void AdjustAlpha(Bitmap& colour, const Bitmap& mask, const Bitmap& region, Color a, Color b,
+                 int T) {
   if (colour.bits() != 32) return;
   if (T <= 0) return;  // an empty window: no pixel can be inside it
   const int aK[3] = {blueOf(a), greenOf(a), redOf(a)};

@@ -18,7 +18,10 @@ PictureResult LoadPictureFile(const std::string& path) {
     r.detail = loaded.detail.empty() ? pictureLoadErrorText(loaded.error) : loaded.detail;
     switch (loaded.error) {
       case PictureLoadError::CannotOpen: r.error = PictureError::CannotOpen; break;
-      case PictureLoadError::None: r.error = PictureError::BadData; r.detail = "empty picture"; break;
+      case PictureLoadError::None:
+        r.error = PictureError::BadData;
+        r.detail = "empty picture";
+        break;
       default:
         r.error = pictureKindOfPath(path) == PictureKind::Unknown &&
                           sniffPictureKind(path) == PictureKind::Unknown

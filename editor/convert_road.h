@@ -28,22 +28,22 @@ struct PictureResult {
 PictureResult LoadPictureFile(const std::string& path);
 
 struct ConvertOptions {
-  int width = -1, height = -1;       // -1: the fitted picture's own size
-  bool stretch = true;               // --no-stretch
-  bool keepProportions = true;       // --stretch: fill the icon size instead
-  bool smooth = true;                // --no-smooth
-  Color canvas = 0xFFFFFF;           // --canvas
-  bool transparent = false;          // --transparent
+  int width = -1, height = -1;  // -1: the fitted picture's own size
+  bool stretch = true;          // --no-stretch
+  bool keepProportions = true;  // --stretch: fill the icon size instead
+  bool smooth = true;           // --no-smooth
+  Color canvas = 0xFFFFFF;      // --canvas
+  bool transparent = false;     // --transparent
   Color key = 0;
-  int similarity = 1;                // --similarity
-  int depthBits = 32;                // --depth 1|4|8|16|24|32
-  int opacityThreshold = 255;        // --opacity-threshold (-1 off)
-  bool autoAlpha = true;             // --no-auto-alpha
+  int similarity = 1;          // --similarity
+  int depthBits = 32;          // --depth 1|4|8|16|24|32
+  int opacityThreshold = 255;  // --opacity-threshold (-1 off)
+  bool autoAlpha = true;       // --no-auto-alpha
 };
 
 struct ConvertResult {
-  Bitmap xorBmp;   // in the chosen depth
-  Bitmap andBmp;   // 8-bit mask, 255 = transparent
+  Bitmap xorBmp;          // in the chosen depth
+  Bitmap andBmp;          // 8-bit mask, 255 = transparent
   bool hasAlpha = false;  // the source's alpha channel was adopted (transparency step skipped)
 };
 

@@ -102,8 +102,8 @@ void MaskToAlpha(Bitmap& outColour, const Bitmap& inColour, Bitmap& outMask, con
   if (is32(inColour)) return;
   outColour.setFormat(PixelFormat::Pf32);
   MakeMask8(outMask);
-  const bool maskOk = inMask.width() == outColour.width() && inMask.height() == outColour.height() &&
-                      inMask.bits() == 8;
+  const bool maskOk = inMask.width() == outColour.width() &&
+                      inMask.height() == outColour.height() && inMask.bits() == 8;
   for (int y = 0; y < outColour.height(); ++y) {
     std::uint8_t* row = outColour.scanLine(y);
     const std::uint8_t* m = maskOk ? inMask.scanLine(y) : nullptr;
@@ -158,7 +158,8 @@ void RenderDepthPreview(const Bitmap& colour, const Bitmap& mask, int selectedDe
   Bitmap colourCopy = colour;
   Bitmap maskCopy = mask;
   // Item 5 only changes the format, so a 24-bit image shows through its mask.
-  if (selectedDepth == 5) colourCopy.setFormat(PixelFormat::Pf32);
+  if (selectedDepth == 5)
+    colourCopy.setFormat(PixelFormat::Pf32);
   else if (selectedDepth >= 0 && selectedDepth < 5)
     ToDepthItem(colourCopy, colour, maskCopy, selectedDepth, opacityThreshold, canvas);
   TileBackground(preview, tile);

@@ -47,7 +47,8 @@ bool FloodFiller::ScanFill(Bitmap& mask, Bitmap& colour, int x0, int y0, std::in
   if (x0 < 0 || y0 < 0 || x0 >= colour.width() || y0 >= colour.height()) return true;
   return colour.bits() == 32
              ? ScanPass<true>(mask, colour, x0, y0, newColor, similarity, transparentPass, newAlpha)
-             : ScanPass<false>(mask, colour, x0, y0, newColor, similarity, transparentPass, newAlpha);
+             : ScanPass<false>(mask, colour, x0, y0, newColor, similarity, transparentPass,
+                               newAlpha);
 }
 
 template <bool Is32>
@@ -118,7 +119,9 @@ bool FloodFiller::ScanPass(Bitmap& mask, Bitmap& colour, int x0, int y0, std::in
       } else {
         m = 0;
         if (!alphaOnly) {
-          p[0] = std::uint8_t(Bn); p[1] = std::uint8_t(Gn); p[2] = std::uint8_t(Rn);
+          p[0] = std::uint8_t(Bn);
+          p[1] = std::uint8_t(Gn);
+          p[2] = std::uint8_t(Rn);
         }
         if constexpr (Is32) p[3] = newAlpha;
       }

@@ -43,11 +43,11 @@ class FloodFiller {
 
   // One pass from (x0, y0). Returns false when the pass stopped early (budget used up or the
   // stack full); what was written stays.
-  bool ScanFill(Bitmap& mask, Bitmap& colour, int x0, int y0, std::int32_t newColor,
-                int similarity, bool transparentPass, std::uint8_t newAlpha);
+  bool ScanFill(Bitmap& mask, Bitmap& colour, int x0, int y0, std::int32_t newColor, int similarity,
+                bool transparentPass, std::uint8_t newAlpha);
 
-  bool PushSeed(int x, int y);        // false when the stack is full
-  bool PopSeed(Seed& seed);           // false when the stack is empty
+  bool PushSeed(int x, int y);  // false when the stack is full
+  bool PopSeed(Seed& seed);     // false when the stack is empty
   void ClearSeeds();
 
   int FillCounter() const { return fillCounter_; }
@@ -57,8 +57,8 @@ class FloodFiller {
 
  private:
   template <bool Is32>
-  bool ScanPass(Bitmap& mask, Bitmap& colour, int x0, int y0, std::int32_t newColor,
-                int similarity, bool transparentPass, std::uint8_t newAlpha);
+  bool ScanPass(Bitmap& mask, Bitmap& colour, int x0, int y0, std::int32_t newColor, int similarity,
+                bool transparentPass, std::uint8_t newAlpha);
 
   std::vector<std::uint32_t> stack_;
   std::size_t top_ = 0;

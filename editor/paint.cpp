@@ -52,7 +52,9 @@ void PaintDot(Bitmap& colour, Bitmap& mask, int x, int y, int s, bool transparen
                       }
                       m = 0;
                       if (brushColor != kAlphaOnlyColor) {
-                        p[0] = B; p[1] = G; p[2] = R;
+                        p[0] = B;
+                        p[1] = G;
+                        p[2] = R;
                       }
                       if (bpp == 4) p[3] = opacity;
                     });
@@ -76,7 +78,8 @@ void DrawZoomedIcon(const Bitmap& colour, const Bitmap& mask, const Bitmap& tile
   if (viewport.empty()) return;
   TileBackgroundPart(viewport, tile, visible);
   const int zw = ZoomedSide(mask.width(), zoom), zh = ZoomedSide(mask.height(), zoom);
-  if (zw > 0 && zh > 0) DrawPreviewIcon(viewport, mask, colour, -visible.left, -visible.top, zw, zh);
+  if (zw > 0 && zh > 0)
+    DrawPreviewIcon(viewport, mask, colour, -visible.left, -visible.top, zw, zh);
   if (hover)
     InvertBrushShape(viewport, hover->x - visible.left, hover->y - visible.top, hover->half,
                      hover->shape);
@@ -85,8 +88,8 @@ void DrawZoomedIcon(const Bitmap& colour, const Bitmap& mask, const Bitmap& tile
 void DrawZoomedIcon(const Bitmap& colour, const Bitmap& mask, const Bitmap& tile, double zoom,
                     const HoverFootprint* hover, Bitmap& view) {
   DrawZoomedIcon(colour, mask, tile, zoom,
-                 Rect{0, 0, ZoomedSide(mask.width(), zoom), ZoomedSide(mask.height(), zoom)},
-                 hover, view);
+                 Rect{0, 0, ZoomedSide(mask.width(), zoom), ZoomedSide(mask.height(), zoom)}, hover,
+                 view);
 }
 
 void RenderBrushSwatch(Bitmap& swatch, std::int32_t swatchColor, int opacity, bool colourIs32,

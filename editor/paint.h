@@ -12,9 +12,9 @@
 
 namespace quorlen {
 
-constexpr int kZoomItemCount = 15;  // "1X" .. "15X"
-constexpr int kDefaultZoomItem = 3; // "4X"
-std::string ZoomItemText(int index); // index 0..14 -> "1X".."15X"
+constexpr int kZoomItemCount = 15;    // "1X" .. "15X"
+constexpr int kDefaultZoomItem = 3;   // "4X"
+std::string ZoomItemText(int index);  // index 0..14 -> "1X".."15X"
 
 // The zoom list item proposed for an icon of iconW x iconH in a client area of clientW x
 // clientH: z = min(clientH / iconH, clientW / iconW); the item "zX" (index z - 1) when

@@ -47,10 +47,10 @@ unsigned DrawRowOneToOne(std::uint8_t* t, const std::uint8_t* c, const std::uint
 }
 
 // The icon drawing rule on a 24/32-bit target for a 24/32-bit colour image and an 8-bit mask: the
-// same pixels the platform's icon drawing gives (a 32-bit target keeps its alpha bytes). Each icon row is turned once into runs of view
-// columns (one per icon pixel); an opaque run is a plain fill, a transparent black run leaves the
-// tile, and a view row that only shows opaque runs is a copy of the row above it when both show
-// the same icon row.
+// same pixels the platform's icon drawing gives (a 32-bit target keeps its alpha bytes). Each icon
+// row is turned once into runs of view columns (one per icon pixel); an opaque run is a plain fill,
+// a transparent black run leaves the tile, and a view row that only shows opaque runs is a copy of
+// the row above it when both show the same icon row.
 void DrawIconRuns(Bitmap& vp, const Bitmap& colour, const Bitmap& mask, int x, int y, int w,
                   int h) {
   const std::size_t tb = std::size_t(vp.bits() / 8);
@@ -62,12 +62,16 @@ void DrawIconRuns(Bitmap& vp, const Bitmap& colour, const Bitmap& mask, int x, i
   const std::size_t cb = std::size_t(colour.bits() / 8);
 
   // Column runs: view columns [x0, x1) sample icon column sx.
-  struct Run { int x0, x1, sx; };
+  struct Run {
+    int x0, x1, sx;
+  };
   std::vector<Run> runs;
   for (int tx = r.left; tx < r.right; ++tx) {
     const int sx = int(std::int64_t(tx - x) * iw / w);
-    if (!runs.empty() && runs.back().sx == sx) runs.back().x1 = tx + 1;
-    else runs.push_back(Run{tx, tx + 1, sx});
+    if (!runs.empty() && runs.back().sx == sx)
+      runs.back().x1 = tx + 1;
+    else
+      runs.push_back(Run{tx, tx + 1, sx});
   }
 
   const bool oneColumnRuns = runs.size() == std::size_t(r.width());
@@ -105,8 +109,7 @@ void DrawIconRuns(Bitmap& vp, const Bitmap& colour, const Bitmap& mask, int x, i
       copied = true;
     }
     if (copied) continue;
-    const bool nextSameRow =
-        ty + 1 < r.bottom && int(std::int64_t(ty + 1 - y) * ih / h) == sy;
+    const bool nextSameRow = ty + 1 < r.bottom && int(std::int64_t(ty + 1 - y) * ih / h) == sy;
     if (nextSameRow && keptCount < kKeptRows) {
       std::memcpy(keptBefore.data() + std::size_t(keptCount) * rowBytes, row + rowStart, rowBytes);
       keptRow[keptCount++] = ty;
@@ -127,10 +130,12 @@ void DrawIconRuns(Bitmap& vp, const Bitmap& colour, const Bitmap& mask, int x, i
         const std::uint8_t* c = crow + std::size_t(sx0) * cb;
         const std::uint8_t* mm = mrow + sx0;
         unsigned nr;
-        if (cb == 4) nr = tb == 3 ? DrawRowOneToOne<4, 3>(t, c, mm, n, blend)
-                                  : DrawRowOneToOne<4, 4>(t, c, mm, n, blend);
-        else nr = tb == 3 ? DrawRowOneToOne<3, 3>(t, c, mm, n, blend)
-                          : DrawRowOneToOne<3, 4>(t, c, mm, n, blend);
+        if (cb == 4)
+          nr = tb == 3 ? DrawRowOneToOne<4, 3>(t, c, mm, n, blend)
+                       : DrawRowOneToOne<4, 4>(t, c, mm, n, blend);
+        else
+          nr = tb == 3 ? DrawRowOneToOne<3, 3>(t, c, mm, n, blend)
+                       : DrawRowOneToOne<3, 4>(t, c, mm, n, blend);
         rowOpaque = nr == 0;
         continue;
       }
@@ -154,10 +159,13 @@ void DrawIconRuns(Bitmap& vp, const Bitmap& colour, const Bitmap& mask, int x, i
         Span& sp = spans[i];
         sp.x0 = runs[i].x0;
         sp.x1 = runs[i].x1;
-        sp.c[0] = c[0]; sp.c[1] = c[1]; sp.c[2] = c[2];
+        sp.c[0] = c[0];
+        sp.c[1] = c[1];
+        sp.c[2] = c[2];
         sp.a = cb == 4 ? c[3] : 255;
         // Computed without branches (Replace 0, Xor 1, Blend 2): noisy icons mix the kinds.
-        const unsigned kind = blend ? 2u * unsigned(sp.a != 255) : unsigned(mrow[runs[i].sx] == 255);
+        const unsigned kind =
+            blend ? 2u * unsigned(sp.a != 255) : unsigned(mrow[runs[i].sx] == 255);
         sp.kind = Span::Kind(kind);
         notReplace |= kind;
       }
@@ -183,7 +191,8 @@ void DrawIconRuns(Bitmap& vp, const Bitmap& colour, const Bitmap& mask, int x, i
           std::uint32_t key = ~0u;
           std::uint8_t o[3] = {};
           for (int i = 0; i < n; ++i, t += tb) {
-            const std::uint32_t k = std::uint32_t(t[0]) | (std::uint32_t(t[1]) << 8) | (std::uint32_t(t[2]) << 16);
+            const std::uint32_t k =
+                std::uint32_t(t[0]) | (std::uint32_t(t[1]) << 8) | (std::uint32_t(t[2]) << 16);
             if (k != key) {
               key = k;
               std::memcpy(o, t, 3);

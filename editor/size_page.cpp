@@ -111,8 +111,10 @@ void ComposeSource(const Bitmap& src, const Bitmap& srcMask, Color background, B
       const std::uint8_t* c = &in[std::size_t(x) * 4];
       std::uint8_t* o = out + std::size_t(x) * vb;
       std::memcpy(o, bg, 3);
-      if (blend) drawBlendedPixel(o, c, c[3]);
-      else drawMaskedPixel(o, c, (m && m[x] == 255) ? 0xFF : 0x00);
+      if (blend)
+        drawBlendedPixel(o, c, c[3]);
+      else
+        drawMaskedPixel(o, c, (m && m[x] == 255) ? 0xFF : 0x00);
       if (vb == 4) o[3] = c[3];
     }
   }

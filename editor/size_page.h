@@ -25,11 +25,11 @@ bool DetectSourceAlpha(Bitmap& src, Bitmap& srcMask, bool autoIdentify);
 void ComposeSource(const Bitmap& src, const Bitmap& srcMask, Color background, Bitmap& srcView);
 
 struct SizeChoice {
-  int width = 32;      // W, 0..256
-  int height = 32;     // H, 0..256
-  bool stretch = true; // "Stretch"
-  bool smooth = true;  // "Smoothness" (only used while stretching)
-  int panX = 0;        // offset of the unstretched source
+  int width = 32;       // W, 0..256
+  int height = 32;      // H, 0..256
+  bool stretch = true;  // "Stretch"
+  bool smooth = true;   // "Smoothness" (only used while stretching)
+  int panX = 0;         // offset of the unstretched source
   int panY = 0;
   bool keepProportions = true;  // "Keep proportions" (only used while stretching)
 };

@@ -42,7 +42,9 @@ void ApplyTransparency(const Bitmap& viewCopy, const Bitmap& region,
       const std::uint8_t keep = std::uint8_t(transparent ? 0x00 : 0xFF);
       std::uint8_t* o = out + std::size_t(x) * b;
       m[x] = std::uint8_t(~keep);
-      o[0] = p[0] & keep; o[1] = p[1] & keep; o[2] = p[2] & keep;
+      o[0] = p[0] & keep;
+      o[1] = p[1] & keep;
+      o[2] = p[2] & keep;
       if (b == 4) o[3] = keep;
     }
   }
@@ -96,8 +98,9 @@ void InvertBrushShape(Bitmap& canvas, int x, int y, int s, BrushShape shape) {
     });
     return;
   }
-  ForEachBrushPixel(x, y, s, shape, canvas.width(), canvas.height(),
-                    [&](int px, int py) { canvas.setPixel(px, py, ~canvas.pixel(px, py) & 0xFFFFFF); });
+  ForEachBrushPixel(x, y, s, shape, canvas.width(), canvas.height(), [&](int px, int py) {
+    canvas.setPixel(px, py, ~canvas.pixel(px, py) & 0xFFFFFF);
+  });
 }
 
 void PaintBrushShape(Bitmap& region, int x, int y, int s, BrushShape shape, std::uint8_t value) {
@@ -117,10 +120,14 @@ void RenderMagnifier(const Bitmap& source, int x, int y, Bitmap& out) {
                 Rect{0, 0, kMagnifierSide - 1, kMagnifierSide - 1}, StretchMode::Default);
   for (int i = 0; i < kMagnifierSide; ++i) {
     std::uint8_t* p = out.scanLine(kMagnifierCross) + std::size_t(i) * 3;
-    p[0] = std::uint8_t(~p[0]); p[1] = std::uint8_t(~p[1]); p[2] = std::uint8_t(~p[2]);
+    p[0] = std::uint8_t(~p[0]);
+    p[1] = std::uint8_t(~p[1]);
+    p[2] = std::uint8_t(~p[2]);
     // Two separate inverting lines: the crossing pixel is inverted twice and shows its own colour.
     std::uint8_t* q = out.scanLine(i) + std::size_t(kMagnifierCross) * 3;
-    q[0] = std::uint8_t(~q[0]); q[1] = std::uint8_t(~q[1]); q[2] = std::uint8_t(~q[2]);
+    q[0] = std::uint8_t(~q[0]);
+    q[1] = std::uint8_t(~q[1]);
+    q[2] = std::uint8_t(~q[2]);
   }
 }
 

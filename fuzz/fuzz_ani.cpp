@@ -21,12 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ByteReader r(file);
   for (const AniFrame& f : ani.frames) {
     // Every frame lies inside the file and past the RIFF header.
-    if (!r.has(f.offset, f.size) || f.offset < 20 || AniFrameBytes(file, f).size() != f.size) __builtin_trap();
+    if (!r.has(f.offset, f.size) || f.offset < 20 || AniFrameBytes(file, f).size() != f.size)
+      __builtin_trap();
   }
   for (const AniStep& s : ani.steps)
     if (s.frame >= ani.frames.size()) __builtin_trap();
   // The first step's frame, read as an icon file, as the thumbnail reads it.
-  const std::span<const std::uint8_t> first = AniFrameBytes(file, ani.frames[ani.steps.empty() ? 0 : ani.steps[0].frame]);
+  const std::span<const std::uint8_t> first =
+      AniFrameBytes(file, ani.frames[ani.steps.empty() ? 0 : ani.steps[0].frame]);
   ByteReader fr(first);
   for (const IconImageRef& ref : ScanIconDirectory(first))
     if (!fr.has(ref.offset, ref.size)) __builtin_trap();

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (icon->empty() || icon->width() <= 0 || icon->height() <= 0) __builtin_trap();
   const Bitmap& mask = icon->mask();
   const int maskRows = icon->monochrome() ? 2 * icon->height() : icon->height();
-  if (mask.format() != PixelFormat::Pf1 || mask.width() != icon->width() || mask.height() != maskRows)
+  if (mask.format() != PixelFormat::Pf1 || mask.width() != icon->width() ||
+      mask.height() != maskRows)
     __builtin_trap();
   if (!icon->monochrome() &&
       (icon->colour().width() != icon->width() || icon->colour().height() != icon->height()))

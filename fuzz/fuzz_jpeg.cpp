@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // larger than the whole decode.
   JpegResult s = decodeJpeg(std::span<const std::uint8_t>(data, size), limits, JpegScaling{256});
   if (s.ok() != !s.bitmap.empty()) __builtin_trap();
-  if (s.ok() && r.ok() && std::int64_t(s.bitmap.width()) * s.bitmap.height() >
-                    std::int64_t(r.bitmap.width()) * r.bitmap.height())
+  if (s.ok() && r.ok() &&
+      std::int64_t(s.bitmap.width()) * s.bitmap.height() >
+          std::int64_t(r.bitmap.width()) * r.bitmap.height())
     __builtin_trap();
   return 0;
 }

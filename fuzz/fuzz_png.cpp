@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (header && std::int64_t(header->width) * header->height > kFuzzMaxPixels) return 0;
   auto png = decodePng(bytes);
   if (png) {
-    if (!header || png->rgba.format() != PixelFormat::Pf32 ||
-        png->rgba.width() != header->width || png->rgba.height() != header->height ||
+    if (!header || png->rgba.format() != PixelFormat::Pf32 || png->rgba.width() != header->width ||
+        png->rgba.height() != header->height ||
         std::int64_t(png->rgba.width()) * png->rgba.height() > kMaxBitmapPixels)
       __builtin_trap();
   }

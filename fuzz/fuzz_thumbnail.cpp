@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (t.picture.empty() != (t.error != ThumbnailError::None)) __builtin_trap();
     if (t.picture.empty()) continue;
     // Never larger than asked, nor enlarged more than twice.
-    if (t.picture.format() != PixelFormat::Pf32 || t.picture.width() > side || t.picture.height() > side)
+    if (t.picture.format() != PixelFormat::Pf32 || t.picture.width() > side ||
+        t.picture.height() > side)
       __builtin_trap();
   }
   // Every group entry's image lies inside the file.

@@ -96,7 +96,8 @@ bool TGifLoader::LoadGifImageClick() {
   GifResult decoded = decodeGifFile(GifFileName);
   LoadError = decoded.error;
   if (!decoded.ok()) {
-    if (decoded.error == GifError::NoFrames) ui().showMessage(messages::gifWithoutFrames(GifFileName));
+    if (decoded.error == GifError::NoFrames)
+      ui().showMessage(messages::gifWithoutFrames(GifFileName));
     return false;
   }
   GifImage = std::move(decoded.image);

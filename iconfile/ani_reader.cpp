@@ -37,7 +37,7 @@ bool walkChunks(const ByteReader& r, std::uint64_t begin, std::uint64_t end, Vis
     }
     if (!visit(c) || c.cut) return c.cut;
     at = c.data + declared + (declared & 1);  // data are padded to an even length
-    if (at > end) break;  // a missing pad byte at the very end is no loss
+    if (at > end) break;                      // a missing pad byte at the very end is no loss
   }
   return false;
 }
@@ -57,7 +57,8 @@ bool IsAniFile(std::span<const std::uint8_t> bytes) {
   return idIs(r, 0, "RIFF") && idIs(r, 8, "ACON");
 }
 
-std::span<const std::uint8_t> AniFrameBytes(std::span<const std::uint8_t> bytes, const AniFrame& frame) {
+std::span<const std::uint8_t> AniFrameBytes(std::span<const std::uint8_t> bytes,
+                                            const AniFrame& frame) {
   ByteReader r(bytes);
   auto s = r.slice(frame.offset, frame.size);
   return s ? *s : std::span<const std::uint8_t>();
@@ -86,8 +87,8 @@ AniReadResult ReadAniFile(std::span<const std::uint8_t> bytes) {
       if (haveHeader || c.size < kAniHeaderBytes) return true;
       haveHeader = true;
       AniHeader& h = ani.header;
-      std::uint32_t* fields[] = {&h.headerSize, &h.frameCount, &h.stepCount, &h.width, &h.height,
-                                 &h.bitCount, &h.planes, &h.displayRate, &h.flags};
+      std::uint32_t* fields[] = {&h.headerSize, &h.frameCount, &h.stepCount,   &h.width, &h.height,
+                                 &h.bitCount,   &h.planes,     &h.displayRate, &h.flags};
       for (std::size_t i = 0; i < std::size(fields); ++i) *fields[i] = *r.u32(c.data + 4 * i);
     } else if (idIs(r, c.at, "rate")) {
       if (!rate) rate = c;

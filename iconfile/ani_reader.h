@@ -58,7 +58,7 @@ struct AniStep {
 
 struct AniFile {
   AniHeader header;
-  std::string title, artist;    // INFO "INAM" and "IART" without their terminating zero; may be empty
+  std::string title, artist;  // INFO "INAM" and "IART" without their terminating zero; may be empty
   std::vector<AniFrame> frames;  // in file order
   // In display order. With a "seq " chunk, one step per entry; without one, frame i at step i.
   // Either way as many steps as the header's stepCount when that many are there (fewer
@@ -93,6 +93,7 @@ bool IsAniFile(std::span<const std::uint8_t> bytes);
 AniReadResult ReadAniFile(std::span<const std::uint8_t> bytes);
 
 // The bytes of one frame (an icon or cursor file) of a file read by ReadAniFile from `bytes`.
-std::span<const std::uint8_t> AniFrameBytes(std::span<const std::uint8_t> bytes, const AniFrame& frame);
+std::span<const std::uint8_t> AniFrameBytes(std::span<const std::uint8_t> bytes,
+                                            const AniFrame& frame);
 
 }  // namespace quorlen

@@ -10,7 +10,8 @@
 
 namespace quorlen {
 
-CollectionResult WriteIconCollection(const std::vector<std::string>& files, const std::string& target) {
+CollectionResult WriteIconCollection(const std::vector<std::string>& files,
+                                     const std::string& target) {
   std::vector<std::vector<std::uint8_t>> contents;
   contents.reserve(files.size());
   IconFileBuilder collection;
@@ -20,7 +21,8 @@ CollectionResult WriteIconCollection(const std::vector<std::string>& files, cons
     contents.push_back(std::move(*bytes));
     ByteReader r(contents.back());
     for (const IconImageRef& ref : ScanIconDirectory(contents.back()))
-      collection.add(entryFieldsOf(*r.slice(ref.entryOffset, kIconEntryBytes)), *r.slice(ref.offset, ref.size));
+      collection.add(entryFieldsOf(*r.slice(ref.entryOffset, kIconEntryBytes)),
+                     *r.slice(ref.offset, ref.size));
   }
   switch (collection.limit()) {
     case IconFileLimit::TooManyImages: return {false, target, true, true};

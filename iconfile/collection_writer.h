@@ -23,6 +23,7 @@ struct CollectionResult {
 // place in the new file; blocks follow the entries in list order. A listed file's directory is
 // read like the splitter reads it, so an entry whose block lies past the end is left out and a
 // block cut short by the end of its file is copied (and sized) as far as it goes.
-CollectionResult WriteIconCollection(const std::vector<std::string>& files, const std::string& target);
+CollectionResult WriteIconCollection(const std::vector<std::string>& files,
+                                     const std::string& target);
 
 }  // namespace quorlen

@@ -95,7 +95,8 @@ bool GetBitmapBits(const Bitmap& bitmap, std::span<std::uint8_t> headerBlock,
   header.writeTo(headerBlock.data());
   std::uint8_t* q = headerBlock.data() + 40;
   if (depth <= 8) {
-    for (std::size_t i = 0; i < table.size() && 40 + 4 * (i + 1) <= headerBlock.size(); ++i, q += 4) {
+    for (std::size_t i = 0; i < table.size() && 40 + 4 * (i + 1) <= headerBlock.size();
+         ++i, q += 4) {
       q[0] = table[i].b;
       q[1] = table[i].g;
       q[2] = table[i].r;
@@ -128,7 +129,8 @@ bool WriteIconImageBlock(const Icon& icon, int depth, std::span<std::uint8_t> bl
   if (block.size() != colourSizes.headerBlock + colourSizes.rows + maskSizes.rows) return false;
   if (!GetBitmapBits(*parts.colour, block.subspan(0, colourSizes.headerBlock),
                      block.subspan(colourSizes.headerBlock, colourSizes.rows), depth) ||
-      !dibRowsInto(*parts.mask, 1, false, block.subspan(colourSizes.headerBlock + colourSizes.rows)))
+      !dibRowsInto(*parts.mask, 1, false,
+                   block.subspan(colourSizes.headerBlock + colourSizes.rows)))
     return false;
   // The height field counts the colour rows and the AND rows together.
   putU32(block.data() + 8, std::uint32_t(colourHeader.height) * 2);

@@ -12,13 +12,13 @@ std::uint8_t colourCountForBits(unsigned bits) { return bits < 8 ? std::uint8_t(
 
 IconEntryFields cursorEntry(int width, int height, std::uint8_t colorCount, Point hotspot) {
   return IconEntryFields{std::uint8_t(width & 0xFF), std::uint8_t(height & 0xFF), colorCount, 0,
-                         std::uint16_t(hotspot.x), std::uint16_t(hotspot.y)};
+                         std::uint16_t(hotspot.x),   std::uint16_t(hotspot.y)};
 }
 
 IconEntryFields entryFieldsOf(std::span<const std::uint8_t> entry) {
   const ByteReader r(entry);
-  return IconEntryFields{r.u8(0).value_or(0),  r.u8(1).value_or(0),  r.u8(2).value_or(0),
-                         r.u8(3).value_or(0),  r.u16(4).value_or(0), r.u16(6).value_or(0)};
+  return IconEntryFields{r.u8(0).value_or(0), r.u8(1).value_or(0),  r.u8(2).value_or(0),
+                         r.u8(3).value_or(0), r.u16(4).value_or(0), r.u16(6).value_or(0)};
 }
 
 void IconFileBuilder::add(const IconEntryFields& entry, std::span<const std::uint8_t> block) {
@@ -41,8 +41,8 @@ bool IconFileBuilder::addDib(const IconEntryFields& entry, const Icon& icon, int
 }
 
 bool IconFileBuilder::addIcon(const Icon& icon, int depth) {
-  return addDib(IconEntryFields{std::uint8_t(icon.width() & 0xFF), std::uint8_t(icon.height() & 0xFF),
-                                0, 0, 0, std::uint16_t(depth)},
+  return addDib(IconEntryFields{std::uint8_t(icon.width() & 0xFF),
+                                std::uint8_t(icon.height() & 0xFF), 0, 0, 0, std::uint16_t(depth)},
                 icon, depth);
 }
 
@@ -56,8 +56,9 @@ bool IconFileBuilder::addPng(const Icon& icon, int bitCount) {
 }
 
 bool IconFileBuilder::addCursor(const Icon& icon, int depth, Point hotspot) {
-  return addDib(cursorEntry(icon.width(), icon.height(), colourCountForBits(unsigned(depth)), hotspot),
-                icon, depth);
+  return addDib(
+      cursorEntry(icon.width(), icon.height(), colourCountForBits(unsigned(depth)), hotspot), icon,
+      depth);
 }
 
 IconFileLimit IconFileBuilder::limit() const {

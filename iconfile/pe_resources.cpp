@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint32_t kIconResourceType = 3;  // RT_ICON
 constexpr std::uint32_t kSubdirectoryBit = 0x80000000u;
 constexpr std::uint64_t kDosLfanewOffset = 0x3C;
-constexpr std::uint64_t kFileHeaderBytes = 20;    // behind the 4-byte signature
+constexpr std::uint64_t kFileHeaderBytes = 20;  // behind the 4-byte signature
 constexpr std::uint64_t kSectionHeaderBytes = 40;
 constexpr std::uint64_t kDirectoryBytes = 16;
 constexpr std::uint64_t kDirectoryEntryBytes = 8;
@@ -25,7 +25,7 @@ struct Section {
 };
 
 struct PeLayout {
-  std::vector<Section> sections;  // at most kMaxSectionHeaders
+  std::vector<Section> sections;     // at most kMaxSectionHeaders
   std::optional<Section> resources;  // the first section named ".rsrc"
 };
 
@@ -151,13 +151,20 @@ bool CheckIconImage(std::span<const std::uint8_t> file, std::uint64_t offset, st
   ByteReader h(*block);
   const std::int32_t width = *h.i32(4), height = *h.i32(8);
   switch (*h.u16(14)) {
-    case 0: case 1: case 4: case 8: case 16: case 24: case 32: break;
+    case 0:
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
     default: return false;
   }
   return width <= 256 && height <= 512;
 }
 
-std::optional<bool> CheckIconImage(const std::string& path, std::uint64_t offset, std::uint64_t size) {
+std::optional<bool> CheckIconImage(const std::string& path, std::uint64_t offset,
+                                   std::uint64_t size) {
   auto bytes = readWholeFile(path);
   if (!bytes) return std::nullopt;
   return CheckIconImage(*bytes, offset, size);
@@ -188,7 +195,7 @@ ScanStatus IconResourceScanner::ScanIconResources(std::span<const std::uint8_t> 
   std::vector<Relocation> byEntry;
   byEntry.reserve(images.size());
   std::vector<std::size_t> entryOf;  // the directory entry of each image kept
-  bool ascending = true;              // ids strictly ascending: each id's first entry is its own
+  bool ascending = true;             // ids strictly ascending: each id's first entry is its own
   for (std::size_t m = 0; m < images.size(); ++m) {
     const DirEntry& image = images[m];
     if (m > 0 && image.nameOrId <= images[m - 1].nameOrId) ascending = false;
@@ -245,8 +252,8 @@ void IconResourceScanner::CheckAll(std::span<const std::uint8_t> file) {
     IconRejected[j] = !CheckIconImage(file, IconOffsets[j], IconSizes[j]);
 }
 
-std::vector<ModuleResource> FindModuleResources(std::span<const std::uint8_t> file, std::uint32_t type,
-                                                std::size_t limit) {
+std::vector<ModuleResource> FindModuleResources(std::span<const std::uint8_t> file,
+                                                std::uint32_t type, std::size_t limit) {
   std::vector<ModuleResource> found;
   ByteReader r(file);
   auto pe = locatePeHeader(r, true);

@@ -18,8 +18,8 @@ namespace quorlen {
 // Images held per scan: as many as an icon file's directory can list (its count is 16 bits),
 // so every image of a module can be split and saved again in one icon file.
 constexpr std::size_t kMaxExecutableIcons = 65535;
-constexpr std::size_t kMaxSectionHeaders = 250;     // section headers looked at
-constexpr std::size_t kSignatureSearchBytes = 3600; // where a misplaced PE signature is looked for
+constexpr std::size_t kMaxSectionHeaders = 250;      // section headers looked at
+constexpr std::size_t kSignatureSearchBytes = 3600;  // where a misplaced PE signature is looked for
 
 enum class ScanStatus {
   Ok,           // the headers were found; the module may still hold no icons
@@ -33,14 +33,15 @@ enum class ScanStatus {
 // most 256 x 256. Small images count like any other (a 16 x 16 monochrome image is 176 bytes).
 bool CheckIconImage(std::span<const std::uint8_t> file, std::uint64_t offset, std::uint64_t size);
 // The same on a file; empty when the file cannot be read.
-std::optional<bool> CheckIconImage(const std::string& path, std::uint64_t offset, std::uint64_t size);
+std::optional<bool> CheckIconImage(const std::string& path, std::uint64_t offset,
+                                   std::uint64_t size);
 
 // The tables of one scan, parallel and at most kMaxExecutableIcons long.
 struct IconResourceScanner {
   std::vector<std::uint32_t> IconOffsets;  // file offset of each image's data
   std::vector<std::uint32_t> IconSizes;    // its size in bytes
-  std::vector<std::uint32_t> IconIds;      // the name-or-id field of its entry in the icon directory
-  std::vector<bool> IconRejected;          // set when the image failed CheckIconImage
+  std::vector<std::uint32_t> IconIds;  // the name-or-id field of its entry in the icon directory
+  std::vector<bool> IconRejected;      // set when the image failed CheckIconImage
 
   std::size_t found() const { return IconOffsets.size(); }
 
@@ -84,8 +85,8 @@ struct ModuleResource {
 // The resources of type `type` (3 icon images, 14 icon groups, ...) in directory order, at most
 // `limit` of them, walking the headers and the resource tree as ScanIconResources does; those
 // whose data lie in no section are left out. Empty when the module has no resources of the type.
-std::vector<ModuleResource> FindModuleResources(std::span<const std::uint8_t> file, std::uint32_t type,
-                                                std::size_t limit);
+std::vector<ModuleResource> FindModuleResources(std::span<const std::uint8_t> file,
+                                                std::uint32_t type, std::size_t limit);
 
 // One image block of a module: where it lies in the file.
 struct ExecutableIcon {

@@ -31,7 +31,9 @@ bool pngDepthAllowed(std::uint8_t colourType, std::uint8_t depth) {
   switch (colourType) {
     case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
     case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
-    case 2: case 4: case 6: return depth == 8 || depth == 16;
+    case 2:
+    case 4:
+    case 6: return depth == 8 || depth == 16;
     default: return false;
   }
 }
@@ -109,8 +111,9 @@ std::vector<std::uint8_t> SingleIconFileBytes(std::span<const std::uint8_t> bloc
   return file.bytes();
 }
 
-std::optional<WrappedImage> WrapIconImage(std::span<const std::uint8_t> source, std::uint64_t offset,
-                                          std::uint64_t size, const std::string& target) {
+std::optional<WrappedImage> WrapIconImage(std::span<const std::uint8_t> source,
+                                          std::uint64_t offset, std::uint64_t size,
+                                          const std::string& target) {
   if (offset > source.size()) return std::nullopt;
   std::uint64_t held = std::min<std::uint64_t>(size, source.size() - offset);
   auto block = source.subspan(std::size_t(offset), std::size_t(held));
@@ -154,7 +157,8 @@ constexpr std::uint64_t kSingleIconOverhead = kIconHeaderBytes + kIconEntryBytes
 // The size of the single-image file WrapIconImage makes of the block at `offset`: the bytes of
 // the block that the file holds, behind a header and one entry.
 std::uint64_t singleFileBytes(std::uint64_t fileSize, std::uint64_t offset, std::uint64_t size) {
-  return kSingleIconOverhead + (offset > fileSize ? 0 : std::min<std::uint64_t>(size, fileSize - offset));
+  return kSingleIconOverhead +
+         (offset > fileSize ? 0 : std::min<std::uint64_t>(size, fileSize - offset));
 }
 }  // namespace
 
@@ -162,9 +166,9 @@ namespace {
 // Wraps the `size` bytes at `offset` of `file` as the next single-image file of the lists, named
 // with number n, when the split's byte budget still holds it. A file that cannot be written (the
 // working folder is gone) gives no list item.
-void wrapNext(std::span<const std::uint8_t> file, std::uint64_t offset, std::uint64_t size, std::size_t n,
-              std::uint64_t& budget, std::vector<std::string>& files, std::vector<std::string>& descs,
-              const std::string& workDir) {
+void wrapNext(std::span<const std::uint8_t> file, std::uint64_t offset, std::uint64_t size,
+              std::size_t n, std::uint64_t& budget, std::vector<std::string>& files,
+              std::vector<std::string>& descs, const std::string& workDir) {
   const std::uint64_t held = singleFileBytes(file.size(), offset, size);
   if (held > budget) return;
   budget -= held;

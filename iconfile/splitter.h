@@ -19,11 +19,11 @@ namespace quorlen {
 
 // One image of an icon file's directory that lies (at least partly) inside the file.
 struct IconImageRef {
-  std::size_t index = 0;         // entry number in the directory
-  std::uint64_t entryOffset = 0; // where the 16-byte entry starts
-  std::uint64_t offset = 0;      // block offset, at most the file's length
-  std::uint64_t size = 0;        // bytes of the block that the file holds (claimed size, cut at EOF)
-  std::uint32_t claimedSize = 0; // block size as the entry states it
+  std::size_t index = 0;          // entry number in the directory
+  std::uint64_t entryOffset = 0;  // where the 16-byte entry starts
+  std::uint64_t offset = 0;       // block offset, at most the file's length
+  std::uint64_t size = 0;  // bytes of the block that the file holds (claimed size, cut at EOF)
+  std::uint32_t claimedSize = 0;  // block size as the entry states it
 };
 
 // True when `file` starts with an icon or cursor file's header: reserved 0, type 1 or 2.
@@ -63,8 +63,9 @@ struct WrappedImage {
 // (an existing file there is replaced). Bytes the source does not hold are not invented: a block
 // running past the end is cut there. Empty (nothing written) when the source is shorter than
 // `offset` or the target cannot be written.
-std::optional<WrappedImage> WrapIconImage(std::span<const std::uint8_t> source, std::uint64_t offset,
-                                          std::uint64_t size, const std::string& target);
+std::optional<WrappedImage> WrapIconImage(std::span<const std::uint8_t> source,
+                                          std::uint64_t offset, std::uint64_t size,
+                                          const std::string& target);
 // The same on a file; also empty when the source cannot be read.
 std::optional<WrappedImage> WrapIconImage(std::uint64_t offset, std::uint64_t size,
                                           const std::string& target, const std::string& source);

@@ -44,7 +44,8 @@ ThumbnailResult fromBlocks(const std::vector<std::span<const std::uint8_t>>& blo
 
 std::vector<std::span<const std::uint8_t>> iconFileBlocks(std::span<const std::uint8_t> bytes) {
   std::vector<std::span<const std::uint8_t>> blocks;
-  for (const IconImageRef& ref : ScanIconDirectory(bytes)) blocks.push_back(bytes.subspan(ref.offset, ref.size));
+  for (const IconImageRef& ref : ScanIconDirectory(bytes))
+    blocks.push_back(bytes.subspan(ref.offset, ref.size));
   return blocks;
 }
 
@@ -64,7 +65,8 @@ ThumbnailResult moduleThumbnail(std::span<const std::uint8_t> bytes, int size) {
     for (const ModuleResource& image :
          FindModuleResources(bytes, kIconImageResourceType, kMaxExecutableIcons)) {
       if (image.offset > bytes.size()) continue;
-      blocks.push_back(bytes.subspan(image.offset, std::min<std::uint64_t>(image.size, bytes.size() - image.offset)));
+      blocks.push_back(bytes.subspan(
+          image.offset, std::min<std::uint64_t>(image.size, bytes.size() - image.offset)));
     }
     if (blocks.empty()) {
       IconResourceScanner scan;
@@ -90,7 +92,8 @@ ThumbnailResult aniThumbnail(std::span<const std::uint8_t> bytes, int size) {
     result.error = ThumbnailError::NoIcon;
     return result;
   }
-  const std::span<const std::uint8_t> frame = AniFrameBytes(bytes, ani.frames[ani.steps.front().frame]);
+  const std::span<const std::uint8_t> frame =
+      AniFrameBytes(bytes, ani.frames[ani.steps.front().frame]);
   if (!HasIconFileHeader(frame)) {
     result.error = ThumbnailError::NoIcon;
     return result;
@@ -109,7 +112,8 @@ ThumbnailSource SniffThumbnailSource(std::span<const std::uint8_t> bytes) {
 ImageMeasure MeasureIconImage(std::span<const std::uint8_t> block) {
   ImageMeasure m;
   if (auto png = ReadPngBlockInfo(block)) {
-    if (png->width <= std::uint32_t(kMaxBitmapSide) && png->height <= std::uint32_t(kMaxBitmapSide)) {
+    if (png->width <= std::uint32_t(kMaxBitmapSide) &&
+        png->height <= std::uint32_t(kMaxBitmapSide)) {
       m.width = int(png->width);
       m.height = int(png->height);
       m.depth = std::min<int>(png->bitCount, 32);
@@ -182,7 +186,8 @@ Bitmap IconPicture(const Icon& icon) {
     const std::uint8_t* wh = white.scanLine(y);
     std::uint8_t* o = out.scanLine(y);
     for (int x = 0; x < w; ++x, b += 3, wh += 3, o += 4) {
-      const bool clear = b[0] == 0 && b[1] == 0 && b[2] == 0 && wh[0] == 255 && wh[1] == 255 && wh[2] == 255;
+      const bool clear =
+          b[0] == 0 && b[1] == 0 && b[2] == 0 && wh[0] == 255 && wh[1] == 255 && wh[2] == 255;
       if (clear) {
         o[0] = o[1] = o[2] = o[3] = 0;
         continue;

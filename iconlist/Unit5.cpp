@@ -247,7 +247,8 @@ void TListIcons::drawGridCell(int i) {
   if (!icon) return;  // the cell stays blank
   const int x = icongrid::cellLeft(i, GridCols);
   const int y = icongrid::cellTop(i, GridCols);
-  const std::string desc = std::size_t(i) < IconDescs.size() ? IconDescs[std::size_t(i)] : std::string();
+  const std::string desc =
+      std::size_t(i) < IconDescs.size() ? IconDescs[std::size_t(i)] : std::string();
   const auto size = icongrid::fittedIconSize(icon->width(), icon->height());
   grid_->drawCell(x, y, icongrid::tagColor(desc), *icon, x + (kCell - size.w) / 2,
                   y + (kCell - size.h) / 2, size.w, size.h, desc, font());
@@ -481,8 +482,7 @@ void TListIcons::SaveIconsExecute() {
     }
   }
   Modified = false;
-  if (files.size() >= 2)
-    ui().showMessage(messages::iconsSavedAs(base));
+  if (files.size() >= 2) ui().showMessage(messages::iconsSavedAs(base));
 }
 
 void TListIcons::SaveSelectedIconExecute() {

@@ -100,16 +100,17 @@ Bitmap* GridImage::stripAt(int y) {
     const int base = int(r) * kCell;
     for (const InvertedFrame& f : inverted_)
       if (f.rect.top / kCell == int(r))
-        quorlen::invertFrame(strips_[r], Rect{f.rect.left, f.rect.top - base, f.rect.right, f.rect.bottom - base},
-                             f.penWidth);
+        quorlen::invertFrame(
+            strips_[r], Rect{f.rect.left, f.rect.top - base, f.rect.right, f.rect.bottom - base},
+            f.penWidth);
   }
   return &strips_[r];
 }
 
 void GridImage::updatePictureRect(int x, int y, int w, int h) { box_.update(QRect(x, y, w, h)); }
 
-void GridImage::drawCell(int x, int y, Color frame, const Icon& icon, int ix, int iy, int w,
-                         int h, const std::string& label, const QFont& font) {
+void GridImage::drawCell(int x, int y, Color frame, const Icon& icon, int ix, int iy, int w, int h,
+                         const std::string& label, const QFont& font) {
   Bitmap* strip = stripAt(y);
   if (!strip) return;
   const int top = y - (y / kCell) * kCell;

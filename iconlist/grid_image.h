@@ -70,15 +70,15 @@ class GridImage {
   PictureBox& box_;
   int width_ = 0, height_ = 0;
   int maxLiveRows_ = 64;
-  std::vector<Bitmap> strips_;                     // an empty bitmap for a dropped row
-  std::list<std::size_t> lru_;                     // live rows, the least recently used first
+  std::vector<Bitmap> strips_;                           // an empty bitmap for a dropped row
+  std::list<std::size_t> lru_;                           // live rows, the least recently used first
   std::vector<std::list<std::size_t>::iterator> where_;  // each live row's place in lru_
   struct InvertedFrame {
     Rect rect;
     int penWidth = 0;
   };
-  std::vector<InvertedFrame> inverted_;            // frames inverted now, in picture pixels
-  int rendering_ = -1;                             // the row being drawn again, or -1
+  std::vector<InvertedFrame> inverted_;  // frames inverted now, in picture pixels
+  int rendering_ = -1;                   // the row being drawn again, or -1
 };
 
 }  // namespace quorlen

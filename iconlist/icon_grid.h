@@ -8,7 +8,7 @@
 
 namespace quorlen::icongrid {
 
-constexpr int kCell = 128;        // side of one grid cell
+constexpr int kCell = 128;         // side of one grid cell
 constexpr int kMaxIconSide = 118;  // an icon is drawn at most this many pixels on its longer side
 constexpr int kMaxLabelWidth = 126;
 constexpr int kLabelBottom = 122;  // bottom edge of the label, counted from the cell's top

@@ -87,7 +87,8 @@ std::string iconsSavedAs(const std::string& base) {
 }
 
 std::string framesSavedAs(const std::string& base) {
-  return "Gif frames has been saved as:\n" + base + "0.bmp\n" + base + "1.bmp\n...\n...\nand so on.";
+  return "Gif frames has been saved as:\n" + base + "0.bmp\n" + base +
+         "1.bmp\n...\n...\nand so on.";
 }
 
 Question about(const std::string& homePage) {

@@ -38,8 +38,8 @@ std::string gifWithoutFrames(const std::string& path);
 std::string unreadableIcon(const std::string& path);
 
 // Saving.
-Question overwriteFile(const std::string& path);       // a picture or a captured bitmap
-Question insertOrOverwrite(const std::string& path);   // an icon file saved onto an existing one
+Question overwriteFile(const std::string& path);        // a picture or a captured bitmap
+Question insertOrOverwrite(const std::string& path);    // an icon file saved onto an existing one
 Question overwriteSavedIcons(const std::string& path);  // the icon list window's saves
 Question saveModifiedIcons();
 // "... has been saved as:" with the first two names made of `base`, after the list window's

@@ -48,8 +48,13 @@ Size fitInside(int sw, int sh, int maxW, int maxH, bool enlarge) {
 Point centredIn(int W, int H, int w, int h) { return Point{W / 2 - w / 2, H / 2 - h / 2}; }
 
 AreaResampler::AreaResampler(int sw, int sh, int dw, int dh, bool withAlpha)
-    : sw_(std::max(0, sw)), sh_(std::max(0, sh)), dw_(std::max(0, dw)), dh_(std::max(0, dh)),
-      alpha_(withAlpha), copy_(sw == dw && sh == dh), sums_(withAlpha ? 7 : 3) {
+    : sw_(std::max(0, sw)),
+      sh_(std::max(0, sh)),
+      dw_(std::max(0, dw)),
+      dh_(std::max(0, dh)),
+      alpha_(withAlpha),
+      copy_(sw == dw && sh == dh),
+      sums_(withAlpha ? 7 : 3) {
   if (sw_ == 0 || sh_ == 0 || dw_ == 0 || dh_ == 0) {
     dw_ = dh_ = 0;
     copy_ = false;
@@ -95,7 +100,9 @@ void AreaResampler::addRow(int y, const std::uint8_t* row, int bytesPerPixel) {
   if (copy_) {
     std::uint8_t* out = copied_.scanLine(y);
     for (int x = 0; x < sw_; ++x, out += 4, row += bpp) {
-      out[0] = row[0]; out[1] = row[1]; out[2] = row[2];
+      out[0] = row[0];
+      out[1] = row[1];
+      out[2] = row[2];
       out[3] = alpha_ ? row[3] : 0;
     }
     return;

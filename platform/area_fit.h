@@ -70,9 +70,9 @@ class AreaResampler {
   // Destination rows that source row y feeds: [rowStart_[y], rowStart_[y + 1]).
   std::vector<std::uint32_t> rowStart_;
   std::vector<Target> rowTargets_;
-  std::vector<std::uint64_t> acc_;       // dw x dh x sums_
-  std::vector<std::uint64_t> rowSums_;   // dw x sums_, one source row at a time
-  Bitmap copied_;                        // equal sizes
+  std::vector<std::uint64_t> acc_;      // dw x dh x sums_
+  std::vector<std::uint64_t> rowSums_;  // dw x sums_, one source row at a time
+  Bitmap copied_;                       // equal sizes
 };
 
 // The area average of a whole bitmap to dw x dh (a 32-bit bitmap with its alpha, others as

@@ -126,7 +126,8 @@ void Bitmap::setFormat(PixelFormat format) {
   Bitmap out(width_, height_, format);
   const IndexMapper mapper(out);
   std::vector<std::uint8_t> scratch;
-  for (int y = 0; y < height_ && format != PixelFormat::None; ++y) convertRow(*this, out, y, mapper, scratch);
+  for (int y = 0; y < height_ && format != PixelFormat::None; ++y)
+    convertRow(*this, out, y, mapper, scratch);
   *this = std::move(out);
 }
 

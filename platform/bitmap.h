@@ -15,8 +15,8 @@ namespace quorlen {
 
 enum class PixelFormat { None, Pf1, Pf4, Pf8, Pf16, Pf24, Pf32, Device };
 
-int bitsOf(PixelFormat f);                     // 0, 1, 4, 8, 16, 24, 32, 32
-PixelFormat formatForBits(int bits);           // 1,4,8,16,24,32 -> format; anything else -> None
+int bitsOf(PixelFormat f);            // 0, 1, 4, 8, 16, 24, 32, 32
+PixelFormat formatForBits(int bits);  // 1,4,8,16,24,32 -> format; anything else -> None
 // Bytes of one row padded to 4 bytes: ((bits * width + 31) / 32) * 4, computed in 64 bits.
 std::size_t rowStride(int bits, int width);
 

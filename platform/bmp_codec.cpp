@@ -14,7 +14,8 @@
 namespace quorlen {
 namespace {
 
-constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6;
+constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3,
+                        kBiAlphaBitfields = 6;
 
 // One channel of a bit-field pixel: position and width of its mask, scaled to 0..255.
 struct Channel {
@@ -55,9 +56,14 @@ bool decodeRle(std::span<const std::uint8_t> data, int w, int h, bool four,
         put(four ? std::uint8_t((k & 1) ? (value & 0x0F) : (value >> 4)) : value);
       continue;
     }
-    if (value == 0) { x = 0; ++y; if (y >= h) return true; continue; }  // end of line
-    if (value == 1) return true;                                        // end of bitmap
-    if (value == 2) {                                                   // delta
+    if (value == 0) {
+      x = 0;
+      ++y;
+      if (y >= h) return true;
+      continue;
+    }                             // end of line
+    if (value == 1) return true;  // end of bitmap
+    if (value == 2) {             // delta
       if (i + 2 > data.size()) return false;
       x += data[i];
       y += data[i + 1];
@@ -86,7 +92,7 @@ struct Layout {
   Channel red, green, blue, alpha;
   std::vector<PaletteEntry> palette;
   std::uint64_t dataPos = 0;
-  std::size_t stride = 0;  // bytes of one uncompressed file row
+  std::size_t stride = 0;   // bytes of one uncompressed file row
   std::int64_t pixels = 0;  // width x height, known before the size limits are checked
   bool rle() const { return compression == kBiRle8 || compression == kBiRle4; }
   // The bitmap format rows are decoded into.
@@ -154,16 +160,19 @@ BmpError parseLayout(std::span<const std::uint8_t> head, std::uint64_t fileSize,
   const int bits = L.bits;
 
   switch (bits) {
-    case 1: case 4: case 8: case 24:
+    case 1:
+    case 4:
+    case 8:
+    case 24:
       if (L.compression != kBiRgb && !(bits == 8 && L.compression == kBiRle8) &&
           !(bits == 4 && L.compression == kBiRle4))
         return BmpError::Unsupported;
       break;
-    case 16: case 32:
+    case 16:
+    case 32:
       if (L.compression != kBiRgb && !L.hasMasks) return BmpError::Unsupported;
       break;
-    default:
-      return BmpError::Unsupported;
+    default: return BmpError::Unsupported;
   }
   if (L.topDown && L.compression != kBiRgb && !L.hasMasks) return BmpError::BadHeader;
 
@@ -199,15 +208,20 @@ void decodeRow(const Layout& L, const std::uint8_t* src, std::uint8_t* row) {
   }
   for (int x = 0; x < w; ++x) {
     std::uint32_t px;
-    if (bits == 16) px = loadWord(src + std::size_t(x) * 2);
-    else px = std::uint32_t(src[x * 4]) | (std::uint32_t(src[x * 4 + 1]) << 8) |
-              (std::uint32_t(src[x * 4 + 2]) << 16) | (std::uint32_t(src[x * 4 + 3]) << 24);
+    if (bits == 16)
+      px = loadWord(src + std::size_t(x) * 2);
+    else
+      px = std::uint32_t(src[x * 4]) | (std::uint32_t(src[x * 4 + 1]) << 8) |
+           (std::uint32_t(src[x * 4 + 2]) << 16) | (std::uint32_t(src[x * 4 + 3]) << 24);
     const std::uint8_t r = L.red.get(px), g = L.green.get(px), b = L.blue.get(px);
     if (bits == 16) {
       storeWord(row + std::size_t(x) * 2, pack565(b, g, r));
     } else {
       std::uint8_t* p = row + std::size_t(x) * 4;
-      p[0] = b; p[1] = g; p[2] = r; p[3] = L.alpha.get(px);
+      p[0] = b;
+      p[1] = g;
+      p[2] = r;
+      p[3] = L.alpha.get(px);
     }
   }
 }
@@ -335,7 +349,10 @@ std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap) {
     }
   }
   for (const auto& e : dib.colourTable) {
-    q[0] = e.b; q[1] = e.g; q[2] = e.r; q[3] = 0;
+    q[0] = e.b;
+    q[1] = e.g;
+    q[2] = e.r;
+    q[3] = 0;
     q += 4;
   }
   std::memcpy(q, dib.rows.data(), dib.rows.size());

@@ -24,8 +24,7 @@ struct BmpResult {
 // fourth byte as alpha. Every read is bounds-checked; dimensions over the Bitmap limits or rows
 // that exceed the bytes the file holds are refused before allocation. `maxPixels` lowers the
 // picture-size limit for callers that want smaller pictures only (it never raises it).
-BmpResult readBmp(std::span<const std::uint8_t> bytes,
-                  std::int64_t maxPixels = kMaxBitmapPixels);
+BmpResult readBmp(std::span<const std::uint8_t> bytes, std::int64_t maxPixels = kMaxBitmapPixels);
 BmpResult readBmpFile(const std::string& path);
 
 // Reads a BMP file row by row into `sink`, each row converted as readBmp converts it and handed

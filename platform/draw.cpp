@@ -18,7 +18,10 @@ struct Plane {
   const std::uint8_t* px = nullptr;
   std::size_t stride = 0;
   std::uint8_t* at(int x, int y) { return v.data() + (std::size_t(y) * w + x) * ch; }
-  void own() { px = v.data(); stride = std::size_t(w) * std::size_t(ch); }
+  void own() {
+    px = v.data();
+    stride = std::size_t(w) * std::size_t(ch);
+  }
 };
 
 // Where resampled rows go: w x h pixels, rows `stride` bytes apart.
@@ -83,7 +86,8 @@ class RoundingDivider {
       m_ = std::uint32_t(((std::uint64_t(1) << shift_) - 1) / d + 1);
     }
   }
-  void row(const std::uint32_t* __restrict n, std::uint8_t* __restrict out, std::size_t count) const {
+  void row(const std::uint32_t* __restrict n, std::uint8_t* __restrict out,
+           std::size_t count) const {
     if (!shift_) {
       for (std::size_t k = 0; k < count; ++k) out[k] = std::uint8_t((n[k] + half_) / d_);
       return;
@@ -93,7 +97,8 @@ class RoundingDivider {
     for (std::size_t k = 0; k < count; ++k)
       out[k] = std::uint8_t((std::uint64_t(n[k] + half) * m) >> s);
   }
-  void row(const std::uint64_t* __restrict n, std::uint8_t* __restrict out, std::size_t count) const {
+  void row(const std::uint64_t* __restrict n, std::uint8_t* __restrict out,
+           std::size_t count) const {
     for (std::size_t k = 0; k < count; ++k) {
       const std::uint64_t v = n[k] + half_;
       out[k] = std::uint8_t(shift_ ? (v * m_) >> shift_ : v / d_);
@@ -120,7 +125,8 @@ void macRow(Out* __restrict acc, const In* __restrict src, Out w, std::size_t n)
 // One output row of the vertical pass: acc[k] = sum over the taps of rows[tap][k] * weight
 // over `n` contiguous values.
 template <class In, class Out>
-void verticalRow(const In* base, std::size_t stride, const AxisMap& my, int y, Out* acc, std::size_t n) {
+void verticalRow(const In* base, std::size_t stride, const AxisMap& my, int y, Out* acc,
+                 std::size_t n) {
   const Tap* t = my.taps.data() + my.start[y];
   const Tap* end = my.taps.data() + my.start[y + 1];
   mulRow(acc, base + std::size_t(t->src) * stride, Out(t->weight), n);
@@ -197,7 +203,8 @@ void andRowVertical(const std::uint8_t* base, std::size_t stride, const AxisMap&
 // pass works on whole contiguous rows. CH is the number of byte channels per pixel; Acc holds a
 // sum of in.w * in.h weighted bytes, Mid one axis's sum of 255 * (source side) (the first pass).
 template <int CH, class Acc, class Mid>
-void resampleInto(const Plane& in, const OutRows& out, const AxisMap& mx, const AxisMap& my, StretchMode mode) {
+void resampleInto(const Plane& in, const OutRows& out, const AxisMap& mx, const AxisMap& my,
+                  StretchMode mode) {
   const int dw = out.w, dh = out.h;
   const std::size_t inVals = std::size_t(in.w) * CH, outVals = std::size_t(dw) * CH;
   const bool verticalFirst = dh <= in.h;
@@ -211,9 +218,9 @@ void resampleInto(const Plane& in, const OutRows& out, const AxisMap& mx, const 
     } else {
       std::vector<std::uint8_t> tmp(outVals * std::size_t(in.h));
       for (int y = 0; y < in.h; ++y)
-        andRowHorizontal<CH>(in.px + std::size_t(y) * in.stride, mx, dw, tmp.data() + std::size_t(y) * outVals);
-      for (int y = 0; y < dh; ++y)
-        andRowVertical(tmp.data(), outVals, my, y, out.row(y), outVals);
+        andRowHorizontal<CH>(in.px + std::size_t(y) * in.stride, mx, dw,
+                             tmp.data() + std::size_t(y) * outVals);
+      for (int y = 0; y < dh; ++y) andRowVertical(tmp.data(), outVals, my, y, out.row(y), outVals);
     }
     return;
   }
@@ -231,7 +238,8 @@ void resampleInto(const Plane& in, const OutRows& out, const AxisMap& mx, const 
   } else {
     std::vector<Mid> tmp(outVals * std::size_t(in.h));
     for (int y = 0; y < in.h; ++y)
-      horizontalRow<CH>(in.px + std::size_t(y) * in.stride, mx, dw, tmp.data() + std::size_t(y) * outVals);
+      horizontalRow<CH>(in.px + std::size_t(y) * in.stride, mx, dw,
+                        tmp.data() + std::size_t(y) * outVals);
     for (int y = 0; y < dh; ++y) {
       // An enlarged row lying inside one source row repeats the row above when that one lay
       // inside the same source row.
@@ -248,17 +256,22 @@ void resampleInto(const Plane& in, const OutRows& out, const AxisMap& mx, const 
 }
 
 template <int CH>
-void resampleCh(const Plane& in, const OutRows& out, const AxisMap& mx, const AxisMap& my, StretchMode mode) {
+void resampleCh(const Plane& in, const OutRows& out, const AxisMap& mx, const AxisMap& my,
+                StretchMode mode) {
   // The first pass sums one axis (at most 255 * that side); 16 bits hold it for sides up to
   // 257. The whole sum, 255 * in.w * in.h plus rounding, needs 32 bits or more.
   const int firstSide = out.h <= in.h ? in.h : in.w;
   const bool small = std::uint64_t(in.w) * std::uint64_t(in.h) * 256 < (std::uint64_t(1) << 32);
   if (firstSide <= 257) {
-    if (small) resampleInto<CH, std::uint32_t, std::uint16_t>(in, out, mx, my, mode);
-    else resampleInto<CH, std::uint64_t, std::uint16_t>(in, out, mx, my, mode);
+    if (small)
+      resampleInto<CH, std::uint32_t, std::uint16_t>(in, out, mx, my, mode);
+    else
+      resampleInto<CH, std::uint64_t, std::uint16_t>(in, out, mx, my, mode);
   } else {
-    if (small) resampleInto<CH, std::uint32_t, std::uint32_t>(in, out, mx, my, mode);
-    else resampleInto<CH, std::uint64_t, std::uint64_t>(in, out, mx, my, mode);
+    if (small)
+      resampleInto<CH, std::uint32_t, std::uint32_t>(in, out, mx, my, mode);
+    else
+      resampleInto<CH, std::uint64_t, std::uint64_t>(in, out, mx, my, mode);
   }
 }
 
@@ -273,7 +286,9 @@ void resampleTo(const Plane& in, const OutRows& out, StretchMode mode) {
 
 Plane resample(const Plane& in, int dw, int dh, StretchMode mode) {
   Plane out;
-  out.w = dw; out.h = dh; out.ch = in.ch;
+  out.w = dw;
+  out.h = dh;
+  out.ch = in.ch;
   out.v.resize(std::size_t(dw) * dh * in.ch);
   resampleTo(in, OutRows{dw, dh, out.v.data(), std::size_t(dw) * std::size_t(in.ch)}, mode);
   return out;
@@ -324,7 +339,8 @@ void stretchPart(const Bitmap& src, Rect srcRect, Bitmap& target, Rect dst, Stre
   bool raw = sameLayout(sf, tf) &&
              (src.bits() >= 24 || (mode == StretchMode::Default && isIndexed(sf) && samePalette));
   Plane in;
-  in.w = sw; in.h = sh;
+  in.w = sw;
+  in.h = sh;
   in.ch = raw ? std::max(1, src.bytesPerPixel()) : 4;
   // Source pixels outside the source bitmap read as 0.
   const Rect srcInside = intersect(srcRect, boundsOf(src));
@@ -346,16 +362,23 @@ void stretchPart(const Bitmap& src, Rect srcRect, Bitmap& target, Rect dst, Stre
     const std::uint8_t* row = src.scanLine(y);
     std::uint8_t* p = in.at(srcInside.left - srcRect.left, y - srcRect.top);
     const int n = srcInside.width();
-    if (rawBytes) std::memcpy(p, row + std::size_t(srcInside.left) * in.ch, std::size_t(n) * in.ch);
-    else if (raw) for (int i = 0; i < n; ++i) p[i] = std::uint8_t(readIndex(src.bits(), row, srcInside.left + i));
-    else readRow(src, y, srcInside.left, n, 0, p);
+    if (rawBytes)
+      std::memcpy(p, row + std::size_t(srcInside.left) * in.ch, std::size_t(n) * in.ch);
+    else if (raw)
+      for (int i = 0; i < n; ++i)
+        p[i] = std::uint8_t(readIndex(src.bits(), row, srcInside.left + i));
+    else
+      readRow(src, y, srcInside.left, n, 0, p);
   }
 
   if (resampled && rawBytes && !invert && visible == dst && &src != &target) {
     // The whole destination lies in the target, in the same byte layout, and the target is
     // not the source: resample straight into it.
-    resampleTo(in, OutRows{dw, dh, target.scanLine(dst.top) + std::size_t(dst.left) * std::size_t(in.ch),
-                           target.stride()}, mode);
+    resampleTo(
+        in,
+        OutRows{dw, dh, target.scanLine(dst.top) + std::size_t(dst.left) * std::size_t(in.ch),
+                target.stride()},
+        mode);
     return;
   }
   Plane out = resampled ? resample(in, dw, dh, mode) : std::move(in);
@@ -369,10 +392,14 @@ void stretchPart(const Bitmap& src, Rect srcRect, Bitmap& target, Rect dst, Stre
     std::uint8_t* p = out.at(visible.left - dst.left, y - dst.top);
     const int n = visible.width();
     if (invert)
-      for (std::size_t k = 0; k < std::size_t(n) * std::size_t(out.ch); ++k) p[k] = std::uint8_t(~p[k]);
-    if (rawBytes) std::memcpy(row + std::size_t(visible.left) * out.ch, p, std::size_t(n) * out.ch);
-    else if (raw) for (int i = 0; i < n; ++i) writeIndex(tbits, row, visible.left + i, p[i] & indexAll);
-    else writeRow(target, y, visible.left, n, p, true, mapper);
+      for (std::size_t k = 0; k < std::size_t(n) * std::size_t(out.ch); ++k)
+        p[k] = std::uint8_t(~p[k]);
+    if (rawBytes)
+      std::memcpy(row + std::size_t(visible.left) * out.ch, p, std::size_t(n) * out.ch);
+    else if (raw)
+      for (int i = 0; i < n; ++i) writeIndex(tbits, row, visible.left + i, p[i] & indexAll);
+    else
+      writeRow(target, y, visible.left, n, p, true, mapper);
   }
 }
 
@@ -389,7 +416,8 @@ void blockCopy(const Bitmap& src, Bitmap& target, int x, int y) {
     const std::size_t bpp = std::size_t(src.bytesPerPixel());
     for (int ty = r.top; ty < r.bottom; ++ty)
       std::memcpy(target.scanLine(ty) + std::size_t(r.left) * bpp,
-                  src.scanLine(ty - y) + std::size_t(r.left - x) * bpp, std::size_t(r.width()) * bpp);
+                  src.scanLine(ty - y) + std::size_t(r.left - x) * bpp,
+                  std::size_t(r.width()) * bpp);
     return;
   }
   if (sameLayout(sf, tf) && src.palette() == target.palette()) {
@@ -457,10 +485,13 @@ void fillRect(Bitmap& target, Rect r, Color c, int alpha) {
   const PixelLayout l = layoutOf(target.format());
   if (isIndexed(l)) {
     const unsigned idx = mapper(v.r, v.g, v.b);
-    forEachPixel(target, r, [&](std::uint8_t* row, int x, int) { writeIndex(target.bits(), row, x, idx); });
+    forEachPixel(target, r,
+                 [&](std::uint8_t* row, int x, int) { writeIndex(target.bits(), row, x, idx); });
     return;
   }
-  forEachPixel(target, r, [&](std::uint8_t* row, int x, int) { writePixel(l, row, x, v, alpha >= 0, mapper); });
+  forEachPixel(target, r, [&](std::uint8_t* row, int x, int) {
+    writePixel(l, row, x, v, alpha >= 0, mapper);
+  });
 }
 
 void frameRect(Bitmap& target, Rect r, Color c, int penWidth) {
@@ -522,12 +553,20 @@ void drawLine(Bitmap& target, Point p0, Point p1, Color c, int width) {
   const int sx = p0.x < p1.x ? 1 : -1, sy = p0.y < p1.y ? 1 : -1;
   int err = dx + dy;
   for (;;) {
-    if (width == 1) target.setPixel(x, y, c);
-    else fillRect(target, Rect{x - before, y - before, x - before + width, y - before + width}, c);
+    if (width == 1)
+      target.setPixel(x, y, c);
+    else
+      fillRect(target, Rect{x - before, y - before, x - before + width, y - before + width}, c);
     if (x == p1.x && y == p1.y) break;
     const int e2 = 2 * err;
-    if (e2 >= dy) { err += dy; x += sx; }
-    if (e2 <= dx) { err += dx; y += sy; }
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
   }
 }
 

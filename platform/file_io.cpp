@@ -126,7 +126,10 @@ bool writeFileAtomic(const std::string& path, std::span<const std::uint8_t> byte
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) { ok = false; break; }
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
     done += std::size_t(n);
   }
   if (ok && durable && ::fsync(fd) != 0) ok = false;

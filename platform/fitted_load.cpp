@@ -26,8 +26,7 @@ LoadedPicture failure(PictureReason reason, std::string detail) {
 LoadedPicture tooLarge(std::int64_t pixels) {
   LoadedPicture r = failure(PictureReason::TooLarge, "");
   r.error = PictureLoadError::TooLarge;
-  r.pixelLimit =
-      pixels > kMaxStreamedPixels || pixels <= 0 ? kMaxStreamedPixels : kMaxBitmapPixels;
+  r.pixelLimit = pixels > kMaxStreamedPixels || pixels <= 0 ? kMaxStreamedPixels : kMaxBitmapPixels;
   r.detail = "the picture is larger than " + std::to_string(r.pixelLimit >> 20) + " megapixels";
   return r;
 }
@@ -122,8 +121,7 @@ LoadedPicture loadFittedPicture(const std::string& path, int frame, int maxSide)
     case PictureKind::Png: return loadFittedPng(path, maxSide);
     case PictureKind::Gif:
     case PictureKind::Wmf:
-    case PictureKind::Unknown:
-      break;
+    case PictureKind::Unknown: break;
   }
   LoadedPicture whole = loadPictureAsBitmap(path, frame);
   if (!whole.ok()) return whole;

@@ -155,7 +155,7 @@ GifResult decodeGif(std::span<const std::uint8_t> bytes, const GifLimits& limits
       if (DGifGetExtension(gif.get(), &code, &ext) == GIF_ERROR) return fail(broken());
       if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) {
         const int method = (ext[1] >> 2) & 7;
-        disposal = method == 2 ? GifDisposal::Background
+        disposal = method == 2   ? GifDisposal::Background
                    : method == 3 ? GifDisposal::Previous
                                  : GifDisposal::None;
         transparent = (ext[1] & 1) ? int(ext[4]) : -1;

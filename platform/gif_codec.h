@@ -15,8 +15,17 @@
 namespace quorlen {
 
 // Truncated: giflib failed with every byte read (the file ends inside a block).
-enum class GifError { None, CannotOpen, NotGif, Corrupt, TooLarge, TooManyFrames, NoFrames,
-                      OutOfMemory, Truncated };
+enum class GifError {
+  None,
+  CannotOpen,
+  NotGif,
+  Corrupt,
+  TooLarge,
+  TooManyFrames,
+  NoFrames,
+  OutOfMemory,
+  Truncated
+};
 
 struct GifLimits {
   int maxFrames = 4096;
@@ -38,7 +47,7 @@ enum class GifDisposal { None, Background, Previous };
 struct GifImage {
   // The logical screen; a file that gives it as 0 wide or high uses the extent of its frames.
   int width = 0, height = 0;
-  std::vector<Bitmap> frames;   // Pf32, width x height each, alpha 0 where nothing is painted
+  std::vector<Bitmap> frames;  // Pf32, width x height each, alpha 0 where nothing is painted
 };
 
 struct GifResult {

@@ -67,8 +67,8 @@ std::optional<Icon> Icon::create(const Bitmap& colour, const Bitmap& mask) {
   // The icon takes the colour image's size; mask pixels it lacks count as opaque.
   icon.colour_ = colour;
   icon.mask_ = Bitmap(colour.width(), colour.height(), PixelFormat::Pf1);
-  packWhiteMask(mask, std::min(colour.width(), mask.width()), std::min(colour.height(), mask.height()),
-                icon.mask_);
+  packWhiteMask(mask, std::min(colour.width(), mask.width()),
+                std::min(colour.height(), mask.height()), icon.mask_);
   return icon;
 }
 
@@ -89,7 +89,8 @@ void drawIconClipped(Bitmap& target, const Icon& icon, int x, int y, int w, int 
   if (w <= 0) w = iw;
   if (h <= 0) h = ih;
   Rect r{std::max({x, clip.left, 0}), std::max({y, clip.top, 0}),
-         std::min({x + w, clip.right, target.width()}), std::min({y + h, clip.bottom, target.height()})};
+         std::min({x + w, clip.right, target.width()}),
+         std::min({y + h, clip.bottom, target.height()})};
   if (r.right <= r.left || r.bottom <= r.top) return;
 
   const bool blend = icon.alphaBlended();
@@ -116,8 +117,10 @@ void drawIconClipped(Bitmap& target, const Icon& icon, int x, int y, int w, int 
       for (int i = 0; i < r.width(); ++i, row += tbpp) {
         const int sx = sxOf[std::size_t(i)];
         const std::uint8_t* c = crow + std::size_t(sx) * cbpp;
-        if (blend) drawBlendedPixel(row, c, c[3]);
-        else drawMaskedPixel(row, c, readIndex(1, mrow, sx) ? 0xFF : 0x00);
+        if (blend)
+          drawBlendedPixel(row, c, c[3]);
+        else
+          drawMaskedPixel(row, c, readIndex(1, mrow, sx) ? 0xFF : 0x00);
       }
     }
     return;
@@ -132,11 +135,14 @@ void drawIconClipped(Bitmap& target, const Icon& icon, int x, int y, int w, int 
     for (int tx = r.left; tx < r.right; ++tx) {
       const int sx = sxOf[std::size_t(tx - r.left)];
       std::uint8_t c[4], t[4];
-      const Bgra shown = iconColour(icon, sx, sy), before = readPixel(layout, row, tx, &target.palette(), 0);
+      const Bgra shown = iconColour(icon, sx, sy),
+                 before = readPixel(layout, row, tx, &target.palette(), 0);
       std::memcpy(c, &shown, 4);
       std::memcpy(t, &before, 4);
-      if (blend) drawBlendedPixel(t, c, c[3]);
-      else drawMaskedPixel(t, c, icon.maskBit(sx, sy) ? 0xFF : 0x00);
+      if (blend)
+        drawBlendedPixel(t, c, c[3]);
+      else
+        drawMaskedPixel(t, c, icon.maskBit(sx, sy) ? 0xFF : 0x00);
       writePixel(layout, row, tx, Bgra{t[0], t[1], t[2], 0}, false, mapper);
     }
   }

@@ -33,8 +33,7 @@ int blockDepth(const ByteReader& rd, std::uint32_t offset, std::uint32_t size) {
 Bitmap maskFromAlpha(const Bitmap& rgba) {
   Bitmap m(rgba.width(), rgba.height(), PixelFormat::Pf8);
   for (int y = 0; y < rgba.height(); ++y)
-    for (int x = 0; x < rgba.width(); ++x)
-      m.scanLine(y)[x] = rgba.alpha(x, y) == 0 ? 255 : 0;
+    for (int x = 0; x < rgba.width(); ++x) m.scanLine(y)[x] = rgba.alpha(x, y) == 0 ? 255 : 0;
   return m;
 }
 
@@ -86,8 +85,8 @@ std::optional<Icon> decodeIconImage(std::span<const std::uint8_t> block) {
   Bitmap andBits(width, height, PixelFormat::Pf1);
   if (hasMask)
     for (int y = 0; y < height; ++y)
-      std::memcpy(andBits.scanLine(y), block.data() + maskPos + std::size_t(height - 1 - y) * maskStride,
-                  maskStride);
+      std::memcpy(andBits.scanLine(y),
+                  block.data() + maskPos + std::size_t(height - 1 - y) * maskStride, maskStride);
 
   if (bits == 1) {
     // A 1-bit image becomes a monochrome icon: AND rows above, XOR rows (white = 1) below.
@@ -95,7 +94,8 @@ std::optional<Icon> decodeIconImage(std::span<const std::uint8_t> block) {
     for (int y = 0; y < height; ++y) {
       std::memcpy(mono.scanLine(y), andBits.scanLine(y), maskStride);
       for (int x = 0; x < width; ++x)
-        if (colour.bitmap->pixel(x, y) == rgb(255, 255, 255)) mono.setPixel(x, height + y, rgb(255, 255, 255));
+        if (colour.bitmap->pixel(x, y) == rgb(255, 255, 255))
+          mono.setPixel(x, height + y, rgb(255, 255, 255));
     }
     return Icon::create(Bitmap(), mono);
   }

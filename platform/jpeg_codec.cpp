@@ -27,10 +27,10 @@ struct ErrorManager {
   auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
   if (err->reason == JpegError::None) {
     int code = err->pub.msg_code;
-    err->reason = (code == JERR_OUT_OF_MEMORY || code == JERR_VIRTUAL_BUG ||
-                   code == JERR_NO_BACKING_STORE)
-                      ? JpegError::OutOfMemory
-                      : JpegError::Corrupt;
+    err->reason =
+        (code == JERR_OUT_OF_MEMORY || code == JERR_VIRTUAL_BUG || code == JERR_NO_BACKING_STORE)
+            ? JpegError::OutOfMemory
+            : JpegError::Corrupt;
   }
   std::longjmp(err->jump, 1);
 }
@@ -173,7 +173,10 @@ bool runDecode(Session& s, std::span<const std::uint8_t> bytes, const JpegLimits
       for (int x = 0; x < outW; ++x, src += 4, dst += 3) {
         int c = src[0], m = src[1], y = src[2], k = src[3];
         if (!inverted) {
-          c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k;
+          c = 255 - c;
+          m = 255 - m;
+          y = 255 - y;
+          k = 255 - k;
         }
         dst[0] = clampByte(y * k / 255);
         dst[1] = clampByte(m * k / 255);
@@ -206,8 +209,10 @@ int exifOrientation(std::span<const std::uint8_t> app1) {
   if (app1.size() < 6 + 8 || std::memcmp(app1.data(), kExif, 6) != 0) return 1;
   const auto tiff = app1.subspan(6);
   TiffReader r{tiff, false};
-  if (tiff[0] == 'M' && tiff[1] == 'M') r.big = true;
-  else if (!(tiff[0] == 'I' && tiff[1] == 'I')) return 1;
+  if (tiff[0] == 'M' && tiff[1] == 'M')
+    r.big = true;
+  else if (!(tiff[0] == 'I' && tiff[1] == 'I'))
+    return 1;
   if (r.u16(2) != 42) return 1;
   const std::uint64_t ifd = r.u32(4);
   if (!r.has(ifd, 2)) return 1;
@@ -238,12 +243,27 @@ Bitmap orientPicture(const Bitmap& picture, int orientation) {
       int sx = x, sy = y;
       switch (orientation) {
         case 2: sx = w - 1 - x; break;
-        case 3: sx = w - 1 - x; sy = h - 1 - y; break;
+        case 3:
+          sx = w - 1 - x;
+          sy = h - 1 - y;
+          break;
         case 4: sy = h - 1 - y; break;
-        case 5: sx = y; sy = x; break;
-        case 6: sx = y; sy = h - 1 - x; break;
-        case 7: sx = w - 1 - y; sy = h - 1 - x; break;
-        case 8: sx = w - 1 - y; sy = x; break;
+        case 5:
+          sx = y;
+          sy = x;
+          break;
+        case 6:
+          sx = y;
+          sy = h - 1 - x;
+          break;
+        case 7:
+          sx = w - 1 - y;
+          sy = h - 1 - x;
+          break;
+        case 8:
+          sx = w - 1 - y;
+          sy = x;
+          break;
       }
       std::memcpy(o, picture.scanLine(sy) + std::size_t(sx) * bpp, bpp);
     }
@@ -255,9 +275,8 @@ JpegResult decodeJpeg(std::span<const std::uint8_t> bytes, const JpegLimits& lim
                       const JpegScaling& scaling) {
   JpegResult result;
   if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
-    result.error = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8
-                       ? JpegError::Truncated
-                       : JpegError::NotJpeg;
+    result.error = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8 ? JpegError::Truncated
+                                                                             : JpegError::NotJpeg;
     return result;
   }
   Session* s = new (std::nothrow) Session{};
@@ -270,8 +289,8 @@ JpegResult decodeJpeg(std::span<const std::uint8_t> bytes, const JpegLimits& lim
   result.width = s->width;
   result.height = s->height;
   if (ok) {
-    result.bitmap = s->orientation == 1 ? std::move(s->bitmap)
-                                        : orientPicture(s->bitmap, s->orientation);
+    result.bitmap =
+        s->orientation == 1 ? std::move(s->bitmap) : orientPicture(s->bitmap, s->orientation);
   } else {
     result.error = s->err.reason == JpegError::None ? JpegError::Corrupt : s->err.reason;
     if (result.error == JpegError::Corrupt && s->err.endReached)

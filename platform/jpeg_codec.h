@@ -12,8 +12,17 @@ namespace quorlen {
 
 // Truncated: the data ends before the decoder has what it needs (a file cut inside its scan
 // data still decodes, its missing rows grey, as viewers show it).
-enum class JpegError { None, CannotOpen, NotJpeg, Corrupt, TooLarge, TooManyScans, OutOfMemory,
-                       Unsupported, Truncated };
+enum class JpegError {
+  None,
+  CannotOpen,
+  NotJpeg,
+  Corrupt,
+  TooLarge,
+  TooManyScans,
+  OutOfMemory,
+  Unsupported,
+  Truncated
+};
 
 struct JpegLimits {
   std::int64_t maxPixels = kMaxBitmapPixels;
@@ -38,7 +47,7 @@ struct JpegScaling {
 };
 
 struct JpegResult {
-  Bitmap bitmap;  // Pf24 on success, empty otherwise
+  Bitmap bitmap;              // Pf24 on success, empty otherwise
   int width = 0, height = 0;  // the picture's size in its header (also when it is refused)
   JpegError error = JpegError::None;
   bool ok() const { return error == JpegError::None; }

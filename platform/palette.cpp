@@ -62,7 +62,10 @@ const std::array<std::uint8_t, 766>& greyIndexOfSum() {
       long bestD = -1;
       for (int k = 0; k < kGreyCount; ++k) {
         long d = std::abs(3L * greyLevel(k) - s);
-        if (bestD < 0 || d < bestD) { bestD = d; best = k; }
+        if (bestD < 0 || d < bestD) {
+          bestD = d;
+          best = k;
+        }
       }
       t[s] = std::uint8_t(215 + best);
     }
@@ -121,7 +124,8 @@ class NearestLookup {
 
   // The entries of `from` that can be nearest to a colour of the cell whose low corner is `lo`
   // and whose side is span + 1.
-  std::vector<std::uint8_t> candidates(const std::uint8_t* from, std::size_t n, const int lo[3], int span) const {
+  std::vector<std::uint8_t> candidates(const std::uint8_t* from, std::size_t n, const int lo[3],
+                                       int span) const {
     long bestMax = -1;
     for (std::size_t i = 0; i < n; ++i) {
       const long m = farthest(pal_[from[i]], lo, span);
@@ -141,7 +145,10 @@ class NearestLookup {
     long bestD = dist2(pal_[best], r, g, b);
     for (int k = 2; k <= p[0]; ++k) {
       const long d = dist2(pal_[p[k]], r, g, b);
-      if (d < bestD) { bestD = d; best = p[k]; }
+      if (d < bestD) {
+        bestD = d;
+        best = p[k];
+      }
     }
     return best;
   }
@@ -149,13 +156,17 @@ class NearestLookup {
   static long axisNear(int v, int lo, int span) {
     return v < lo ? lo - v : v > lo + span ? v - lo - span : 0;
   }
-  static long axisFar(int v, int lo, int span) { return std::max(std::abs(v - lo), std::abs(v - lo - span)); }
+  static long axisFar(int v, int lo, int span) {
+    return std::max(std::abs(v - lo), std::abs(v - lo - span));
+  }
   static long nearestIn(const PaletteEntry& e, const int lo[3], int span) {
-    const long a = axisNear(e.r, lo[0], span), b = axisNear(e.g, lo[1], span), c = axisNear(e.b, lo[2], span);
+    const long a = axisNear(e.r, lo[0], span), b = axisNear(e.g, lo[1], span),
+               c = axisNear(e.b, lo[2], span);
     return a * a + b * b + c * c;
   }
   static long farthest(const PaletteEntry& e, const int lo[3], int span) {
-    const long a = axisFar(e.r, lo[0], span), b = axisFar(e.g, lo[1], span), c = axisFar(e.b, lo[2], span);
+    const long a = axisFar(e.r, lo[0], span), b = axisFar(e.g, lo[1], span),
+               c = axisFar(e.b, lo[2], span);
     return a * a + b * b + c * c;
   }
 
@@ -201,13 +212,14 @@ namespace {
 struct HalftoneTables {
   std::array<std::array<std::uint32_t, 256>, 3> cube{};  // [0] red, [1] green, [2] blue
   std::array<std::uint32_t, 511> square{};               // (d - 255)^2
-  std::array<std::uint8_t, 256> greyOf{};                 // palette index 215..254 -> its level
+  std::array<std::uint8_t, 256> greyOf{};                // palette index 215..254 -> its level
   HalftoneTables() {
     const auto& lv = cubeLevelOf();
     const int share[3] = {36, 6, 1};
     for (int v = 0; v < 256; ++v) {
       const int d = v - kCubeLevels[lv[v]];
-      for (int c = 0; c < 3; ++c) cube[c][v] = std::uint32_t(lv[v] * share[c]) | (std::uint32_t(d * d) << 16);
+      for (int c = 0; c < 3; ++c)
+        cube[c][v] = std::uint32_t(lv[v] * share[c]) | (std::uint32_t(d * d) << 16);
     }
     for (int d = 0; d < 511; ++d) square[d] = std::uint32_t((d - 255) * (d - 255));
     for (int k = 0; k < kGreyCount; ++k) greyOf[215 + k] = std::uint8_t(greyLevel(k));
@@ -222,8 +234,9 @@ const HalftoneTables& halftoneTables() {
 // The closer of the nearest cube colour and the nearest ramp grey, ties to the lower index.
 // The ramp is looked at only when it can be as close: every grey lies at least
 // (max - min)^2 / 2 away from a colour whose channels spread from min to max.
-inline std::uint8_t halftoneIndex(const HalftoneTables& t, const std::array<std::uint8_t, 766>& greyIdx,
-                                  int r, int g, int b) {
+inline std::uint8_t halftoneIndex(const HalftoneTables& t,
+                                  const std::array<std::uint8_t, 766>& greyIdx, int r, int g,
+                                  int b) {
   const std::uint32_t packed = t.cube[0][r] + t.cube[1][g] + t.cube[2][b];
   int ci = int(packed & 0xFFFF);
   if (ci == 215) ci = 255;  // white sits at the end of the palette; black is 0 either way
@@ -253,9 +266,7 @@ const NearestLookup& standard16Lookup() {
 }
 }  // namespace
 
-std::uint8_t nearestStandard16(int r, int g, int b) {
-  return standard16Lookup()(r, g, b);
-}
+std::uint8_t nearestStandard16(int r, int g, int b) { return standard16Lookup()(r, g, b); }
 
 std::uint8_t nearestMonochrome(int r, int g, int b) {
   long dBlack = long(r) * r + long(g) * g + long(b) * b;
@@ -268,7 +279,10 @@ std::uint8_t nearestInPalette(const std::vector<PaletteEntry>& pal, int r, int g
   long bestD = -1;
   for (std::size_t i = 0; i < pal.size() && i < 256; ++i) {
     long d = dist2(pal[i], r, g, b);
-    if (bestD < 0 || d < bestD) { bestD = d; best = int(i); }
+    if (bestD < 0 || d < bestD) {
+      bestD = d;
+      best = int(i);
+    }
   }
   return std::uint8_t(best);
 }

@@ -18,22 +18,27 @@
 
 namespace quorlen {
 
-enum class PictureLoadError { None, CannotOpen, Undecodable, TooLarge, NoSuchFrame,
-                              CannotWrite };
+enum class PictureLoadError { None, CannotOpen, Undecodable, TooLarge, NoSuchFrame, CannotWrite };
 
 // Why a picture could not be read (the windows and quorlen-cli tell the user in their words).
 enum class PictureReason {
   None,
-  CannotOpen,       // the file cannot be opened
-  CutShort,         // the data ends before the picture does
-  NotBmp, NotJpeg, NotPng, NotGif, NotWmf,  // the bytes are not the kind the name says
-  NotAPicture,      // neither the name nor the bytes give a kind this program reads
-  Damaged,          // the data is the named kind but broken
-  Unsupported,      // a variant of the format this program does not decode
-  NoFrames,         // a GIF without any picture
+  CannotOpen,  // the file cannot be opened
+  CutShort,    // the data ends before the picture does
+  NotBmp,
+  NotJpeg,
+  NotPng,
+  NotGif,
+  NotWmf,       // the bytes are not the kind the name says
+  NotAPicture,  // neither the name nor the bytes give a kind this program reads
+  Damaged,      // the data is the named kind but broken
+  Unsupported,  // a variant of the format this program does not decode
+  NoFrames,     // a GIF without any picture
   TooLarge,
   OutOfMemory,
-  RendererMissing, RendererFailed, RendererTimeout,  // the metafile renderer helper
+  RendererMissing,
+  RendererFailed,
+  RendererTimeout,  // the metafile renderer helper
 };
 
 struct LoadedPicture {

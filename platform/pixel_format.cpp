@@ -23,7 +23,9 @@ PixelLayout layoutOf(PixelFormat f) {
 
 namespace {
 
-int indexBits(PixelLayout l) { return l == PixelLayout::Index8 ? 8 : l == PixelLayout::Index4 ? 4 : 1; }
+int indexBits(PixelLayout l) {
+  return l == PixelLayout::Index8 ? 8 : l == PixelLayout::Index4 ? 4 : 1;
+}
 
 }  // namespace
 
@@ -67,7 +69,8 @@ unsigned IndexMapper::operator()(int r, int g, int b) const {
 }
 
 void IndexMapper::row(const std::uint8_t* bgr, int step, int count, std::uint8_t* out) const {
-  for (int x = 0; x < count; ++x, bgr += step) out[x] = std::uint8_t((*this)(bgr[2], bgr[1], bgr[0]));
+  for (int x = 0; x < count; ++x, bgr += step)
+    out[x] = std::uint8_t((*this)(bgr[2], bgr[1], bgr[0]));
 }
 
 Bgra readPixel(PixelLayout l, const std::uint8_t* row, int x,
@@ -127,7 +130,8 @@ void writePixel(PixelLayout l, std::uint8_t* row, int x, Bgra v, bool takeAlpha,
 }
 
 void readRow(PixelLayout l, const std::uint8_t* row, int x0, int count,
-             const std::vector<PaletteEntry>* palette, std::uint8_t missingAlpha, std::uint8_t* bgra) {
+             const std::vector<PaletteEntry>* palette, std::uint8_t missingAlpha,
+             std::uint8_t* bgra) {
   if (count <= 0) return;
   switch (l) {
     case PixelLayout::Bgra32:
@@ -163,7 +167,8 @@ void writeRow(PixelLayout l, std::uint8_t* row, int x0, int count, const std::ui
         std::memcpy(row + std::size_t(x0) * 4, bgra, std::size_t(count) * 4);
         return;
       }
-      for (std::uint8_t* t = row + std::size_t(x0) * step; count > 0; --count, t += step, bgra += 4) {
+      for (std::uint8_t* t = row + std::size_t(x0) * step; count > 0;
+           --count, t += step, bgra += 4) {
         t[0] = bgra[0];
         t[1] = bgra[1];
         t[2] = bgra[2];
@@ -178,9 +183,7 @@ void writeRow(PixelLayout l, std::uint8_t* row, int x0, int count, const std::ui
         storeWord(t, six ? pack565(bgra[0], bgra[1], bgra[2]) : pack555(bgra[0], bgra[1], bgra[2]));
       return;
     }
-    case PixelLayout::Index8:
-      mapper.row(bgra, 4, count, row + x0);
-      return;
+    case PixelLayout::Index8: mapper.row(bgra, 4, count, row + x0); return;
     case PixelLayout::Index4:
     case PixelLayout::Index1: {
       std::vector<std::uint8_t> idx(static_cast<std::size_t>(count));

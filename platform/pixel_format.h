@@ -71,13 +71,17 @@ inline void writeIndex(int bits, std::uint8_t* row, int x, unsigned idx) {
     row[x] = std::uint8_t(idx);
   } else if (bits == 4) {
     std::uint8_t& byte = row[x >> 1];
-    if (x & 1) byte = std::uint8_t((byte & 0xF0) | (idx & 0xF));
-    else byte = std::uint8_t((byte & 0x0F) | ((idx & 0xF) << 4));
+    if (x & 1)
+      byte = std::uint8_t((byte & 0xF0) | (idx & 0xF));
+    else
+      byte = std::uint8_t((byte & 0x0F) | ((idx & 0xF) << 4));
   } else {
     std::uint8_t& byte = row[x >> 3];
     const std::uint8_t bit = std::uint8_t(0x80 >> (x & 7));
-    if (idx & 1) byte |= bit;
-    else byte &= std::uint8_t(~bit);
+    if (idx & 1)
+      byte |= bit;
+    else
+      byte &= std::uint8_t(~bit);
   }
 }
 // Packs `count` indices, one a byte, into a row of `bits`-bit indices from its pixel 0, as
@@ -107,8 +111,8 @@ class IndexMapper {
 
 // Pixel x of a row as B, G, R, A: a 32-bit pixel's own four bytes; any other its colour (a
 // palette index beyond `palette` reads as black) with `missingAlpha` as A.
-Bgra readPixel(PixelLayout l, const std::uint8_t* row, int x, const std::vector<PaletteEntry>* palette,
-               std::uint8_t missingAlpha);
+Bgra readPixel(PixelLayout l, const std::uint8_t* row, int x,
+               const std::vector<PaletteEntry>* palette, std::uint8_t missingAlpha);
 // Writes B, G, R into pixel x of a row, packed as the layout packs them or mapped to the nearest
 // palette index by `mapper`; a 32-bit pixel takes A too when `takeAlpha`, else keeps its own.
 void writePixel(PixelLayout l, std::uint8_t* row, int x, Bgra v, bool takeAlpha,
@@ -117,13 +121,15 @@ void writePixel(PixelLayout l, std::uint8_t* row, int x, Bgra v, bool takeAlpha,
 // Rows: `count` pixels from pixel x0, as readPixel and writePixel take them one by one, to and
 // from B, G, R, A bytes (four a pixel).
 void readRow(PixelLayout l, const std::uint8_t* row, int x0, int count,
-             const std::vector<PaletteEntry>* palette, std::uint8_t missingAlpha, std::uint8_t* bgra);
+             const std::vector<PaletteEntry>* palette, std::uint8_t missingAlpha,
+             std::uint8_t* bgra);
 void writeRow(PixelLayout l, std::uint8_t* row, int x0, int count, const std::uint8_t* bgra,
               bool takeAlpha, const IndexMapper& mapper);
 
 // The same on row y of a bitmap.
 Bgra readPixel(const Bitmap& bm, int x, int y, std::uint8_t missingAlpha);
-void readRow(const Bitmap& bm, int y, int x0, int count, std::uint8_t missingAlpha, std::uint8_t* bgra);
+void readRow(const Bitmap& bm, int y, int x0, int count, std::uint8_t missingAlpha,
+             std::uint8_t* bgra);
 void writeRow(Bitmap& bm, int y, int x0, int count, const std::uint8_t* bgra, bool takeAlpha,
               const IndexMapper& mapper);
 

@@ -21,7 +21,8 @@ namespace {
 constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
 std::uint32_t be32(const std::uint8_t* p) {
-  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+         p[3];
 }
 
 void quietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -164,7 +165,10 @@ std::optional<PngInfo> readPngHeader(std::span<const std::uint8_t> bytes) {
   std::size_t pos = 8 + 8 + 13 + 4;
   while (pos + 8 <= bytes.size()) {
     const std::uint64_t len = be32(p + pos);
-    if (std::memcmp(p + pos + 4, "tRNS", 4) == 0) { info.hasTrns = true; break; }
+    if (std::memcmp(p + pos + 4, "tRNS", 4) == 0) {
+      info.hasTrns = true;
+      break;
+    }
     if (std::memcmp(p + pos + 4, "IDAT", 4) == 0 || std::memcmp(p + pos + 4, "IEND", 4) == 0) break;
     if (len > bytes.size()) break;
     pos += std::size_t(len) + 12;
@@ -189,7 +193,8 @@ std::optional<PngImage> decodePng(std::span<const std::uint8_t> bytes, PngError*
     return std::nullopt;
   }
   why = PngError::Corrupt;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
   if (!png) return std::nullopt;
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -214,8 +219,10 @@ std::optional<PngImage> decodePng(std::span<const std::uint8_t> bytes, PngError*
     }
   }
   png_destroy_read_struct(&png, &info, nullptr);
-  if (result) why = PngError::None;
-  else if (reader.truncated) why = PngError::Truncated;
+  if (result)
+    why = PngError::None;
+  else if (reader.truncated)
+    why = PngError::Truncated;
   return result;
 }
 
@@ -309,7 +316,8 @@ std::vector<std::uint8_t> encodePngRgba(const Bitmap& bitmap32) {
   for (int y = 0; y < src->height(); ++y)
     rows[std::size_t(y)] = const_cast<png_bytep>(src->scanLine(y));
 
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
   if (!png) return {};
   png_infop info = png_create_info_struct(png);
   if (!info) {

@@ -13,9 +13,9 @@ namespace quorlen {
 
 struct PngInfo {
   int width = 0, height = 0;
-  int bitDepth = 0;   // bits per sample
-  int colourType = 0; // IHDR colour type 0, 2, 3, 4 or 6
-  int channels = 0;   // samples per pixel
+  int bitDepth = 0;    // bits per sample
+  int colourType = 0;  // IHDR colour type 0, 2, 3, 4 or 6
+  int channels = 0;    // samples per pixel
   bool hasTrns = false;
 };
 

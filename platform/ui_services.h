@@ -15,17 +15,17 @@ enum class Answer { Ok, Yes, No, Cancel };
 enum class MessageIcon { None, Information, Question, Warning, Error };
 
 struct FileDialogRequest {
-  std::string title;        // window title ("" = the platform's default)
-  std::string filter;       // "Desc|*.a;*.b|Desc2|*.c" as the windows define it
-  int filterIndex = 1;      // 1-based
-  std::string defaultExt;   // ".ico" or ""
-  std::string fileName;     // preset file name
+  std::string title;       // window title ("" = the platform's default)
+  std::string filter;      // "Desc|*.a;*.b|Desc2|*.c" as the windows define it
+  int filterIndex = 1;     // 1-based
+  std::string defaultExt;  // ".ico" or ""
+  std::string fileName;    // preset file name
 };
 
 struct FileDialogResult {
   bool accepted = false;
   std::string fileName;
-  int filterIndex = 1;      // 1-based index the user left selected
+  int filterIndex = 1;  // 1-based index the user left selected
 };
 
 class UiServices {

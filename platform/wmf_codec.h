@@ -13,14 +13,23 @@
 namespace quorlen {
 
 // Truncated: the header or a record runs past the end of the file.
-enum class WmfError { None, CannotOpen, NotWmf, Corrupt, TooLarge, NoHelper, HelperFailed,
-                      Timeout, Truncated };
+enum class WmfError {
+  None,
+  CannotOpen,
+  NotWmf,
+  Corrupt,
+  TooLarge,
+  NoHelper,
+  HelperFailed,
+  Timeout,
+  Truncated
+};
 
 struct WmfLimits {
   std::int64_t maxPixels = kMaxBitmapPixels;
-  int timeoutMs = 10000;                          // wall clock for the whole helper run
-  int cpuSeconds = 10;                            // RLIMIT_CPU of the helper
-  std::uint64_t memoryBytes = 1024ull << 20;      // RLIMIT_AS of the helper
+  int timeoutMs = 10000;                      // wall clock for the whole helper run
+  int cpuSeconds = 10;                        // RLIMIT_CPU of the helper
+  std::uint64_t memoryBytes = 1024ull << 20;  // RLIMIT_AS of the helper
 };
 
 // What a bounds-checked walk over the file finds before any rendering: the header is a

@@ -16,8 +16,15 @@ constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7u;
 // Mapping modes as the records give them; the player's own mode for a placeable file that
 // sets none counts the file's units per inch.
 enum MapMode : int {
-  kText = 1, kLoMetric = 2, kHiMetric = 3, kLoEnglish = 4, kHiEnglish = 5, kTwips = 6,
-  kIsotropic = 7, kAnisotropic = 8, kPlaceableUnits = 100
+  kText = 1,
+  kLoMetric = 2,
+  kHiMetric = 3,
+  kLoEnglish = 4,
+  kHiEnglish = 5,
+  kTwips = 6,
+  kIsotropic = 7,
+  kAnisotropic = 8,
+  kPlaceableUnits = 100
 };
 
 bool physical(int mode) { return mode >= kLoMetric && mode <= kTwips; }
@@ -26,9 +33,9 @@ bool scaled(int mode) { return mode == kIsotropic || mode == kAnisotropic; }
 // What a saved device context keeps; the viewport belongs to the player, not to the context.
 struct DcState {
   int mode = kText;
-  double unitW = 1, unitH = 1;  // device units per logical unit
-  double orgX = 0, orgY = 0;    // window origin
-  int extW = 1024, extH = 1024; // window extent (the player's default)
+  double unitW = 1, unitH = 1;   // device units per logical unit
+  double orgX = 0, orgY = 0;     // window origin
+  int extW = 1024, extH = 1024;  // window extent (the player's default)
   bool extSet = false;
 };
 
@@ -41,14 +48,33 @@ struct Viewport {
 // The records that draw; the mapping in force at the first of them places the picture.
 bool draws(std::uint16_t function) {
   switch (function) {
-    case 0x0213: case 0x0325: case 0x0324: case 0x0538: case 0x041B: case 0x061C:
-    case 0x0418: case 0x0817: case 0x081A: case 0x0830: case 0x0521: case 0x0A32:
-    case 0x041F: case 0x061D: case 0x0922: case 0x0B23: case 0x0940: case 0x0B41:
-    case 0x0F43: case 0x0D33: case 0x0419: case 0x0548: case 0x0228: case 0x0429:
-    case 0x012A: case 0x012B:
-      return true;
-    default:
-      return false;
+    case 0x0213:
+    case 0x0325:
+    case 0x0324:
+    case 0x0538:
+    case 0x041B:
+    case 0x061C:
+    case 0x0418:
+    case 0x0817:
+    case 0x081A:
+    case 0x0830:
+    case 0x0521:
+    case 0x0A32:
+    case 0x041F:
+    case 0x061D:
+    case 0x0922:
+    case 0x0B23:
+    case 0x0940:
+    case 0x0B41:
+    case 0x0F43:
+    case 0x0D33:
+    case 0x0419:
+    case 0x0548:
+    case 0x0228:
+    case 0x0429:
+    case 0x012A:
+    case 0x012B: return true;
+    default: return false;
   }
 }
 
@@ -183,8 +209,7 @@ std::optional<WmfFrame> findWmfFrame(std::span<const std::uint8_t> bytes) {
           saved.pop_back();
         }
         break;
-      default:
-        break;
+      default: break;
     }
     pos += std::uint64_t(words) * 2;
   }

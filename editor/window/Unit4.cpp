@@ -359,11 +359,8 @@ void TIconEditor::IVfocusKeyDown(int key) {
     case Qt::Key_Down: ++p.y; break;
     case Qt::Key_Space:
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-      ui().clickAtPointer();
-      return;
-    default:
-      return;
+    case Qt::Key_Enter: ui().clickAtPointer(); return;
+    default: return;
   }
   ui().setPointerPosition(p);
 }
@@ -404,12 +401,14 @@ bool TIconEditor::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
       switch (key) {
-        case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
-        case Qt::Key_Space: case Qt::Key_Return: case Qt::Key_Enter:
-          IVfocusKeyDown(key);
-          return true;
-        default:
-          break;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter: IVfocusKeyDown(key); return true;
+        default: break;
       }
     }
     // Ctrl+Z and Ctrl+Y belong to the Undo and Redo actions, not to the hidden edit box.
@@ -516,8 +515,8 @@ void TIconEditor::ShowSizePreview() {
     preview = Bitmap();
   } else {
     ComposeSource(SrcBmp, SrcMaskBmp, CanvasColor, SrcViewBmp);
-    SizeChoice choice{W, H, f.cbStretch->isChecked(), f.cbSmooth->isChecked(), PanX, PanY,
-                      f.cbKeepProportions->isChecked()};
+    SizeChoice choice{W,    H,    f.cbStretch->isChecked(),        f.cbSmooth->isChecked(),
+                      PanX, PanY, f.cbKeepProportions->isChecked()};
     RenderSizePreview(SrcViewBmp, choice, CanvasColor, preview);
   }
   f.Image1->refresh();
@@ -596,8 +595,8 @@ void TIconEditor::BitBtn1Click() {
   const int W = f.TrackBar1->value(), H = f.TrackBar2->value();
   if (!SizeAllowsNext(W, H) || SrcBmp.empty()) return;
   ComposeSource(SrcBmp, SrcMaskBmp, CanvasColor, SrcViewBmp);
-  const SizeChoice choice{W, H, f.cbStretch->isChecked(), f.cbSmooth->isChecked(), PanX, PanY,
-                          f.cbKeepProportions->isChecked()};
+  const SizeChoice choice{W,    H,    f.cbStretch->isChecked(),        f.cbSmooth->isChecked(),
+                          PanX, PanY, f.cbKeepProportions->isChecked()};
   MakeWorkingImages(SrcBmp, SrcMaskBmp, SrcViewBmp, choice, XorBmp, AndBmp);
   if (HasAlpha) {
     BitBtn7Tag = 1;
@@ -829,9 +828,9 @@ void TIconEditor::BitBtn3Click() {
 void TIconEditor::TabSheet4Show() {
   auto& f = *form_;
   setWindowTitle("Edit Icon");
-  const int item = ProposeZoomItem(f.ScrollBox1->viewport()->width(),
-                                   f.ScrollBox1->viewport()->height(), XorBmp.width(),
-                                   XorBmp.height());
+  const int item =
+      ProposeZoomItem(f.ScrollBox1->viewport()->width(), f.ScrollBox1->viewport()->height(),
+                      XorBmp.width(), XorBmp.height());
   f.ComboBox3->setCurrentIndex(item);
   ComboBox3Change();
   SBFill2Click();
@@ -863,8 +862,8 @@ Bitmap TIconEditor::RenderZoomedView(Rect r) const {
     viewport = Bitmap(std::max(0, r.width()), std::max(0, r.height()), PixelFormat::Pf24);
     return viewport;
   }
-  quorlen::DrawZoomedIcon(XorBmp, AndBmp, BackgroundTile, ZoomRate, r,
-                          hover_ ? &*hover_ : nullptr, viewport);
+  quorlen::DrawZoomedIcon(XorBmp, AndBmp, BackgroundTile, ZoomRate, r, hover_ ? &*hover_ : nullptr,
+                          viewport);
   return viewport;
 }
 

@@ -19,7 +19,8 @@ Bitmap picture(int w, int h) {
   Bitmap bm(w, h, PixelFormat::Pf32);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      bm.setPixel(x, y, rgb(std::uint8_t(x * 40), std::uint8_t(y * 30), std::uint8_t((x ^ y) * 20)));
+      bm.setPixel(x, y,
+                  rgb(std::uint8_t(x * 40), std::uint8_t(y * 30), std::uint8_t((x ^ y) * 20)));
       bm.setAlpha(x, y, x + y < 2 ? 0 : std::uint8_t(255 - 16 * x));
     }
   return bm;

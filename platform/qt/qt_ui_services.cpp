@@ -78,11 +78,12 @@ void QtUiServices::showMessage(const std::string& text) {
   box.exec();
 }
 
-Answer QtUiServices::question(const std::string& caption, const std::string& text,
-                              Buttons buttons, MessageIcon icon) {
+Answer QtUiServices::question(const std::string& caption, const std::string& text, Buttons buttons,
+                              MessageIcon icon) {
   QMessageBox::StandardButtons set = QMessageBox::Ok;
   if (buttons == Buttons::YesNo) set = QMessageBox::Yes | QMessageBox::No;
-  if (buttons == Buttons::YesNoCancel) set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+  if (buttons == Buttons::YesNoCancel)
+    set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
   QMessageBox box(toQtIcon(icon), qs(caption), qs(text), set, dialogParent());
   if (buttons == Buttons::YesNo) box.setEscapeButton(QMessageBox::No);
   switch (box.exec()) {
@@ -91,7 +92,8 @@ Answer QtUiServices::question(const std::string& caption, const std::string& tex
     case QMessageBox::Ok: return Answer::Ok;
     default: break;
   }
-  return buttons == Buttons::YesNo ? Answer::No : (buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel);
+  return buttons == Buttons::YesNo ? Answer::No
+                                   : (buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel);
 }
 
 FileDialogResult QtUiServices::openFileDialog(const FileDialogRequest& request) {

@@ -2,7 +2,8 @@
 // Reading the screen through Qt: an area of the virtual desktop as a 32-bit bitmap, or one pixel.
 // Coordinates are global device-independent pixels. On a high-dpi screen the grabbed device pixels
 // are scaled so the result has exactly the requested size. Where the platform cannot read the
-// screen (Wayland, the offscreen platform) the functions return nothing rather than a black picture.
+// screen (Wayland, the offscreen platform) the functions return nothing rather than a black
+// picture.
 #include <optional>
 
 #include "platform/bitmap.h"

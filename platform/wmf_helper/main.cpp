@@ -55,7 +55,10 @@ bool writeAll(const void* data, std::size_t len) {
 }
 
 void putU32(unsigned char* p, std::uint32_t v) {
-  p[0] = v & 0xFF; p[1] = (v >> 8) & 0xFF; p[2] = (v >> 16) & 0xFF; p[3] = v >> 24;
+  p[0] = v & 0xFF;
+  p[1] = (v >> 8) & 0xFF;
+  p[2] = (v >> 16) & 0xFF;
+  p[3] = v >> 24;
 }
 
 // libwmf maps a metafile's font names onto the standard PostScript names of its font table
@@ -108,7 +111,7 @@ int samplesFor(int width, int height) {
   return 1;
 }
 
-wmfFunctionReference gdDrawing;  // the gd device's own drawing functions
+wmfFunctionReference gdDrawing;            // the gd device's own drawing functions
 double minPenWidth = 0, minPenHeight = 0;  // one picture pixel, in device units
 
 // Calls the gd device's drawing function with the pen of the draw's device context widened
@@ -245,8 +248,10 @@ std::vector<Contour> strokeContours(const Contour& line, bool closed, double hal
       if (i == 0) a = {a.x - d.x * half, a.y - d.y * half};
       if (i + 1 == segments) b = {b.x + d.x * half, b.y + d.y * half};
     }
-    oriented({{a.x + n.x * half, a.y + n.y * half}, {b.x + n.x * half, b.y + n.y * half},
-              {b.x - n.x * half, b.y - n.y * half}, {a.x - n.x * half, a.y - n.y * half}});
+    oriented({{a.x + n.x * half, a.y + n.y * half},
+              {b.x + n.x * half, b.y + n.y * half},
+              {b.x - n.x * half, b.y - n.y * half},
+              {a.x - n.x * half, a.y - n.y * half}});
   }
   if (!closed && cap == 0) {
     disc(pts.front());

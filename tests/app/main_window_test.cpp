@@ -55,7 +55,9 @@ class RecordingWindow : public TIconConverter {
 
 // A single-image icon file with one 32-bit image of `w` x `h` filled with `bgra`, fully opaque
 // (AND mask all 0).
-test::Bytes icon32(int w, int h, std::uint32_t bgra) { return test::icoFile({test::dibBlock(w, h, 32, bgra)}); }
+test::Bytes icon32(int w, int h, std::uint32_t bgra) {
+  return test::icoFile({test::dibBlock(w, h, 32, bgra)});
+}
 
 using test::writeBytes;
 
@@ -361,8 +363,8 @@ class MainWindowTest : public QObject {
               stepB = (blueOf(c2) - blueOf(c1)) / 40;
     QCOMPARE(stepR, 0);
     for (int band : {0, 1, 20, 39}) {
-      const Color want = rgb(redOf(c1) + stepR * band, greenOf(c1) + stepG * band,
-                             blueOf(c1) + stepB * band);
+      const Color want =
+          rgb(redOf(c1) + stepR * band, greenOf(c1) + stepG * band, blueOf(c1) + stepB * band);
       for (int y : {10 * band, 10 * band + 9})
         for (int x : {0, 200, 399}) QCOMPARE(bg.pixel(x, y), want);
     }
@@ -483,8 +485,7 @@ class MainWindowTest : public QObject {
     TIconConverter w(options());
     w.BitBtn1Click();
     QTest::mouseClick(control<QLabel>(w, "Label2"), Qt::LeftButton);
-    QCOMPARE(ui.openedUrls,
-             (std::vector<std::string>{weblinks::kHomePage, weblinks::kMakerPage}));
+    QCOMPARE(ui.openedUrls, (std::vector<std::string>{weblinks::kHomePage, weblinks::kMakerPage}));
     QVERIFY(ui.messages.empty());
   }
 

@@ -50,8 +50,7 @@ class QtPlatformTest : public QObject {
   }
 
   void fileFilters() {
-    const std::string load =
-        "All (*.jpg;*.png)|*.png;*.jpg|Bitmaps (*.bmp)|*.bmp|*.*|*.*";
+    const std::string load = "All (*.jpg;*.png)|*.png;*.jpg|Bitmaps (*.bmp)|*.bmp|*.*|*.*";
     const QStringList f = toQtNameFilters(load);
     QCOMPARE(f, (QStringList{"All (*.jpg;*.png) (*.png *.jpg)", "Bitmaps (*.bmp) (*.bmp)",
                              "*.* (*.*)"}));

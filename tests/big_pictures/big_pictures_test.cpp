@@ -66,7 +66,9 @@ void writeBigPng(const std::string& path, int w, int h) {
     for (int x = 0; x < w; ++x) {
       const double d = std::hypot(x - cx, y - cy);
       png_byte* p = &row[std::size_t(x) * 4];
-      p[0] = 0; p[1] = 100; p[2] = 200;
+      p[0] = 0;
+      p[1] = 100;
+      p[2] = 200;
       p[3] = png_byte(d >= r ? 0 : std::min(255.0, (r - d) * 0.05 * 255));
     }
     png_write_row(png, row.data());

@@ -470,7 +470,8 @@ void CaptureWindowTest::saveAsksBeforeReplacingAndKeepsReadOnlyFiles() {
   QVERIFY(readBmpFile(bmp).bitmap);
 
   const QByteArray written = content();
-  QVERIFY(QFile::setPermissions(QString::fromStdString(bmp), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+  QVERIFY(QFile::setPermissions(QString::fromStdString(bmp),
+                                QFileDevice::ReadOwner | QFileDevice::ReadGroup));
   ui.saveResults = {{true, typed, 1}};
   form.BitBtn3Click();
   QCOMPARE(ui.questions.size(), size_t(2));
@@ -560,8 +561,8 @@ void CaptureWindowTest::frozenAreaOffThePicture() {
   QVERIFY(cut);
   QCOMPARE(cut->width(), 20);
   QCOMPARE(cut->height(), 10);
-  QCOMPARE(cut->alpha(0, 0), 0);      // above the desktop: not delivered
-  QCOMPARE(cut->alpha(10, 5), 0);     // right of it
+  QCOMPARE(cut->alpha(0, 0), 0);   // above the desktop: not delivered
+  QCOMPARE(cut->alpha(10, 5), 0);  // right of it
   QCOMPARE(cut->alpha(9, 5), 255);
   QCOMPARE(cut->pixel(9, 5), screenColour(99, 0));
   // A picture with fewer pixels than the desktop: the corner still comes from its last pixel.

@@ -62,8 +62,12 @@ bool matchesPattern(const Bitmap& b, int offsetX, int offsetY, QString* why) {
       const QColor want = patternAt(x + offsetX, y + offsetY);
       const Color got = b.pixel(x, y);
       if (redOf(got) != want.red() || greenOf(got) != want.green() || blueOf(got) != want.blue()) {
-        *why = QString("pixel %1,%2 is %3 %4 %5").arg(x).arg(y).arg(redOf(got))
-                   .arg(greenOf(got)).arg(blueOf(got));
+        *why = QString("pixel %1,%2 is %3 %4 %5")
+                   .arg(x)
+                   .arg(y)
+                   .arg(redOf(got))
+                   .arg(greenOf(got))
+                   .arg(blueOf(got));
         return false;
       }
     }
@@ -95,7 +99,8 @@ int readDisplayNumber(int fd, int timeoutMs) {
     text.append(buf, size_t(n));
     if (text.find('\n') != std::string::npos) break;
   }
-  if (text.empty() || text.size() > 8 || text.find_first_not_of("0123456789\n") != std::string::npos)
+  if (text.empty() || text.size() > 8 ||
+      text.find_first_not_of("0123456789\n") != std::string::npos)
     return -1;
   return std::atoi(text.c_str());
 }

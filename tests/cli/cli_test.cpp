@@ -97,7 +97,8 @@ TEST_F(Cli, ListsEveryIconImageOfRealModulesAsWrestoolDoes) {
   std::vector<std::string> modules = {kData + "/real/hh.exe"};
   const char* wine = std::getenv("QUORLEN_WINE_DLLS");
   const std::string shell32 =
-      std::string(wine && *wine ? wine : "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows") + "/shell32.dll";
+      std::string(wine && *wine ? wine : "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows") +
+      "/shell32.dll";
   struct stat st {};
   if (::stat(shell32.c_str(), &st) == 0)
     modules.push_back(shell32);
@@ -157,10 +158,13 @@ TEST_F(Cli, ExitStatusesAndMessages) {
   };
   for (const auto& c : cases) {
     Outcome r = cli(c.args);
-    std::string what = c.args.empty() ? "(none)" : c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : "");
+    std::string what =
+        c.args.empty() ? "(none)" : c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : "");
     EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
-    if (c.errContains.empty()) EXPECT_EQ(r.err, "") << what;
-    else EXPECT_NE(r.err.find(c.errContains), std::string::npos) << what << "\n" << r.err;
+    if (c.errContains.empty())
+      EXPECT_EQ(r.err, "") << what;
+    else
+      EXPECT_NE(r.err.find(c.errContains), std::string::npos) << what << "\n" << r.err;
   }
   EXPECT_EQ(tmp_.count(), 0u);
 }
@@ -186,8 +190,10 @@ TEST_F(Cli, ReadOnlyOutputsAreNeverReplaced) {
     ASSERT_EQ(::chmod(c.output.c_str(), 0444), 0);
     Outcome r = cli(c.args);
     EXPECT_EQ(r.status, 1) << c.args[0];
-    EXPECT_NE(r.err.find("cannot write '" + c.output + "': the file is read-only"), std::string::npos)
-        << c.args[0] << "\n" << r.err;
+    EXPECT_NE(r.err.find("cannot write '" + c.output + "': the file is read-only"),
+              std::string::npos)
+        << c.args[0] << "\n"
+        << r.err;
     EXPECT_EQ(readBytes(c.output), (Bytes{1, 2, 3})) << c.args[0];
   }
 }

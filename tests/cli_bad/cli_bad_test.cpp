@@ -56,7 +56,8 @@ constexpr auto kTimeLimit = std::chrono::seconds(20);
 constexpr rlim_t kMemoryLimit = rlim_t(2) << 30;  // address space of the child
 
 // Runs quorlen-cli with `args`, TMPDIR set to `tmp`, under the time and memory limits.
-Outcome runCli(const std::vector<std::string>& args, const std::string& tmp, const std::string& logs) {
+Outcome runCli(const std::vector<std::string>& args, const std::string& tmp,
+               const std::string& logs) {
   const std::string outPath = logs + "/stdout", errPath = logs + "/stderr";
   std::vector<std::string> all{QUORLEN_CLI};
   all.insert(all.end(), args.begin(), args.end());
@@ -71,7 +72,8 @@ Outcome runCli(const std::vector<std::string>& args, const std::string& tmp, con
     for (const char* var : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
       std::string options = "abort_on_error=1";
       if (var[0] == 'A') options += ":hard_rss_limit_mb=" + std::to_string(kMemoryLimit >> 20);
-      if (const char* given = std::getenv(var); given && *given) options = std::string(given) + ":" + options;
+      if (const char* given = std::getenv(var); given && *given)
+        options = std::string(given) + ":" + options;
       ::setenv(var, options.c_str(), 1);
     }
 #else
@@ -80,7 +82,8 @@ Outcome runCli(const std::vector<std::string>& args, const std::string& tmp, con
 #endif
     rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    if (!std::freopen(outPath.c_str(), "wb", stdout) || !std::freopen(errPath.c_str(), "wb", stderr))
+    if (!std::freopen(outPath.c_str(), "wb", stdout) ||
+        !std::freopen(errPath.c_str(), "wb", stderr))
       ::_exit(127);
     ::setenv("TMPDIR", tmp.c_str(), 1);
     ::execv(argv[0], argv.data());
@@ -104,8 +107,10 @@ Outcome runCli(const std::vector<std::string>& args, const std::string& tmp, con
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  if (WIFSIGNALED(ws)) o.signal = WTERMSIG(ws);
-  else if (WIFEXITED(ws)) o.status = WEXITSTATUS(ws);
+  if (WIFSIGNALED(ws))
+    o.signal = WTERMSIG(ws);
+  else if (WIFEXITED(ws))
+    o.status = WEXITSTATUS(ws);
   o.out = readText(outPath);
   o.err = readText(errPath);
   return o;
@@ -190,7 +195,8 @@ struct Case {
 
 std::vector<Case> cases() {
   std::vector<Case> c;
-  auto row = [&](const char* tag, const char* name, Bytes b, int split, int picture, int images = -1) {
+  auto row = [&](const char* tag, const char* name, Bytes b, int split, int picture,
+                 int images = -1) {
     c.push_back({tag, name, std::move(b), split, picture, images});
   };
   // Icon and cursor files: list and extract, topng and tobmp.
@@ -198,14 +204,23 @@ std::vector<Case> cases() {
   row("ico empty file", "a.ico", Bytes{}, 0, 1);
   row("ico truncated header", "a.ico", Bytes{0, 0, 1}, 0, 1);
   row("ico count 65535 without entries", "a.ico", iconHeader(1, 0xFFFF), 0, 1, 0);
-  row("ico block offset beyond the file", "a.ico", iconWithBlock(1, 16, 32, 32, 100, 0xFFFFFF00), 0, 1);
+  row("ico block offset beyond the file", "a.ico", iconWithBlock(1, 16, 32, 32, 100, 0xFFFFFF00), 0,
+      1);
   row("ico block size 0xFFFFFFFF", "a.ico", iconWithBlock(1, 16, 32, 32, 0xFFFFFFFF), 0, 1);
   row("ico huge dimensions", "a.ico", iconWithBlock(1, 0x7FFFFFFF, 0x7FFFFFFE, 32, 104), 0, 1, 1);
-  row("ico negative dimensions", "a.ico", iconWithBlock(1, 0x80000000u, 0x80000000u, 32, 104), 0, 1);
+  row("ico negative dimensions", "a.ico", iconWithBlock(1, 0x80000000u, 0x80000000u, 32, 104), 0,
+      1);
   row("ico bit count 0xFFFF", "a.ico", iconWithBlock(1, 16, 32, 0xFFFF, 104), 0, 1);
-  row("ico colour count 2^31", "a.ico",
-      [] { Bytes b = iconWithBlock(1, 16, 32, 8, 0xFFFFFFFF); put32(b, 22 + 32, 0x80000000); return b; }(), 0, 1, 1);
-  row("ico png block without pixel data", "a.ico",
+  row(
+      "ico colour count 2^31", "a.ico",
+      [] {
+        Bytes b = iconWithBlock(1, 16, 32, 8, 0xFFFFFFFF);
+        put32(b, 22 + 32, 0x80000000);
+        return b;
+      }(),
+      0, 1, 1);
+  row(
+      "ico png block without pixel data", "a.ico",
       [] {
         Bytes b = iconHeader(1, 1);
         const Bytes png = pngIhdr(16, 16, 8, 6);
@@ -215,7 +230,8 @@ std::vector<Case> cases() {
         return b;
       }(),
       0, 1, 1);
-  row("ico png block 100000x100000", "a.ico",
+  row(
+      "ico png block 100000x100000", "a.ico",
       [] {
         Bytes b = iconHeader(1, 1);
         const Bytes png = pngIhdr(100000, 100000, 8, 6);
@@ -225,7 +241,8 @@ std::vector<Case> cases() {
         return b;
       }(),
       0, 1);
-  row("ico 1000 entries on one block", "a.ico",
+  row(
+      "ico 1000 entries on one block", "a.ico",
       [] {
         Bytes b = iconHeader(1, 1000);
         for (std::uint32_t i = 0; i < 1000; ++i) {
@@ -256,26 +273,42 @@ std::vector<Case> cases() {
   row("exe not a module", "a.exe", Bytes(300, 'x'), 0, -1);
   row("exe signature pointer outside", "a.exe", exeWith(0x10000000, 0, 64), 0, -1);
   row("exe 65535 sections cut short", "a.dll", exeWith(64, 0xFFFF, 200), 0, -1);
-  row("exe 65535 sections declared", "a.dll", module([](Module& m) { put16(m.b, Module::kPe + 6, 0xFFFF); }), 0, -1, 1);
-  row("exe optional header size 0xFFFF", "a.dll", module([](Module& m) { put16(m.b, Module::kPe + 20, 0xFFFF); }), 0, -1);
+  row("exe 65535 sections declared", "a.dll",
+      module([](Module& m) { put16(m.b, Module::kPe + 6, 0xFFFF); }), 0, -1, 1);
+  row("exe optional header size 0xFFFF", "a.dll",
+      module([](Module& m) { put16(m.b, Module::kPe + 20, 0xFFFF); }), 0, -1);
   row("exe resource root points at itself", "a.dll",
       module([](Module& m) { m.directory(Module::kRoot, 3, 0x80000000u); }), 0, -1, 0);
-  row("exe language entry points at its own directory", "a.dll",
-      module([](Module& m) { m.directory(Module::kLangs, 0x409, 0x80000000u | (Module::kLangs - Module::kRsrc)); }), 0, -1);
+  row("exe language entry points at its own directory", "a.dll", module([](Module& m) {
+        m.directory(Module::kLangs, 0x409, 0x80000000u | (Module::kLangs - Module::kRsrc));
+      }),
+      0, -1);
   row("exe image entry points at data", "a.dll",
-      module([](Module& m) { m.directory(Module::kTypes, 1, Module::kData - Module::kRsrc); }), 0, -1);
-  row("exe 65535 entries per directory", "a.dll",
-      module([](Module& m) { put16(m.b, Module::kTypes + 12, 0xFFFF); put16(m.b, Module::kTypes + 14, 0xFFFF); }), 0, -1, 1);
+      module([](Module& m) { m.directory(Module::kTypes, 1, Module::kData - Module::kRsrc); }), 0,
+      -1);
+  row("exe 65535 entries per directory", "a.dll", module([](Module& m) {
+        put16(m.b, Module::kTypes + 12, 0xFFFF);
+        put16(m.b, Module::kTypes + 14, 0xFFFF);
+      }),
+      0, -1, 1);
   row("exe directory offsets beyond the file", "a.dll",
       module([](Module& m) { m.directory(Module::kRoot, 3, 0xFFFFFFFFu); }), 0, -1);
-  row("exe data address outside every section", "a.dll", module([](Module& m) { put32(m.b, Module::kData, 0x00900000); }), 0, -1, 0);
-  row("exe data address below the section", "a.dll", module([](Module& m) { put32(m.b, Module::kData, 0x10); }), 0, -1);
-  row("exe data size 0xFFFFFFFF", "a.dll", module([](Module& m) { put32(m.b, Module::kData + 4, 0xFFFFFFFF); }), 0, -1, 0);
-  row("exe section sizes 0xFFFFFFFF", "a.dll",
-      module([](Module& m) { put32(m.b, Module::kSection + 8, 0xFFFFFFFF); put32(m.b, Module::kSection + 16, 0xFFFFFFFF); }), 0, -1);
-  row("exe resource section beyond the file", "a.dll", module([](Module& m) { put32(m.b, Module::kSection + 20, 0xFFFFFF00); }), 0, -1);
+  row("exe data address outside every section", "a.dll",
+      module([](Module& m) { put32(m.b, Module::kData, 0x00900000); }), 0, -1, 0);
+  row("exe data address below the section", "a.dll",
+      module([](Module& m) { put32(m.b, Module::kData, 0x10); }), 0, -1);
+  row("exe data size 0xFFFFFFFF", "a.dll",
+      module([](Module& m) { put32(m.b, Module::kData + 4, 0xFFFFFFFF); }), 0, -1, 0);
+  row("exe section sizes 0xFFFFFFFF", "a.dll", module([](Module& m) {
+        put32(m.b, Module::kSection + 8, 0xFFFFFFFF);
+        put32(m.b, Module::kSection + 16, 0xFFFFFFFF);
+      }),
+      0, -1);
+  row("exe resource section beyond the file", "a.dll",
+      module([](Module& m) { put32(m.b, Module::kSection + 20, 0xFFFFFF00); }), 0, -1);
   const Bytes dll = readBytes(QUORLEN_TEST_DATA "/icons32.dll");
-  row("dll cut to a quarter", "a.dll", Bytes(dll.begin(), dll.begin() + long(dll.size() / 4)), 0, -1);
+  row("dll cut to a quarter", "a.dll", Bytes(dll.begin(), dll.begin() + long(dll.size() / 4)), 0,
+      -1);
   row("dll cut in half", "a.dll", Bytes(dll.begin(), dll.begin() + long(dll.size() / 2)), 0, -1);
   // Pictures: convert.
   row("bmp 30000x30000 in 70 bytes", "a.bmp", bmpHeader(30000, 30000, 24), -1, 1);
@@ -287,8 +320,14 @@ std::vector<Case> cases() {
   row("bmp colour count 2^31", "a.bmp", bmpHeader(4, 4, 8, 0x80000000), -1, 1);
   row("bmp height INT_MIN", "a.bmp", bmpHeader(4, std::int32_t(0x80000000u), 24), -1, 1);
   row("bmp width INT_MIN", "a.bmp", bmpHeader(std::int32_t(0x80000000u), 4, 24), -1, 1);
-  row("bmp pixel offset beyond the file", "a.bmp",
-      [] { Bytes b = bmpHeader(4, 4, 24, 0, 54 + 48); put32(b, 10, 0xFFFFFFF0); return b; }(), -1, 1);
+  row(
+      "bmp pixel offset beyond the file", "a.bmp",
+      [] {
+        Bytes b = bmpHeader(4, 4, 24, 0, 54 + 48);
+        put32(b, 10, 0xFFFFFFF0);
+        return b;
+      }(),
+      -1, 1);
   // RLE8: runs and moves that leave a 4 x 4 picture are clipped; an absolute run that passes
   // the end of the data is refused.
   auto rle8 = [](Bytes data) {
@@ -316,21 +355,25 @@ std::vector<Case> cases() {
   row("jpeg start marker only", "a.jpeg", Bytes{0xFF, 0xD8, 0xFF}, -1, 1);
   const Bytes jpeg = fx::makeJpeg(fx::JpegKind::Rgb, 32, 32);
   row("jpeg valid", "a.jpg", jpeg, -1, 0);
-  row("jpeg cut in the middle", "a.jpg", Bytes(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)), -1, 1);
+  row("jpeg cut in the middle", "a.jpg", Bytes(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)),
+      -1, 1);
   fx::GifFrameSpec f;
   f.width = 2;
   f.height = 2;
   f.pixels = {0, 1, 200, 255};
-  row("gif indices beyond the colour table", "a.gif", fx::craftGif(2, 2, {0xFF0000, 0x00FF00}, {f}), -1, 0);
+  row("gif indices beyond the colour table", "a.gif", fx::craftGif(2, 2, {0xFF0000, 0x00FF00}, {f}),
+      -1, 0);
   row("gif without colour map", "a.gif", fx::craftGif(2, 2, {}, {f}), -1, 0);
   fx::GifFrameSpec outside = f;
   outside.left = outside.top = 65000;
-  row("gif frame outside the screen", "a.gif", fx::craftGif(2, 2, {0xFF0000, 0x00FF00}, {outside}), -1, 0);
+  row("gif frame outside the screen", "a.gif", fx::craftGif(2, 2, {0xFF0000, 0x00FF00}, {outside}),
+      -1, 0);
   row("gif without frames", "a.gif", fx::craftGif(4, 4, {0xFF0000}, {}), -1, 1);
   row("gif screen 65535x65535", "a.gif", fx::craftGif(65535, 65535, {0xFF0000}, {}), -1, 1);
   fx::GifFrameSpec dot;
   dot.pixels = {0};
-  row("gif 20000 frames", "a.gif", fx::craftGif(1, 1, {0xFF0000}, std::vector<fx::GifFrameSpec>(20000, dot)), -1, 1);
+  row("gif 20000 frames", "a.gif",
+      fx::craftGif(1, 1, {0xFF0000}, std::vector<fx::GifFrameSpec>(20000, dot)), -1, 1);
   row("gif truncated", "a.gif", Bytes{'G', 'I', 'F', '8', '9', 'a', 1}, -1, 1);
   row("wmf huge bounding box", "a.wmf", fx::makeWmf(32767, 32767, 1, 0, 0, 100, 100), -1, 1);
   Bytes zero = fx::makePlainWmf(100, 100, 0, 0, 50, 50);
@@ -400,15 +443,18 @@ TEST_P(CliBadFile, EndsCleanly) {
       if (c.extract) {
         const std::string out = at("user/out");
         fs::create_directories(out);
-        const Outcome ex = check({"extract", "--quiet", input, out}, c.split, input, c.bytes, out + "/a-0.ico");
+        const Outcome ex =
+            check({"extract", "--quiet", input, out}, c.split, input, c.bytes, out + "/a-0.ico");
         // extract writes what list shows.
         if (ex.status == 0 && list.status == 0) {
           EXPECT_EQ(std::count(ex.out.begin(), ex.out.end(), '\n'), std::ptrdiff_t(images));
         }
       }
       if (kindOf(c.name) == Kind::Icon) {
-        check({"topng", "--force", input, at("user/a.png")}, c.picture, input, c.bytes, at("user/a.png"));
-        check({"tobmp", "--force", input, at("user/a.bmp")}, c.picture, input, c.bytes, at("user/a.bmp"));
+        check({"topng", "--force", input, at("user/a.png")}, c.picture, input, c.bytes,
+              at("user/a.png"));
+        check({"tobmp", "--force", input, at("user/a.bmp")}, c.picture, input, c.bytes,
+              at("user/a.bmp"));
       }
       break;
     }
@@ -442,7 +488,8 @@ std::vector<Case> thumbnailCases() {
   // the file, as the splitter does: the 16 MiB block holds a whole image.
   for (const Case& k : cases())
     if (kindOf(k.name) == Kind::Icon && k.picture == 1)
-      c.push_back({k.tag, k.name, k.bytes, -1, k.tag == "ico 1000 entries on one 16 MiB block" ? 0 : 1});
+      c.push_back(
+          {k.tag, k.name, k.bytes, -1, k.tag == "ico 1000 entries on one 16 MiB block" ? 0 : 1});
   row("ico valid", "a.ico", readBytes(QUORLEN_TEST_DATA "/multi.ico"), 0);
   {
     // 65535 entries, each on a block of its own whose rows are missing: a few are tried.
@@ -457,7 +504,8 @@ std::vector<Case> thumbnailCases() {
   }
   {
     // A PNG of 3000 x 3000 transparent pixels in a few kilobytes: decoded within the limits.
-    const Bytes png = quorlen::encodePngRgba(quorlen::Bitmap(3000, 3000, quorlen::PixelFormat::Pf32));
+    const Bytes png =
+        quorlen::encodePngRgba(quorlen::Bitmap(3000, 3000, quorlen::PixelFormat::Pf32));
     Bytes b = iconHeader(1, 1);
     put32(b, 6 + 8, std::uint32_t(png.size()));
     put32(b, 6 + 12, 22);
@@ -467,33 +515,43 @@ std::vector<Case> thumbnailCases() {
   // Modules.
   row("exe valid module without groups", "a.exe", Module().b, 0);
   row("exe not a module", "a.exe", Bytes(300, 'x'), 1);
-  row("exe resource root points at itself", "a.dll", module([](Module& m) { m.directory(Module::kRoot, 3, 0x80000000u); }), 1);
+  row("exe resource root points at itself", "a.dll",
+      module([](Module& m) { m.directory(Module::kRoot, 3, 0x80000000u); }), 1);
   // The image is all there; only its size lies.
-  row("exe data size 0xFFFFFFFF", "a.dll", module([](Module& m) { put32(m.b, Module::kData + 4, 0xFFFFFFFF); }), 0);
-  row("exe 65535 entries per directory", "a.dll",
-      module([](Module& m) { put16(m.b, Module::kTypes + 12, 0xFFFF); put16(m.b, Module::kTypes + 14, 0xFFFF); }), 0);
+  row("exe data size 0xFFFFFFFF", "a.dll",
+      module([](Module& m) { put32(m.b, Module::kData + 4, 0xFFFFFFFF); }), 0);
+  row("exe 65535 entries per directory", "a.dll", module([](Module& m) {
+        put16(m.b, Module::kTypes + 12, 0xFFFF);
+        put16(m.b, Module::kTypes + 14, 0xFFFF);
+      }),
+      0);
   const Bytes multi = readBytes(QUORLEN_TEST_DATA "/multi.ico");
   const Bytes image(multi.begin() + multi[6 + 16 * 2 + 12] + 256 * multi[6 + 16 * 2 + 13],
-                    multi.begin() + multi[6 + 16 * 2 + 12] + 256 * multi[6 + 16 * 2 + 13] + 2216);  // 32 x 32, 8 bits
-  row("dll group naming a missing image", "a.dll", fx::moduleWith({{3, 1, image}, {14, 1, fx::groupData({{16, 16, 8, 2}})}}), 1);
+                    multi.begin() + multi[6 + 16 * 2 + 12] + 256 * multi[6 + 16 * 2 + 13] +
+                        2216);  // 32 x 32, 8 bits
+  row("dll group naming a missing image", "a.dll",
+      fx::moduleWith({{3, 1, image}, {14, 1, fx::groupData({{16, 16, 8, 2}})}}), 1);
   {
     // A group of 65535 entries; 2000 groups whose images cannot be read or are missing.
     Bytes many = fx::groupData(std::vector<fx::GroupItem>(0xFFFF, {16, 16, 8, 1}));
     row("dll group of 65535 entries", "a.dll", fx::moduleWith({{3, 1, image}, {14, 1, many}}), 0);
     std::vector<fx::TestResource> groups = {{3, 1, Bytes(100, 0)}};
     for (std::uint32_t g = 0; g < 2000; ++g)
-      groups.push_back({14, g + 1, fx::groupData(std::vector<fx::GroupItem>(50, {16, 16, 8, std::uint16_t(g % 2 + 1)}))});
+      groups.push_back(
+          {14, g + 1,
+           fx::groupData(std::vector<fx::GroupItem>(50, {16, 16, 8, std::uint16_t(g % 2 + 1)}))});
     row("dll 2000 groups of unreadable or missing images", "a.dll", fx::moduleWith(groups), 1);
   }
   // Animated cursors.
   const Bytes& frame = multi;
   row("ani valid", "a.ani", fx::aniFile({frame, frame}), 0);
-  row("ani without header", "a.ani", fx::riffAcon({fx::listChunk("fram", {fx::chunk("icon", frame)})}), 1);
+  row("ani without header", "a.ani",
+      fx::riffAcon({fx::listChunk("fram", {fx::chunk("icon", frame)})}), 1);
   row("ani without frames", "a.ani", fx::riffAcon({fx::anihChunk(1, 1, 1)}), 1);
   row("ani frame that is no icon file", "a.ani", fx::aniFile({Bytes(100, 9)}), 1);
   row("ani step naming a missing frame", "a.ani",
       fx::riffAcon({fx::anihChunk(1, 1, 1, 3), fx::chunk("seq ", fx::u32s({5})),
-                      fx::listChunk("fram", {fx::chunk("icon", frame)})}),
+                    fx::listChunk("fram", {fx::chunk("icon", frame)})}),
       1);
   {
     Bytes b = fx::aniFile({frame});
@@ -502,8 +560,17 @@ std::vector<Case> thumbnailCases() {
     row("ani RIFF and frame list sizes 0xFFFFFFFF", "a.ani", b, 0);
   }
   row("ani 65536 empty frames", "a.ani",
-      fx::riffAcon({fx::anihChunk(1, 1, 1), fx::listChunk("fram", std::vector<Bytes>(65536, fx::chunk("icon", {})))}), 1);
-  row("ani cut inside its first frame", "a.ani", [&] { Bytes b = fx::aniFile({frame}); b.resize(200); return b; }(), 1);
+      fx::riffAcon({fx::anihChunk(1, 1, 1),
+                    fx::listChunk("fram", std::vector<Bytes>(65536, fx::chunk("icon", {})))}),
+      1);
+  row(
+      "ani cut inside its first frame", "a.ani",
+      [&] {
+        Bytes b = fx::aniFile({frame});
+        b.resize(200);
+        return b;
+      }(),
+      1);
   return c;
 }
 
@@ -513,7 +580,8 @@ TEST_P(CliBadThumbnail, EndsCleanly) {
   const Case& c = GetParam();
   const std::string input = at("user/" + c.name);
   fx::writeBytes(input, c.bytes);
-  check({"thumbnail", "-s", "48", input, at("user/out.png")}, c.picture, input, c.bytes, at("user/out.png"));
+  check({"thumbnail", "-s", "48", input, at("user/out.png")}, c.picture, input, c.bytes,
+        at("user/out.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Crafted, CliBadThumbnail, ::testing::ValuesIn(thumbnailCases()), tagName);

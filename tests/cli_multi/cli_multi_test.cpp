@@ -87,7 +87,8 @@ std::vector<std::array<int, 3>> icotoolList(const std::string& path) {
   while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
   ::pclose(p);
   const std::regex line("--width=(\\d+) --height=(\\d+) --bit-depth=(\\d+)");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator();
+       ++it)
     out.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3])});
   return out;
 }
@@ -153,11 +154,16 @@ TEST_F(CliMulti, EachImageIsTheSingleSizeConversionInTheGivenOrder) {
     std::vector<std::array<int, 3>> listed;           // width, height, bits
   };
   const std::vector<Case> cases = {
-      {{"--size", "16", "--size", "32x24", "--size", "48", "--depth", "8", "--depth", "4", "--depth", "32"},
+      {{"--size", "16", "--size", "32x24", "--size", "48", "--depth", "8", "--depth", "4",
+        "--depth", "32"},
        {{"16", 8}, {"32x24", 4}, {"48", 32}},
        {{16, 16, 8}, {32, 24, 4}, {48, 48, 32}}},
-      {{"--size", "24", "--size", "16", "--depth", "1"}, {{"24", 1}, {"16", 1}}, {{24, 24, 1}, {16, 16, 1}}},
-      {{"--preset", "favicon"}, {{"48", 32}, {"32", 32}, {"16", 32}}, {{48, 48, 32}, {32, 32, 32}, {16, 16, 32}}},
+      {{"--size", "24", "--size", "16", "--depth", "1"},
+       {{"24", 1}, {"16", 1}},
+       {{24, 24, 1}, {16, 16, 1}}},
+      {{"--preset", "favicon"},
+       {{"48", 32}, {"32", 32}, {"16", 32}},
+       {{48, 48, 32}, {32, 32, 32}, {16, 16, 32}}},
       {{"--preset", "windows", "--depth", "24"},
        {{"256", 24}, {"48", 24}, {"32", 24}, {"24", 24}, {"16", 24}},
        {{256, 256, 24}, {48, 48, 24}, {32, 32, 24}, {24, 24, 24}, {16, 16, 24}}},
@@ -190,7 +196,9 @@ TEST_F(CliMulti, EachImageIsTheSingleSizeConversionInTheGivenOrder) {
   }
   // A single size through the multi-size road is the single-size file itself.
   ASSERT_EQ(cli({"convert", "--force", "--size", "32", path("src.png"), path("a.ico")}).status, 0);
-  ASSERT_EQ(cli({"convert", "--force", "--size=32", "--depth=32", path("src.png"), path("b.ico")}).status, 0);
+  ASSERT_EQ(
+      cli({"convert", "--force", "--size=32", "--depth=32", path("src.png"), path("b.ico")}).status,
+      0);
   EXPECT_EQ(readBytes(path("a.ico")), readBytes(path("b.ico")));
   if (!icotool) GTEST_SKIP() << "icotool (icoutils) is not installed: listings not compared";
 }
@@ -198,7 +206,8 @@ TEST_F(CliMulti, EachImageIsTheSingleSizeConversionInTheGivenOrder) {
 TEST_F(CliMulti, UsageErrorsWriteNothing) {
   const std::string in = path("src.png"), out = path("never.ico");
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"--size", "16", "--size", "32", "--depth", "8", "--depth", "4", "--depth", "1", in, out}, "--depth"},
+      {{"--size", "16", "--size", "32", "--depth", "8", "--depth", "4", "--depth", "1", in, out},
+       "--depth"},
       {{"--depth", "8", "--depth", "4", in, out}, "--depth"},  // two depths for one size
       {{"--preset", "mac", in, out}, "--preset"},
       {{"--png-from", "0", in, out}, "--png-from"},
@@ -222,7 +231,10 @@ TEST_F(CliMulti, UsageErrorsWriteNothing) {
 }
 
 TEST_F(CliMulti, PngFormImagesAreReadBySplitterDisplayAndIcotool) {
-  ASSERT_EQ(cli({"convert", "--preset", "windows", "--png-from", "256", path("src.png"), path("w.ico")}).status, 0);
+  ASSERT_EQ(
+      cli({"convert", "--preset", "windows", "--png-from", "256", path("src.png"), path("w.ico")})
+          .status,
+      0);
   const std::vector<Entry> e = entriesOf(readBytes(path("w.ico")));
   ASSERT_EQ(e.size(), 5u);
   // 256: PNG form, entry bytes 0 for 256, no colour count, one plane, 32 bits.
@@ -266,14 +278,18 @@ TEST_F(CliMulti, PngFormImagesAreReadBySplitterDisplayAndIcotool) {
 
   // The threshold counts pixels of the larger side; a PNG-form image below 32 bits is the
   // finished image, opaque where the mask is clear.
-  ASSERT_EQ(cli({"convert", "--preset", "favicon", "--png-from", "32", "--depth", "8", path("src.png"),
-                 path("f.ico")}).status, 0);
+  ASSERT_EQ(cli({"convert", "--preset", "favicon", "--png-from", "32", "--depth", "8",
+                 path("src.png"), path("f.ico")})
+                .status,
+            0);
   const std::vector<Entry> f = entriesOf(readBytes(path("f.ico")));
   ASSERT_EQ(f.size(), 3u);
   EXPECT_TRUE(isPng(f[0].block));
   EXPECT_TRUE(isPng(f[1].block));
   EXPECT_FALSE(isPng(f[2].block));
-  ASSERT_EQ(cli({"convert", "--size", "48", "--depth", "8", path("src.png"), path("ref8.ico")}).status, 0);
+  ASSERT_EQ(
+      cli({"convert", "--size", "48", "--depth", "8", path("src.png"), path("ref8.ico")}).status,
+      0);
   const std::optional<Icon> ref8 = loadIconFile(path("ref8.ico"));
   ASSERT_TRUE(ref8);
   EXPECT_TRUE(f[0].block == IconPngBytes(*ref8, 8));
@@ -283,12 +299,17 @@ TEST_F(CliMulti, BatchWritesTheGoodOnesAndReportsTheBadOne) {
   std::ofstream(path("bad.png")) << "not a picture";
   ASSERT_TRUE(writeBmpFile(Bitmap(8, 8, PixelFormat::Pf24), path("src.bmp")));
   const std::string out = path("out");
-  const Outcome r = cli({"convert", "--force", "--size", "16", "--size", "32", "-o", out, path("src.png"), path("bad.png"),
-                         path("flat.bmp"), path("src.bmp"), path("missing.gif")});
+  const Outcome r =
+      cli({"convert", "--force", "--size", "16", "--size", "32", "-o", out, path("src.png"),
+           path("bad.png"), path("flat.bmp"), path("src.bmp"), path("missing.gif")});
   EXPECT_EQ(r.status, 1);
   // Each good picture as its own multi-size conversion would write it.
-  ASSERT_EQ(cli({"convert", "--size", "16", "--size", "32", path("src.png"), path("src-ref.ico")}).status, 0);
-  ASSERT_EQ(cli({"convert", "--size", "16", "--size", "32", path("flat.bmp"), path("flat-ref.ico")}).status, 0);
+  ASSERT_EQ(
+      cli({"convert", "--size", "16", "--size", "32", path("src.png"), path("src-ref.ico")}).status,
+      0);
+  ASSERT_EQ(cli({"convert", "--size", "16", "--size", "32", path("flat.bmp"), path("flat-ref.ico")})
+                .status,
+            0);
   EXPECT_EQ(readBytes(out + "/src.ico"), readBytes(path("src-ref.ico")));
   EXPECT_EQ(readBytes(out + "/flat.ico"), readBytes(path("flat-ref.ico")));
   EXPECT_FALSE(fileExists(out + "/bad.ico"));
@@ -307,7 +328,8 @@ TEST_F(CliMulti, ExistingIconsAreReplacedOnlyWithForce) {
   std::filesystem::create_directory(batchDir);
   const std::vector<std::pair<std::vector<std::string>, std::string>> modes = {
       {{"convert", "--size", "16", path("src.png"), single}, single},
-      {{"convert", "--size", "16", "-o", batchDir, path("flat.bmp"), path("src.png")}, batchDir + "/src.ico"},
+      {{"convert", "--size", "16", "-o", batchDir, path("flat.bmp"), path("src.png")},
+       batchDir + "/src.ico"},
   };
   for (const auto& [args, target] : modes) {
     std::ofstream(target) << "keep";
@@ -330,16 +352,16 @@ TEST_F(CliMulti, EveryPictureKindOfTheOpenDialog) {
   test::writeBytes(path("p.JPEG"), test::makeJpeg(test::JpegKind::Progressive, 12, 18));
   test::GifFrameSpec small{0, 0, 4, 4, {}, std::vector<std::uint8_t>(16, 1)};
   test::GifFrameSpec wide{2, 3, 10, 6, {}, std::vector<std::uint8_t>(60, 2)};
-  test::writeBytes(path("p.gif"), test::makeGif(30, 30, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF},
-                                                {small, wide}));
+  test::writeBytes(path("p.gif"),
+                   test::makeGif(30, 30, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}, {small, wide}));
   test::writeBytes(path("p.wmf"), test::makeWmf(1500, 750, 1440, 150, 150, 300, 300));
   const std::vector<std::pair<std::vector<std::string>, std::array<int, 2>>> cases = {
       {{path("src.png")}, {40, 30}},
       {{path("flat.bmp")}, {24, 20}},
       {{path("p.jpg")}, {20, 10}},
       {{path("p.JPEG")}, {12, 18}},
-      {{path("p.gif")}, {30, 30}},                    // frame 0 by default
-      {{"--frame", "1", path("p.gif")}, {30, 30}},    // every frame is the whole screen
+      {{path("p.gif")}, {30, 30}},                  // frame 0 by default
+      {{"--frame", "1", path("p.gif")}, {30, 30}},  // every frame is the whole screen
       {{path("p.wmf")}, {100, 50}},
   };
   for (const auto& [args, size] : cases) {
@@ -369,8 +391,8 @@ TEST_F(CliMulti, EveryPictureKindOfTheOpenDialog) {
     test::writeBytes(path(broken[i].first), broken[i].second);
     const Outcome b = cli({"convert", path(broken[i].first), path("none.ico")});
     EXPECT_EQ(b.status, 1);
-    EXPECT_EQ(b.err, "quorlen-cli: " + messages::unreadablePicture(path(broken[i].first), reasons[i]) +
-                         "\n");
+    EXPECT_EQ(b.err, "quorlen-cli: " +
+                         messages::unreadablePicture(path(broken[i].first), reasons[i]) + "\n");
     EXPECT_FALSE(fileExists(path("none.ico")));
   }
 }
@@ -394,8 +416,10 @@ TEST_F(CliMulti, ExtractSeveralFilesWithABadOneAmongThem) {
 TEST_F(CliMulti, TopngAndTobmpWriteWhatTheSaveCommandWrites) {
   // A 48-pixel 32-bit image first (the one displayed) and a 16-pixel 8-bit one last (whose bit
   // count the description takes), and a plain 32-bit icon.
-  ASSERT_EQ(cli({"convert", "--size", "48", "--size", "16", "--depth", "32", "--depth", "8", path("src.png"),
-                 path("two.ico")}).status, 0);
+  ASSERT_EQ(cli({"convert", "--size", "48", "--size", "16", "--depth", "32", "--depth", "8",
+                 path("src.png"), path("two.ico")})
+                .status,
+            0);
   ASSERT_EQ(cli({"convert", path("src.png"), path("one.ico")}).status, 0);
   const std::vector<std::pair<std::string, int>> icons = {{"two.ico", 8}, {"one.ico", 32}};
   for (const auto& [name, bits] : icons) {
@@ -409,7 +433,8 @@ TEST_F(CliMulti, TopngAndTobmpWriteWhatTheSaveCommandWrites) {
     ASSERT_EQ(cli({"tobmp", "--force", path(name), path("cli.bmp")}).status, 0);
     ASSERT_TRUE(IconToBmp(*icon, rgb(0, 0, 0), path("ref.bmp")));
     EXPECT_EQ(readBytes(path("cli.bmp")), readBytes(path("ref.bmp")));
-    ASSERT_EQ(cli({"tobmp", "--force", "--background", "FF8000", path(name), path("cli.bmp")}).status, 0);
+    ASSERT_EQ(
+        cli({"tobmp", "--force", "--background", "FF8000", path(name), path("cli.bmp")}).status, 0);
     ASSERT_TRUE(IconToBmp(*icon, rgb(255, 128, 0), path("ref.bmp")));
     EXPECT_EQ(readBytes(path("cli.bmp")), readBytes(path("ref.bmp")));
   }
@@ -458,7 +483,8 @@ TEST_F(CliMulti, EveryHelpListsItsOptionsWithDefaults) {
       entry += line;
     }
     entries.push_back(entry);
-    for (const std::string& e : entries) EXPECT_NE(e.find("default"), std::string::npos) << name << ": " << e;
+    for (const std::string& e : entries)
+      EXPECT_NE(e.find("default"), std::string::npos) << name << ": " << e;
   }
 }
 

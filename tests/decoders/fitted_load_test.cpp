@@ -140,8 +140,9 @@ TEST_F(FittedLoad, RefusalsNameTheLimitThatRefused) {
   // Over the streamed limit (256 megapixels), and a whole-picture kind over 32 megapixels.
   const std::string big = dir_.path("big.png");
   test::writeBytes(big, [] {
-    Bytes b = {137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-               0, 0, 0x50, 0, 0, 0, 0x50, 0, 8, 6, 0, 0, 0, 0, 0, 0, 0};  // 20480 x 20480
+    Bytes b = {
+        137, 80,   78, 71, 13, 10,   26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,
+        0,   0x50, 0,  0,  0,  0x50, 0,  8,  6, 0, 0, 0,  0,   0,   0,   0};  // 20480 x 20480
     return b;
   }());
   LoadedPicture r = loadFittedPng(big, 256);
@@ -151,7 +152,8 @@ TEST_F(FittedLoad, RefusalsNameTheLimitThatRefused) {
   const std::string interlaced = dir_.path("interlaced.png");
   writePngRows(interlaced, 1, 1, PNG_COLOR_TYPE_RGBA, 8, true, noise(4, 1));
   Bytes bytes = *readWholeFile(interlaced);
-  bytes[18] = 0x20; bytes[22] = 0x20;  // 8192 x 8192, with the IHDR checksum made again
+  bytes[18] = 0x20;
+  bytes[22] = 0x20;  // 8192 x 8192, with the IHDR checksum made again
   const uLong crc = crc32(0, &bytes[12], 17);
   for (int k = 0; k < 4; ++k) bytes[29 + std::size_t(k)] = std::uint8_t(crc >> (24 - 8 * k));
   test::writeBytes(interlaced, bytes);

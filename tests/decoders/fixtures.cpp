@@ -186,9 +186,9 @@ Bytes craftGif(int screenW, int screenH, const std::vector<std::uint32_t>& globa
   putPalette(b, gpal);
   for (const GifFrameSpec& f : frames) {
     if (f.transparentIndex >= 0 || f.disposal != 0) {
-      b.insert(b.end(), {0x21, 0xF9, 4,
-                         std::uint8_t((f.disposal << 2) | (f.transparentIndex >= 0 ? 1 : 0)), 0, 0,
-                         std::uint8_t(std::max(0, f.transparentIndex)), 0});
+      b.insert(b.end(),
+               {0x21, 0xF9, 4, std::uint8_t((f.disposal << 2) | (f.transparentIndex >= 0 ? 1 : 0)),
+                0, 0, std::uint8_t(std::max(0, f.transparentIndex)), 0});
     }
     b.push_back(0x2C);
     put16(b, f.left);
@@ -255,16 +255,16 @@ Bytes wmfBody(int frameW, int frameH, int l, int t, int r, int bt) {
   record(recs, 0x041B, {bt, r, t, l});           // Rectangle(bottom, right, top, left)
   record(recs, 0x0000, {});                      // end of file
   Bytes b;
-  put16(b, 1);                                   // type: disk metafile
-  put16(b, 9);                                   // header words
+  put16(b, 1);  // type: disk metafile
+  put16(b, 9);  // header words
   put16(b, 0x0300);
   std::uint32_t total = std::uint32_t((18 + recs.size()) / 2);
   put16(b, int(total & 0xFFFF));
   put16(b, int(total >> 16));
-  put16(b, 1);                                   // objects
-  put16(b, 7);                                   // largest record (words), two halves
+  put16(b, 1);  // objects
+  put16(b, 7);  // largest record (words), two halves
   put16(b, 0);
-  put16(b, 0);                                   // unused
+  put16(b, 0);  // unused
   b.insert(b.end(), recs.begin(), recs.end());
   return b;
 }

@@ -37,8 +37,8 @@ struct GifFrameSpec {
   std::vector<std::uint32_t> palette;  // RGB triples; empty: no local colour table
   std::vector<std::uint8_t> pixels;    // width * height indices
   bool interlaced = false;
-  int transparentIndex = -1;           // graphic control extension when >= 0
-  int disposal = 0;                    // 0/1 keep, 2 clear to background, 3 restore previous
+  int transparentIndex = -1;  // graphic control extension when >= 0
+  int disposal = 0;           // 0/1 keep, 2 clear to background, 3 restore previous
 };
 // A GIF written with giflib's encoder.
 Bytes makeGif(int screenW, int screenH, const std::vector<std::uint32_t>& globalPalette,

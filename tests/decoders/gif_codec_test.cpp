@@ -23,8 +23,8 @@ GifFrameSpec solid(int w, int h, std::uint8_t index, std::vector<std::uint32_t> 
 // their own colour tables; interlaced rows land in their places.
 TEST(GifDecoder, FramesAreTheScreenWithEveryFrameSoFarAtItsOffset) {
   const std::vector<std::uint32_t> global = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
-  GifFrameSpec first = solid(40, 30, 1);                           // red from the global table
-  GifFrameSpec second = solid(9, 7, 1, {0x101010, 0x123456});      // own table, at an offset
+  GifFrameSpec first = solid(40, 30, 1);                       // red from the global table
+  GifFrameSpec second = solid(9, 7, 1, {0x101010, 0x123456});  // own table, at an offset
   second.left = 20;
   second.top = 15;
   GifFrameSpec third = solid(10, 11, 0);
@@ -76,17 +76,31 @@ TEST(GifDecoder, DisposalMethodsAndTransparencyAsAViewerShowsThem) {
   } cases[] = {
       {"keep_keep", 1, 1, false, {red, green, green, none}, {red, green, green, blue}},
       {"unspecified_is_keep", 0, 0, false, {red, green, green, none}, {red, green, green, blue}},
-      {"background_clears_to_transparent", 2, 1, false, {none, green, green, none},
+      {"background_clears_to_transparent",
+       2,
+       1,
+       false,
+       {none, green, green, none},
        {none, green, green, blue}},
-      {"background_after_frame_1", 1, 2, false, {red, green, green, none},
-       {red, none, none, blue}},
-      {"previous_restores_frame_0", 1, 3, false, {red, green, green, none},
-       {red, red, none, blue}},
-      {"previous_of_the_first_frame_is_the_empty_screen", 3, 1, false, {none, green, green, none},
+      {"background_after_frame_1", 1, 2, false, {red, green, green, none}, {red, none, none, blue}},
+      {"previous_restores_frame_0", 1, 3, false, {red, green, green, none}, {red, red, none, blue}},
+      {"previous_of_the_first_frame_is_the_empty_screen",
+       3,
+       1,
+       false,
+       {none, green, green, none},
        {none, green, green, blue}},
-      {"transparent_index_leaves_what_lies_under", 1, 1, true, {red, green, none, none},
+      {"transparent_index_leaves_what_lies_under",
+       1,
+       1,
+       true,
+       {red, green, none, none},
        {red, green, none, blue}},
-      {"transparent_index_then_previous", 1, 3, true, {red, green, none, none},
+      {"transparent_index_then_previous",
+       1,
+       3,
+       true,
+       {red, green, none, none},
        {red, red, none, blue}},
   };
   for (const Case& c : cases) {
@@ -102,8 +116,8 @@ TEST(GifDecoder, DisposalMethodsAndTransparencyAsAViewerShowsThem) {
     }
     GifFrameSpec f2 = solid(1, 1, 2);
     f2.left = 3;
-    for (const Bytes& file : {test::makeGif(4, 1, pal, {f0, f1, f2}),
-                              test::craftGif(4, 1, pal, {f0, f1, f2})}) {
+    for (const Bytes& file :
+         {test::makeGif(4, 1, pal, {f0, f1, f2}), test::craftGif(4, 1, pal, {f0, f1, f2})}) {
       GifResult r = decodeGif(file);
       ASSERT_TRUE(r.ok()) << gifErrorText(r.error);
       ASSERT_EQ(r.image.frames.size(), 3u);
@@ -159,8 +173,7 @@ TEST(GifDecoder, MissingTablesAndIndicesBeyondTheTableAreHandled) {
   ASSERT_TRUE(noTable.ok()) << gifErrorText(noTable.error);
   EXPECT_EQ(noTable.image.frames[0].pixel(1, 1), rgb(77, 77, 77));
 
-  GifResult outOfRange =
-      decodeGif(test::craftGif(3, 1, {0xFFFFFF, 0xFF0000}, {solid(3, 1, 200)}));
+  GifResult outOfRange = decodeGif(test::craftGif(3, 1, {0xFFFFFF, 0xFF0000}, {solid(3, 1, 200)}));
   ASSERT_TRUE(outOfRange.ok()) << gifErrorText(outOfRange.error);
   EXPECT_EQ(outOfRange.image.frames[0].pixel(2, 0), rgb(0, 0, 0));
 }
@@ -182,16 +195,15 @@ TEST(GifDecoder, RefusesBadFilesWithACleanError) {
   std::vector<BadCase> cases;
   {
     std::vector<GifFrameSpec> many(20000, solid(1, 1, 0));
-    cases.push_back({"20000_frames", test::craftGif(1, 1, {0, 0xFFFFFF}, many),
-                     GifError::TooManyFrames});
+    cases.push_back(
+        {"20000_frames", test::craftGif(1, 1, {0, 0xFFFFFF}, many), GifError::TooManyFrames});
   }
   cases.push_back({"screen_65535x65535", test::craftGif(65535, 65535, {0, 1}, {solid(1, 1, 0)}),
                    GifError::TooLarge});
   {
     GifFrameSpec big = solid(1, 1, 0);
     big.width = big.height = 60000;  // descriptor only; the data would never be read
-    cases.push_back({"frame_60000x60000", test::craftGif(8, 8, {0, 1}, {big}),
-                     GifError::TooLarge});
+    cases.push_back({"frame_60000x60000", test::craftGif(8, 8, {0, 1}, {big}), GifError::TooLarge});
   }
   {
     GifFrameSpec claims = solid(1, 1, 0);
@@ -216,8 +228,8 @@ TEST(GifDecoder, RefusesBadFilesWithACleanError) {
     cases.push_back({"damaged_inside_a_whole_file", badCode, GifError::Corrupt});
   }
   cases.push_back({"no_image_at_all", test::craftGif(4, 4, {0, 1}, {}), GifError::NoFrames});
-  cases.push_back({"zero_sized_frame", test::craftGif(4, 4, {0, 1}, {solid(0, 0, 0)}),
-                   GifError::Corrupt});
+  cases.push_back(
+      {"zero_sized_frame", test::craftGif(4, 4, {0, 1}, {solid(0, 0, 0)}), GifError::Corrupt});
   cases.push_back({"not_a_gif", {'B', 'M', 0, 0, 0, 0, 0, 0}, GifError::NotGif});
 
   for (const BadCase& c : cases) {

@@ -62,14 +62,14 @@ TEST_P(JpegKinds, DecodesTo24BitWithTheColoursOfTheFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllKinds, JpegKinds,
-    ::testing::Values(KindCase{"grey", JpegKind::Grey, 255, 255, 255},
-                      KindCase{"rgb", JpegKind::Rgb, 255, 0, 0},
-                      KindCase{"cmyk_adobe", JpegKind::Cmyk, 255, 0, 0},
-                      KindCase{"ycck_adobe", JpegKind::Ycck, 255, 0, 0},
-                      KindCase{"progressive", JpegKind::Progressive, 255, 0, 0}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(AllKinds, JpegKinds,
+                         ::testing::Values(KindCase{"grey", JpegKind::Grey, 255, 255, 255},
+                                           KindCase{"rgb", JpegKind::Rgb, 255, 0, 0},
+                                           KindCase{"cmyk_adobe", JpegKind::Cmyk, 255, 0, 0},
+                                           KindCase{"ycck_adobe", JpegKind::Ycck, 255, 0, 0},
+                                           KindCase{"progressive", JpegKind::Progressive, 255, 0,
+                                                    0}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct BadCase {
   const char* name;
@@ -166,8 +166,7 @@ TEST(JpegOrientation, EveryOrientationComesOutUpright) {
   ASSERT_TRUE(upright.ok());
   test::TempDir tmp;
   bool peer = true;
-  for (const std::string name :
-       {"1", "2", "3", "4", "5", "6", "7", "8", "6-intel", "cmyk-6"}) {
+  for (const std::string name : {"1", "2", "3", "4", "5", "6", "7", "8", "6-intel", "cmyk-6"}) {
     const std::string path = dir + "orientation-" + name + ".jpg";
     const JpegResult r = decodeJpegFile(path);
     ASSERT_TRUE(r.ok()) << name;
@@ -190,21 +189,40 @@ TEST(JpegOrientation, ReadsTheTagOnlyFromAWellFormedExifBlock) {
                  std::uint16_t value, std::uint32_t ifd = 8, std::uint16_t entries = 1) {
     Bytes b = {'E', 'x', 'i', 'f', 0, 0};
     auto u16 = [&](std::uint32_t v) {
-      if (big) { b.push_back(std::uint8_t(v >> 8)); b.push_back(std::uint8_t(v)); }
-      else { b.push_back(std::uint8_t(v)); b.push_back(std::uint8_t(v >> 8)); }
+      if (big) {
+        b.push_back(std::uint8_t(v >> 8));
+        b.push_back(std::uint8_t(v));
+      } else {
+        b.push_back(std::uint8_t(v));
+        b.push_back(std::uint8_t(v >> 8));
+      }
     };
     auto u32 = [&](std::uint32_t v) {
-      if (big) { u16(v >> 16); u16(v & 0xFFFF); } else { u16(v & 0xFFFF); u16(v >> 16); }
+      if (big) {
+        u16(v >> 16);
+        u16(v & 0xFFFF);
+      } else {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+      }
     };
     b.push_back(big ? 'M' : 'I');
     b.push_back(big ? 'M' : 'I');
     u16(42);
     u32(ifd);
     u16(entries);
-    u16(tag); u16(type); u32(count); u16(value); u16(0);
+    u16(tag);
+    u16(type);
+    u32(count);
+    u16(value);
+    u16(0);
     return b;
   };
-  struct Case { const char* name; Bytes app1; int expect; } cases[] = {
+  struct Case {
+    const char* name;
+    Bytes app1;
+    int expect;
+  } cases[] = {
       {"big-endian 6", exif(true, 0x0112, 3, 1, 6), 6},
       {"little-endian 8", exif(false, 0x0112, 3, 1, 8), 8},
       {"value 9 is not an orientation", exif(true, 0x0112, 3, 1, 9), 1},
@@ -213,7 +231,12 @@ TEST(JpegOrientation, ReadsTheTagOnlyFromAWellFormedExifBlock) {
       {"another tag", exif(true, 0x0110, 3, 1, 6), 1},
       {"IFD beyond the block", exif(true, 0x0112, 3, 1, 6, 0xFFFFFFF0u), 1},
       {"more entries than bytes", exif(true, 0x0112, 3, 1, 6, 8, 500), 6},
-      {"entries cut off", [&] { Bytes b = exif(true, 0x0110, 3, 1, 6, 8, 2); return b; }(), 1},
+      {"entries cut off",
+       [&] {
+         Bytes b = exif(true, 0x0110, 3, 1, 6, 8, 2);
+         return b;
+       }(),
+       1},
       {"not Exif", Bytes{'J', 'F', 'I', 'F', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8}, 1},
       {"empty", Bytes{}, 1},
   };
@@ -221,14 +244,16 @@ TEST(JpegOrientation, ReadsTheTagOnlyFromAWellFormedExifBlock) {
 }
 
 TEST(JpegScaling, DecodesToTheSmallestScaleNotSmallerThanTheFittedPicture) {
-  struct Case { int w, h, box, ew, eh; } cases[] = {
-      {2048, 1536, 256, 256, 192},   // 1/8 is exactly the fitted 256 x 192
-      {2000, 1500, 256, 500, 375},   // 1/8 would be 250 wide: 1/4
-      {600, 400, 256, 300, 200},     // 1/2
-      {300, 200, 256, 300, 200},     // fitted 256 x 171 needs the whole picture
-      {200, 100, 256, 200, 100},     // fits already
-      {4000, 300, 256, 500, 38},     // fitted 256 x 19: 1/8, rounded up
-      {3000, 100, 0, 3000, 100},     // no box: whole
+  struct Case {
+    int w, h, box, ew, eh;
+  } cases[] = {
+      {2048, 1536, 256, 256, 192},  // 1/8 is exactly the fitted 256 x 192
+      {2000, 1500, 256, 500, 375},  // 1/8 would be 250 wide: 1/4
+      {600, 400, 256, 300, 200},    // 1/2
+      {300, 200, 256, 300, 200},    // fitted 256 x 171 needs the whole picture
+      {200, 100, 256, 200, 100},    // fits already
+      {4000, 300, 256, 500, 38},    // fitted 256 x 19: 1/8, rounded up
+      {3000, 100, 0, 3000, 100},    // no box: whole
   };
   for (const auto& c : cases) {
     const Bytes file = test::makeJpeg(JpegKind::Rgb, c.w, c.h);

@@ -123,8 +123,7 @@ TEST_F(PictureConvert, PngTransparencyOfEveryColourTypeBecomesAlpha) {
        PixelFormat::Pf32, rgb(78, 78, 78), 255},
       {"rgb_trns_colour",
        [&rgbKey](const std::string& p) {
-         writePng(p, 3, 3, PNG_COLOR_TYPE_RGB, 8, repeat({255, 128, 0}, 9), false, {}, {},
-                  &rgbKey);
+         writePng(p, 3, 3, PNG_COLOR_TYPE_RGB, 8, repeat({255, 128, 0}, 9), false, {}, {}, &rgbKey);
        },
        PixelFormat::Pf32, rgb(255, 128, 0), 0},
       {"rgb_16_bit_trns_colour",
@@ -180,8 +179,8 @@ TEST_F(PictureConvert, CraftedPicturesFailCleanlyAndLeaveTheTargetAlone) {
       break;
     }
   }
-  Bytes bmpHuge = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
-                   0x30, 0x75, 0, 0, 0x30, 0x75, 0, 0, 1, 0, 24, 0};  // 30000 x 30000
+  Bytes bmpHuge = {'B', 'M', 70,   0,    0, 0, 0,    0,    0, 0, 54, 0, 0,  0, 40, 0,
+                   0,   0,   0x30, 0x75, 0, 0, 0x30, 0x75, 0, 0, 1,  0, 24, 0};  // 30000 x 30000
   bmpHuge.resize(70, 0);
 
   struct Case {
@@ -193,8 +192,8 @@ TEST_F(PictureConvert, CraftedPicturesFailCleanlyAndLeaveTheTargetAlone) {
   } cases[] = {
       {"png_ihdr_100000x100000", "big.png", test::pngIhdr(100000, 100000, 8, 6),
        PictureLoadError::TooLarge, PngToBitmap},
-      {"png_header_without_data", "empty.png", test::pngIhdr(16, 16, 8, 6), PictureLoadError::Undecodable,
-       PngToBitmap},
+      {"png_header_without_data", "empty.png", test::pngIhdr(16, 16, 8, 6),
+       PictureLoadError::Undecodable, PngToBitmap},
       {"jpeg_progressive_60000x60000", "big.jpg", jpegHuge, PictureLoadError::TooLarge,
        JpegToBitmap},
       {"wmf_huge_bounding_box", "big.wmf", test::makeWmf(32767, 32767, 1, 0, 0, 1, 1),
@@ -221,8 +220,12 @@ TEST_F(PictureConvert, EveryPictureKindLoadsByExtensionOrContent) {
   test::writeBytes(jpg, test::makeJpeg(test::JpegKind::Rgb, 20, 10));
   const std::string gifNoExt = dir_.path("animation");
   test::GifFrameSpec a, b;
-  a.width = 4; a.height = 2; a.pixels.assign(8, 0);
-  b.width = 3; b.height = 5; b.pixels.assign(15, 1);
+  a.width = 4;
+  a.height = 2;
+  a.pixels.assign(8, 0);
+  b.width = 3;
+  b.height = 5;
+  b.pixels.assign(15, 1);
   test::writeBytes(gifNoExt, test::makeGif(4, 5, {0xFF0000, 0x00FF00}, {a, b}));
   const std::string wmf = dir_.path("shape.wmf");
   test::writeBytes(wmf, test::makeWmf(1500, 750, 1440, 150, 150, 300, 300));

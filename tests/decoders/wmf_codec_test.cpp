@@ -43,8 +43,8 @@ void put16(Bytes& b, int v) {
 // (l, t)-(r, b) at `inch` units per inch when `inch` > 0.
 Bytes metafile(const std::vector<Record>& records, int inch = 0, int l = 0, int t = 0, int r = 0,
                int b = 0) {
-  std::vector<Record> all = {{0x02FA, {5, 0, 0, 0, 0}}, {0x012D, {0}},
-                             {0x02FC, {0, 0x00FF, 0, 0}}, {0x012D, {1}}};
+  std::vector<Record> all = {
+      {0x02FA, {5, 0, 0, 0, 0}}, {0x012D, {0}}, {0x02FC, {0, 0x00FF, 0, 0}}, {0x012D, {1}}};
   all.insert(all.end(), records.begin(), records.end());
   all.push_back({0, {}});
   Bytes body;
@@ -85,9 +85,9 @@ TEST(WmfDecoder, FrameFillsThePictureWhateverItsOriginExtentAndMapping) {
     int width, height;
   } cases[] = {
       {"placeable_window_with_a_negative_origin",
-       metafile({windowOrg(-500, -300), windowExt(1000, 600), kAnisotropic,
-                 rectangle(-500, -300, 0, 0)},
-                1000, -500, -300, 500, 300),
+       metafile(
+           {windowOrg(-500, -300), windowExt(1000, 600), kAnisotropic, rectangle(-500, -300, 0, 0)},
+           1000, -500, -300, 500, 300),
        96, 58},
       {"placeable_without_window_records",
        metafile({rectangle(200, 100, 700, 350)}, 500, 200, 100, 1200, 600), 192, 96},
@@ -100,8 +100,8 @@ TEST(WmfDecoder, FrameFillsThePictureWhateverItsOriginExtentAndMapping) {
                  rectangle(0, 0, 2000, 1000)}),
        200, 100},
       {"window_extent_upwards",
-       metafile({kAnisotropic, windowOrg(0, 200), windowExt(400, -200),
-                 rectangle(0, 100, 200, 200)}),
+       metafile(
+           {kAnisotropic, windowOrg(0, 200), windowExt(400, -200), rectangle(0, 100, 200, 200)}),
        400, 200},
       {"viewport_origin_moves_frame_and_drawing_alike",
        metafile({kAnisotropic, windowExt(400, 200), viewportOrg(50, 30), viewportExt(400, 200),
@@ -146,8 +146,8 @@ TEST(WmfDecoder, PolygonsFollowTheirFillMode) {
   const std::vector<int> star = {5, 100, 0, 159, 181, 5, 69, 195, 69, 41, 181};
   for (int mode : {1, 2}) {
     SCOPED_TRACE(mode == 1 ? "alternate" : "winding");
-    WmfResult r = decodeWmf(metafile({kAnisotropic, windowExt(200, 200), {0x0106, {mode}},
-                                      {0x0324, star}}));
+    WmfResult r =
+        decodeWmf(metafile({kAnisotropic, windowExt(200, 200), {0x0106, {mode}}, {0x0324, star}}));
     ASSERT_TRUE(r.ok()) << wmfErrorText(r.error);
     EXPECT_EQ(r.bitmap.pixel(100, 20), rgb(255, 0, 0));  // a point of the star
     EXPECT_EQ(r.bitmap.pixel(100, 100), mode == 2 ? rgb(255, 0, 0) : rgb(255, 255, 255));
@@ -166,11 +166,11 @@ TEST(WmfDecoder, InspectionReadsTheFrameAndRefusesTraps) {
   Bytes zeroRecord = test::makeWmf(100, 100, 96, 0, 0, 10, 10);
   std::fill_n(zeroRecord.begin() + 22 + 18, 4, 0);  // first record: size 0
   Bytes truncated = test::makeWmf(100, 100, 96, 0, 0, 10, 10);
-  truncated.resize(truncated.size() - 9);           // last records cut
+  truncated.resize(truncated.size() - 9);  // last records cut
   Bytes hugeRecord = test::makeWmf(100, 100, 96, 0, 0, 10, 10);
   Bytes headerOnly = test::makeWmf(10, 10, 96, 0, 0, 1, 1);
   headerOnly.resize(22);
-  hugeRecord[22 + 18 + 3] = 0x7F;                   // first record claims 4 GiB
+  hugeRecord[22 + 18 + 3] = 0x7F;  // first record claims 4 GiB
 
   struct Case {
     const char* name;

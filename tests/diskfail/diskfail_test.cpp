@@ -166,19 +166,28 @@ std::vector<std::string> one(std::string s) { return {std::move(s)}; }
 
 std::vector<SaveForm> windowForms() {
   return {
-      {"ICO new", {}, [](Env& e) { mainWindowSave(e, e.folder->at("new"), 1, {}); },
+      {"ICO new",
+       {},
+       [](Env& e) { mainWindowSave(e, e.folder->at("new"), 1, {}); },
        [](const FailingFolder& f) { return one("Can not write file " + f.at("new.ico")); }},
-      {"ICO overwrite", {"t.ico"},
+      {"ICO overwrite",
+       {"t.ico"},
        [](Env& e) { mainWindowSave(e, e.folder->at("t.ico"), 1, {Answer::No}); },
        [](const FailingFolder& f) { return one("Can not write file " + f.at("t.ico")); }},
-      {"ICO insert", {"t.ico"},
+      {"ICO insert",
+       {"t.ico"},
        [](Env& e) { mainWindowSave(e, e.folder->at("t.ico"), 1, {Answer::Yes}); },
        [](const FailingFolder& f) { return one("Can not open " + f.at("t.ico") + "!"); }},
-      {"BMP", {"p.bmp"}, [](Env& e) { mainWindowSave(e, e.folder->at("p"), 2, {Answer::Yes}); },
+      {"BMP",
+       {"p.bmp"},
+       [](Env& e) { mainWindowSave(e, e.folder->at("p"), 2, {Answer::Yes}); },
        [](const FailingFolder& f) { return one("Can not write file " + f.at("p.bmp")); }},
-      {"PNG", {"p.png"}, [](Env& e) { mainWindowSave(e, e.folder->at("p"), 3, {Answer::Yes}); },
+      {"PNG",
+       {"p.png"},
+       [](Env& e) { mainWindowSave(e, e.folder->at("p"), 3, {Answer::Yes}); },
        [](const FailingFolder& f) { return one("Can not write file " + f.at("p.png")); }},
-      {"list: save all in one", {"all.ico"},
+      {"list: save all in one",
+       {"all.ico"},
        [](Env& e) {
          TListIcons w;
          fillList(w, e);
@@ -187,7 +196,8 @@ std::vector<SaveForm> windowForms() {
          w.SaveAllExecute();
        },
        [](const FailingFolder& f) { return one("Can not open " + f.at("all.ico") + "!"); }},
-      {"list: save all icons", {"keep.ico"},
+      {"list: save all icons",
+       {"keep.ico"},
        [](Env& e) {
          TListIcons w;
          fillList(w, e);
@@ -196,7 +206,8 @@ std::vector<SaveForm> windowForms() {
        },
        // The run stops at the first file; no "has been saved" message follows.
        [](const FailingFolder& f) { return one("Can not write file " + f.at("n_0.ico")); }},
-      {"list: save selected icon", {"sel.ico"},
+      {"list: save selected icon",
+       {"sel.ico"},
        [](Env& e) {
          TListIcons w;
          fillList(w, e);
@@ -206,7 +217,8 @@ std::vector<SaveForm> windowForms() {
          w.SaveSelectedIconExecute();
        },
        [](const FailingFolder& f) { return one("Can not write file " + f.at("sel.ico")); }},
-      {"capture: bitmap", {"cap.bmp"},
+      {"capture: bitmap",
+       {"cap.bmp"},
        [](Env& e) {
          TForm2 form;
          e.ui->saveResults.push_back(chosen(e.folder->at("cap")));
@@ -214,7 +226,8 @@ std::vector<SaveForm> windowForms() {
          form.BitBtn3Click();
        },
        [](const FailingFolder& f) { return one("Can not write file " + f.at("cap.bmp")); }},
-      {"GIF: current frame", {"frame.bmp"},
+      {"GIF: current frame",
+       {"frame.bmp"},
        [](Env& e) {
          TGifLoader w;
          w.setGifFileName(e.source + "two.gif");
@@ -223,7 +236,8 @@ std::vector<SaveForm> windowForms() {
          w.Savecurrentframeasbitmapfile1Click();
        },
        [](const FailingFolder& f) { return one("Can not write file " + f.at("frame.bmp")); }},
-      {"GIF: all frames", {"f0.bmp"},
+      {"GIF: all frames",
+       {"f0.bmp"},
        [](Env& e) {
          TGifLoader w;
          w.setGifFileName(e.source + "two.gif");
@@ -247,27 +261,32 @@ struct CliForm {
 std::vector<CliForm> cliForms() {
   auto q = [](const std::string& s) { return QString::fromStdString(s); };
   return {
-      {"cli convert", {"c.ico"},
+      {"cli convert",
+       {"c.ico"},
        [q](const std::string& src, const FailingFolder& f) {
          return QStringList{"convert", q(src + "pic.bmp"), q(f.at("c.ico"))};
        },
        "c.ico"},
-      {"cli extract", {"three-0.ico"},
+      {"cli extract",
+       {"three-0.ico"},
        [q](const std::string& src, const FailingFolder& f) {
          return QStringList{"extract", q(src + "three.ico"), q(f.dir())};
        },
        "three-0.ico"},
-      {"cli topng", {"i.png"},
+      {"cli topng",
+       {"i.png"},
        [q](const std::string& src, const FailingFolder& f) {
          return QStringList{"topng", q(src + "part0.ico"), q(f.at("i.png"))};
        },
        "i.png"},
-      {"cli tobmp", {"i.bmp"},
+      {"cli tobmp",
+       {"i.bmp"},
        [q](const std::string& src, const FailingFolder& f) {
          return QStringList{"tobmp", q(src + "part0.ico"), q(f.at("i.bmp"))};
        },
        "i.bmp"},
-      {"cli join", {"j.ico"},
+      {"cli join",
+       {"j.ico"},
        [q](const std::string& src, const FailingFolder& f) {
          return QStringList{"join", q(f.at("j.ico")), q(src + "three.ico"), q(src + "three.ico")};
        },
@@ -324,7 +343,8 @@ class DiskFailTest : public QObject {
     frame.pixels.assign(64, 0);
     test::GifFrameSpec second = frame;
     second.pixels.assign(64, 1);
-    test::writeBytes(source_ + "two.gif", test::makeGif(8, 8, {0xFF0000, 0x00FF00}, {frame, second}));
+    test::writeBytes(source_ + "two.gif",
+                     test::makeGif(8, 8, {0xFF0000, 0x00FF00}, {frame, second}));
     Bitmap pic(20, 10, PixelFormat::Pf24);
     pic.fillBytes(0x80);
     QVERIFY(writeBmpFile(pic, source_ + "pic.bmp"));

@@ -14,7 +14,10 @@ using test::SetBgra;
 using test::Solid;
 
 TEST(AdjustAlpha, DefaultsTurnWhiteTransparentAndGreysPartial) {
-  struct Case { int b, g, r; int alpha; } cases[] = {
+  struct Case {
+    int b, g, r;
+    int alpha;
+  } cases[] = {
       {255, 255, 255, 0},    // background colour
       {127, 127, 127, 255},  // target colour
       {200, 200, 200, 109},  // (200-255)*255/(127-255) = 109
@@ -68,7 +71,10 @@ TEST(AdjustAlpha, EveryPixelOfAWideNoisyImageFollowsTheRule) {
   // pairs with negative and small denominators, so d, g and its clamping take every sign.
   const int W = 23, H = 9;
   unsigned seed = 99;
-  auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 16; };
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
   Bitmap base(W, H, PixelFormat::Pf32);
   Bitmap mask = MakeMask(W, H, 0), region = MakeMask(W, H, 0);
   for (int y = 0; y < H; ++y)
@@ -77,8 +83,11 @@ TEST(AdjustAlpha, EveryPixelOfAWideNoisyImageFollowsTheRule) {
       mask.scanLine(y)[x] = next() % 7 == 0 ? 255 : 0;
       region.scanLine(y)[x] = next() % 7 == 0 ? 255 : 0;
     }
-  struct Case { Color a, b; int T; } cases[] = {
-      {0xFFFFFF, 0x7F7F7F, 5}, {0xFFFFFF, 0x7F7F7F, 200}, {0x000000, 0x010203, 40000},
+  struct Case {
+    Color a, b;
+    int T;
+  } cases[] = {
+      {0xFFFFFF, 0x7F7F7F, 5},  {0xFFFFFF, 0x7F7F7F, 200},  {0x000000, 0x010203, 40000},
       {0x102030, 0x302A10, 90}, {0x808080, 0x7F7F81, 3000},
   };
   for (const auto& c : cases) {

@@ -34,8 +34,8 @@ TEST(FloodFill, ThreeByThreeBlockFillsCompletelyAndNotDiagonally) {
   for (int y = 0; y < 7; ++y)
     for (int x = 0; x < 7; ++x) {
       const bool block = x >= 2 && x <= 4 && y >= 2 && y <= 4;
-      const Color expect = block ? rgb(0, 0, 255) : (x == 5 && y == 5 ? rgb(0, 255, 0)
-                                                                         : rgb(255, 0, 0));
+      const Color expect =
+          block ? rgb(0, 0, 255) : (x == 5 && y == 5 ? rgb(0, 255, 0) : rgb(255, 0, 0));
       EXPECT_EQ(c.pixel(x, y), expect) << x << "," << y;
     }
   EXPECT_EQ(Filler().FillCounter(), 0);
@@ -95,8 +95,8 @@ TEST(FloodFill, StopsAtTheBudgetKeepingWhatItWrote) {
 
 TEST(FloodFill, TransparentFillTakesMarkerColouredNeighboursAlong) {
   Bitmap c = Solid(5, 1, PixelFormat::Pf32, 50, 50, 50);
-  SetBgra(c, 2, 0, 0, 0, 1, 255);     // exactly the marker colour, touching the region
-  SetBgra(c, 3, 0, 200, 200, 200);    // a different colour stops the region
+  SetBgra(c, 2, 0, 0, 0, 1, 255);   // exactly the marker colour, touching the region
+  SetBgra(c, 3, 0, 200, 200, 200);  // a different colour stops the region
   SetBgra(c, 4, 0, 50, 50, 50);
   Bitmap m = MakeMask(5, 1, 0);
   Filler().FillArea(m, c, true, 1, 0, 255, 0, 0);
@@ -162,8 +162,8 @@ TEST(FloodFill, BrushWithinSimilarityOfTheClickedColourChangesTheRegionOnce) {
 
 // Reference for small images: one pass is the 4-connected area of pixels that pass IsFillable
 // against the image as it was when the pass started, grown from the seed.
-void ReferencePass(Bitmap& mask, Bitmap& colour, int x0, int y0, std::int32_t c, int T,
-                   bool exact, int An) {
+void ReferencePass(Bitmap& mask, Bitmap& colour, int x0, int y0, std::int32_t c, int T, bool exact,
+                   int An) {
   const bool is32 = colour.bits() == 32;
   const int W = colour.width(), H = colour.height();
   const std::uint8_t* s = Px(colour, x0, y0);
@@ -176,8 +176,9 @@ void ReferencePass(Bitmap& mask, Bitmap& colour, int x0, int y0, std::int32_t c,
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       const std::uint8_t* p = Px(colour, x, y);
-      ok[std::size_t(y * W + x)] = IsFillable(p[0], p[1], p[2], is32 ? p[3] : 0, MaskAt(mask, x, y),
-                                             B0, G0, R0, A0, M0, T, Bn, Gn, Rn, An, ao, is32, exact);
+      ok[std::size_t(y * W + x)] =
+          IsFillable(p[0], p[1], p[2], is32 ? p[3] : 0, MaskAt(mask, x, y), B0, G0, R0, A0, M0, T,
+                     Bn, Gn, Rn, An, ao, is32, exact);
     }
   std::vector<std::pair<int, int>> todo{{x0, y0}};
   seen[std::size_t(y0 * W + x0)] = 1;
@@ -186,8 +187,13 @@ void ReferencePass(Bitmap& mask, Bitmap& colour, int x0, int y0, std::int32_t c,
     todo.pop_back();
     std::uint8_t* p = Px(colour, x, y);
     mask.scanLine(y)[x] = exact ? 255 : 0;
-    if (exact) p[0] = p[1] = p[2] = 0;
-    else if (!ao) { p[0] = std::uint8_t(Bn); p[1] = std::uint8_t(Gn); p[2] = std::uint8_t(Rn); }
+    if (exact)
+      p[0] = p[1] = p[2] = 0;
+    else if (!ao) {
+      p[0] = std::uint8_t(Bn);
+      p[1] = std::uint8_t(Gn);
+      p[2] = std::uint8_t(Rn);
+    }
     if (is32) p[3] = std::uint8_t(An);
     const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
     for (int k = 0; k < 4; ++k) {

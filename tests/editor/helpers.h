@@ -14,7 +14,9 @@ inline Bitmap Solid(int w, int h, PixelFormat f, std::uint8_t b, std::uint8_t g,
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       std::uint8_t* p = bm.scanLine(y) + x * bpp;
-      p[0] = b; p[1] = g; p[2] = r;
+      p[0] = b;
+      p[1] = g;
+      p[2] = r;
       if (bpp == 4) p[3] = a;
     }
   return bm;
@@ -26,7 +28,9 @@ inline const std::uint8_t* Px(const Bitmap& bm, int x, int y) {
 }
 inline void SetBgra(Bitmap& bm, int x, int y, int b, int g, int r, int a = 255) {
   std::uint8_t* p = Px(bm, x, y);
-  p[0] = std::uint8_t(b); p[1] = std::uint8_t(g); p[2] = std::uint8_t(r);
+  p[0] = std::uint8_t(b);
+  p[1] = std::uint8_t(g);
+  p[2] = std::uint8_t(r);
   if (bm.bits() == 32) p[3] = std::uint8_t(a);
 }
 inline std::uint8_t MaskAt(const Bitmap& m, int x, int y) { return m.scanLine(y)[x]; }

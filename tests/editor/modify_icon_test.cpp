@@ -56,8 +56,8 @@ TEST(ImagesOfIcon, ColourIconsAtEveryDepth) {
         const std::optional<Icon> icon =
             Icon::create(colourImage(w, kHeight, format, alpha), mask(w, kHeight));
         ASSERT_TRUE(icon);
-        SCOPED_TRACE(testing::Message() << "depth " << bitCount << " width " << w << " alpha "
-                                        << int(alpha));
+        SCOPED_TRACE(testing::Message()
+                     << "depth " << bitCount << " width " << w << " alpha " << int(alpha));
         const IconImages images = ImagesOfIcon(*icon, bitCount);
         ASSERT_EQ(images.colour.format(), bitCount == 32 ? PixelFormat::Pf32 : PixelFormat::Pf24);
         ASSERT_EQ(images.colour.width(), w);
@@ -85,8 +85,8 @@ TEST(ImagesOfIcon, ColourIconsAtEveryDepth) {
 // A 32-bit icon read from a file describing fewer bits (or the reverse) still gives the format
 // the file describes.
 TEST(ImagesOfIcon, TheDescribedBitCountChoosesTheFormat) {
-  const auto icon = Icon::create(colourImage(7, kHeight, PixelFormat::Pf24, Alpha::Opaque),
-                                 mask(7, kHeight));
+  const auto icon =
+      Icon::create(colourImage(7, kHeight, PixelFormat::Pf24, Alpha::Opaque), mask(7, kHeight));
   ASSERT_TRUE(icon);
   const IconImages images = ImagesOfIcon(*icon, 32);
   ASSERT_EQ(images.colour.format(), PixelFormat::Pf32);

@@ -18,9 +18,9 @@ using test::SetBgra;
 using test::Solid;
 
 TEST(Zoom, ProposalAndListTexts) {
-  EXPECT_EQ(ProposeZoomItem(540, 400, 16, 16), -1);  // 25 is over 15: no selection -> "4X"
-  EXPECT_EQ(ProposeZoomItem(540, 400, 256, 256), 0); // "1X"
-  EXPECT_EQ(ProposeZoomItem(540, 400, 48, 48), 7);   // min(8, 11) = 8 -> "8X"
+  EXPECT_EQ(ProposeZoomItem(540, 400, 16, 16), -1);   // 25 is over 15: no selection -> "4X"
+  EXPECT_EQ(ProposeZoomItem(540, 400, 256, 256), 0);  // "1X"
+  EXPECT_EQ(ProposeZoomItem(540, 400, 48, 48), 7);    // min(8, 11) = 8 -> "8X"
   EXPECT_EQ(ProposeZoomItem(100, 100, 256, 256), -1);
   EXPECT_EQ(ZoomItemText(6), "7X");
   EXPECT_EQ(ZoomFromText("12X"), 12.0);
@@ -35,7 +35,7 @@ TEST(PaintDot, SquareOfTwoSBySAroundTheClickedPixel) {
     const char* name;
     int x, y, s, count;
   } cases[] = {
-      {"size 0 click", 5, 5, 0, 1},   {"size 1 click", 5, 5, 1, 4},
+      {"size 0 click", 5, 5, 0, 1},         {"size 1 click", 5, 5, 1, 4},
       {"size 2 at the corner", 0, 0, 2, 4}, {"size 3 click", 5, 5, 3, 36},
       {"size 3 drag uses 2", 5, 5, 2, 16},  {"size 0 drag uses -1", 5, 5, -1, 0},
   };
@@ -145,7 +145,11 @@ Bitmap IrregularTile(PixelFormat f) {
 }
 
 TEST(TileBackgroundPart, EveryPixelFromTheTileAtItsViewPosition) {
-  struct Case { PixelFormat f; int w, h; Rect view; } cases[] = {
+  struct Case {
+    PixelFormat f;
+    int w, h;
+    Rect view;
+  } cases[] = {
       {PixelFormat::Pf24, 37, 20, Rect{3, 5, 40, 25}},    // wider than the tile, phase 3
       {PixelFormat::Pf32, 64, 9, Rect{-8, -3, 56, 6}},    // negative view position
       {PixelFormat::Pf24, 2, 30, Rect{4, 0, 6, 30}},      // narrower than the tile's rest
@@ -195,9 +199,12 @@ TEST(DrawZoomedIcon, LargeZoomOverAnIrregularTileEqualsThePlatformDrawing) {
 TEST(DrawPreviewIcon, SameAsThePlatformIconDrawingAtAnyScaleAndTarget) {
   Bitmap colour, mask;
   MakeIcon(colour, mask);
-  struct Case { PixelFormat target; int x, y, w, h; } cases[] = {
-      {PixelFormat::Pf24, 0, 0, 256, 256}, {PixelFormat::Pf32, 3, -5, 256, 256},
-      {PixelFormat::Pf24, 7, 9, 100, 37},  {PixelFormat::Pf32, -20, 11, 513, 300},
+  struct Case {
+    PixelFormat target;
+    int x, y, w, h;
+  } cases[] = {
+      {PixelFormat::Pf24, 0, 0, 256, 256},  {PixelFormat::Pf32, 3, -5, 256, 256},
+      {PixelFormat::Pf24, 7, 9, 100, 37},   {PixelFormat::Pf32, -20, 11, 513, 300},
       {PixelFormat::Pf24, -7, 4, 256, 256}, {PixelFormat::Pf32, 60, 30, 256, 256},  // 1:1, cut off
   };
   for (bool alpha : {true, false}) {
@@ -242,8 +249,8 @@ TEST(BrushSwatch, BlendsOverThePictureAndCrossesOutOnlyOpacity) {
   RenderBrushSwatch(sw, rgb(255, 0, 0), 128, false, false, image12);
   EXPECT_EQ(sw.pixel(8, 8), rgb(255, 0, 0));
   RenderBrushSwatch(sw, kAlphaOnlyColor, 255, true, true, image12);
-  EXPECT_EQ(sw.pixel(8, 8), rgb(255, 0, 0));   // on the diagonal: red cross
-  EXPECT_EQ(sw.pixel(8, 1), 0xFFFFFFu);        // elsewhere white
+  EXPECT_EQ(sw.pixel(8, 8), rgb(255, 0, 0));  // on the diagonal: red cross
+  EXPECT_EQ(sw.pixel(8, 1), 0xFFFFFFu);       // elsewhere white
 }
 
 }  // namespace

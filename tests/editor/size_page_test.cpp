@@ -18,8 +18,9 @@ using test::SetBgra;
 using test::Solid;
 
 TEST(FitPicture, KeepsProportionsAndClearsAlphaOfNon32BitSources) {
-  struct Case { int w, h, ew, eh; } cases[] = {{300, 100, 256, 85}, {40, 40, 40, 40},
-                                                {7, 300, 6, 256}, {1, 1, 1, 1}};
+  struct Case {
+    int w, h, ew, eh;
+  } cases[] = {{300, 100, 256, 85}, {40, 40, 40, 40}, {7, 300, 6, 256}, {1, 1, 1, 1}};
   for (const auto& c : cases) {
     Bitmap src = Solid(c.w, c.h, PixelFormat::Pf24, 10, 20, 30);
     Bitmap d = FitPicture(src);
@@ -108,7 +109,9 @@ TEST(ComposeSource, BlendsA32BitSourceOverTheCanvasAndKeepsItsAlpha) {
 }
 
 TEST(PanStep, MovesByTheDragAndStopsAtTheLimits) {
-  struct Case { Point pan, press, release, expect; } cases[] = {
+  struct Case {
+    Point pan, press, release, expect;
+  } cases[] = {
       {{0, 0}, {10, 10}, {13, 5}, {3, -5}},        // exact drag distance
       {{0, 0}, {0, 0}, {-500, -500}, {-40, -30}},  // not left of -sw, above -sh
       {{0, 0}, {0, 0}, {500, 500}, {32, 16}},      // not right of W, below H
@@ -149,10 +152,15 @@ TEST(MakeWorkingImages, StretchedKeepsTransparencyBlackAndTheSourcesOwnColours) 
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) SetBgra(src, x, y, 200, 100, 0, x < 2 ? 0 : (x == 2 ? 10 : 255));
   Source s = MakeSource(src);
-  struct Case { bool smooth; int w; std::uint8_t alpha; } cases[] = {
-      {false, 2, 10},   // nearest neighbour: column 1 * 4 / 2 = 2
-      {true, 2, 133},   // the area average (10 + 255) / 2
-      {false, 4, 10}, {true, 4, 10},  // equal sizes
+  struct Case {
+    bool smooth;
+    int w;
+    std::uint8_t alpha;
+  } cases[] = {
+      {false, 2, 10},  // nearest neighbour: column 1 * 4 / 2 = 2
+      {true, 2, 133},  // the area average (10 + 255) / 2
+      {false, 4, 10},
+      {true, 4, 10},  // equal sizes
   };
   for (const auto& k : cases) {
     SizeChoice c{k.w, k.w, true, k.smooth, 0, 0};
@@ -172,16 +180,16 @@ TEST(MakeWorkingImages, KeepingProportionsCentresThePictureOnTransparentMargins)
   Source s = MakeSource(Solid(40, 20, PixelFormat::Pf32, 30, 60, 90, 0));
   for (bool smooth : {true, false}) {
     Bitmap xorBmp(0, 0, PixelFormat::Pf32), andBmp;
-    MakeWorkingImages(s.src, s.mask, s.view, SizeChoice{16, 16, true, smooth, 0, 0, true},
-                      xorBmp, andBmp);
+    MakeWorkingImages(s.src, s.mask, s.view, SizeChoice{16, 16, true, smooth, 0, 0, true}, xorBmp,
+                      andBmp);
     for (int y = 0; y < 16; ++y) {
       const bool inside = y >= 4 && y < 12;
       EXPECT_EQ(MaskAt(andBmp, 7, y), inside ? 0 : 255) << y;
       EXPECT_EQ(xorBmp.pixel(7, y), inside ? rgb(90, 60, 30) : 0u) << y;
       EXPECT_EQ(xorBmp.alpha(7, y), inside ? 255 : 0) << y;
     }
-    MakeWorkingImages(s.src, s.mask, s.view, SizeChoice{16, 16, true, smooth, 0, 0, false},
-                      xorBmp, andBmp);
+    MakeWorkingImages(s.src, s.mask, s.view, SizeChoice{16, 16, true, smooth, 0, 0, false}, xorBmp,
+                      andBmp);
     EXPECT_EQ(test::CountMask(andBmp, 0), 256);
   }
   EXPECT_EQ(StretchTarget(40, 20, SizeChoice{48, 48, true, true, 0, 0, true}),

@@ -22,7 +22,10 @@ TEST(ApplyTransparency, SimilarityIsAStrictPerChannelBound) {
   SetBgra(view, 1, 0, 255, 253, 255);
   SetBgra(view, 2, 0, 252, 255, 255);
   SetBgra(view, 3, 0, 255, 255, 251);
-  struct Case { int T; bool t0, t1, t2, t3; } cases[] = {
+  struct Case {
+    int T;
+    bool t0, t1, t2, t3;
+  } cases[] = {
       {1, true, false, false, false},
       {3, true, true, false, false},
       {4, true, true, true, false},
@@ -65,7 +68,10 @@ TEST(ApplyTransparency, WhatTheSizePageLeftOutsideThePictureStaysTransparent) {
   Bitmap view = Solid(3, 1, PixelFormat::Pf32, 0, 0, 0, 255);
   Px(view, 0, 0)[3] = 0;
   SetBgra(view, 2, 0, 255, 255, 255);
-  struct Case { TransparencyChoice choice; std::uint8_t m0, m1, m2; } cases[] = {
+  struct Case {
+    TransparencyChoice choice;
+    std::uint8_t m0, m1, m2;
+  } cases[] = {
       {{false, 0, 1}, 255, 0, 0},
       {{true, 0x000000, 1}, 255, 255, 0},
       {{true, 0xFFFFFF, 1}, 255, 0, 255},
@@ -91,17 +97,23 @@ TEST(ApplyTransparency, EveryPixelOfAWideImageFollowsTheKeyTest) {
   Bitmap view(37, 6, PixelFormat::Pf32);
   Bitmap region = MakeMask(37, 6, 0);
   unsigned seed = 12345;
-  auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 16; };
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
   const int key[3] = {200, 3, 128};  // B, G, R of rgb(128, 3, 200)
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 37; ++x) {
       std::uint8_t* p = view.scanLine(y) + x * 4;
-      for (int k = 0; k < 3; ++k) p[k] = std::uint8_t(std::clamp(key[k] + int(next() % 9) - 4, 0, 255));
+      for (int k = 0; k < 3; ++k)
+        p[k] = std::uint8_t(std::clamp(key[k] + int(next() % 9) - 4, 0, 255));
       p[3] = std::uint8_t(next());
       region.scanLine(y)[x] = next() % 4 == 0 ? 255 : 0;
     }
-  struct Case { bool enabled; int T; } cases[] = {{true, 0}, {true, 1}, {true, 3}, {true, 5},
-                                                  {true, 300}, {false, 255}};
+  struct Case {
+    bool enabled;
+    int T;
+  } cases[] = {{true, 0}, {true, 1}, {true, 3}, {true, 5}, {true, 300}, {false, 255}};
   for (const auto& c : cases) {
     Bitmap xorBmp(0, 0, PixelFormat::Pf32), andBmp;
     ApplyTransparency(view, region, {c.enabled, rgb(128, 3, 200), c.T}, xorBmp, andBmp);
@@ -166,10 +178,10 @@ TEST(Magnifier, ShowsFourteenSourcePixelsWithAnInvertedCross) {
   // Source column 10 is column 7 of the 14 x 14 window: view columns 63..71 (9x).
   EXPECT_EQ(out.pixel(70, 70), 0xFFFFFFu);
   EXPECT_EQ(out.pixel(60, 60), 0u);
-  EXPECT_EQ(out.pixel(5, 67), 0xFFFFFFu);     // row 67 inverted from black
-  EXPECT_EQ(out.pixel(67, 120), 0xFFFFFFu);   // column 67 inverted
-  EXPECT_EQ(out.pixel(67, 67), 0xFFFFFFu);    // crossing: white, inverted twice
-  EXPECT_EQ(out.pixel(68, 67), 0u);           // white under the row becomes black
+  EXPECT_EQ(out.pixel(5, 67), 0xFFFFFFu);    // row 67 inverted from black
+  EXPECT_EQ(out.pixel(67, 120), 0xFFFFFFu);  // column 67 inverted
+  EXPECT_EQ(out.pixel(67, 67), 0xFFFFFFu);   // crossing: white, inverted twice
+  EXPECT_EQ(out.pixel(68, 67), 0u);          // white under the row becomes black
 
   // Near the edge the part outside the source stays black.
   RenderMagnifier(src, 0, 0, out);

@@ -22,8 +22,10 @@ int main(int argc, char** argv) {
     for (int x = 0; x < 48; ++x) {
       const int dx = x - 24, dy = y - 24, d2 = dx * dx + dy * dy;
       quorlen::Color c = quorlen::rgb(255, 255, 255);
-      if (d2 < 18 * 18) c = quorlen::rgb(40, 90, 220);
-      else if (d2 < 20 * 20) c = quorlen::rgb(150, 170, 240);
+      if (d2 < 18 * 18)
+        c = quorlen::rgb(40, 90, 220);
+      else if (d2 < 20 * 20)
+        c = quorlen::rgb(150, 170, 240);
       if (y >= 20 && y < 28 && x >= 8 && x < 40) c = quorlen::rgb(220, 30, 30);
       pic.setPixel(x, y, c);
       pic.setAlpha(x, y, 0);

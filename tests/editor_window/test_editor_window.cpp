@@ -381,7 +381,7 @@ class EditorWindowTest : public QObject {
     ed->SBPenClick();    // pen size 1: the outline covers the 2 x 2 pixels a click paints
     ed->Image7MouseMove(2 * 4 + 1, 2 * 4 + 1);
     const Bitmap view = ed->RenderZoomedView({0, 0, 64, 64});
-    QCOMPARE(view.pixel(4, 4), Color(0));    // inverted white
+    QCOMPARE(view.pixel(4, 4), Color(0));  // inverted white
     QCOMPARE(view.pixel(11, 11), Color(0));
     QCOMPARE(view.pixel(12, 12), kWhite);
     QCOMPARE(view.pixel(3, 3), kWhite);
@@ -492,7 +492,9 @@ class EditorWindowTest : public QObject {
     const struct {
       int key;
       Point expected;
-    } moves[] = {{Qt::Key_Left, {9, 10}}, {Qt::Key_Up, {9, 9}}, {Qt::Key_Right, {10, 9}},
+    } moves[] = {{Qt::Key_Left, {9, 10}},
+                 {Qt::Key_Up, {9, 9}},
+                 {Qt::Key_Right, {10, 9}},
                  {Qt::Key_Down, {10, 10}}};
     for (const auto& m : moves) {
       ed->IVfocusKeyDown(m.key);
@@ -628,10 +630,10 @@ class EditorWindowTest : public QObject {
     QTest::addColumn<bool>("smooth");
     QTest::addColumn<bool>("transparent");
     QTest::addColumn<int>("depthItem");
-    QTest::addColumn<bool>("softWide");   // a 300 x 120 picture with soft alpha, else 40 x 40
-    QTest::addColumn<bool>("keep");       // "Keep proportions"
-    QTest::newRow("defaults, 32 bits") << QStringList{} << 40 << true << false << 5 << false
-                                       << true;
+    QTest::addColumn<bool>("softWide");  // a 300 x 120 picture with soft alpha, else 40 x 40
+    QTest::addColumn<bool>("keep");      // "Keep proportions"
+    QTest::newRow("defaults, 32 bits")
+        << QStringList{} << 40 << true << false << 5 << false << true;
     QTest::newRow("white transparent, 32x32, 4 bits")
         << QStringList{"--size", "32", "--transparent", "FFFFFF", "--depth", "4"} << 32 << true
         << true << 1 << false << true;
@@ -646,8 +648,7 @@ class EditorWindowTest : public QObject {
     QTest::newRow("soft wide picture stretched, 48x48, 32 bits")
         << QStringList{"--size", "48", "--stretch"} << 48 << true << false << 5 << true << false;
     QTest::newRow("soft wide picture, 32x32 unsmoothed, 24 bits")
-        << QStringList{"--size", "32", "--no-smooth", "--depth", "24", "--opacity-threshold",
-                       "100"}
+        << QStringList{"--size", "32", "--no-smooth", "--depth", "24", "--opacity-threshold", "100"}
         << 32 << false << false << 4 << true << true;
   }
   void sameBytesAsTheCommandLine() {
@@ -667,8 +668,10 @@ class EditorWindowTest : public QObject {
     Bitmap pic(40, 40, PixelFormat::Pf24);
     for (int y = 0; y < 40; ++y)
       for (int x = 0; x < 40; ++x)
-        pic.setPixel(x, y, y >= 30 ? rgb(0, 0, 100 + 4 * x)
-                                   : (x >= 8 && x < 20 && y >= 8 && y < 20) ? kRed : kWhite);
+        pic.setPixel(x, y,
+                     y >= 30                                  ? rgb(0, 0, 100 + 4 * x)
+                     : (x >= 8 && x < 20 && y >= 8 && y < 20) ? kRed
+                                                              : kWhite);
     if (softWide) {
       pic = Bitmap(300, 120, PixelFormat::Pf32);
       for (int y = 0; y < 120; ++y)
@@ -685,7 +688,8 @@ class EditorWindowTest : public QObject {
     const std::string cliOut = path("cli.ico");
     QProcess cli;
     cli.start(QUORLEN_CLI, QStringList{"convert", QString::fromStdString(picture),
-                                       QString::fromStdString(cliOut)} + args);
+                                       QString::fromStdString(cliOut)} +
+                               args);
     QVERIFY(cli.waitForFinished(30000));
     QCOMPARE(cli.exitCode(), 0);
 

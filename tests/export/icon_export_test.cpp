@@ -44,7 +44,8 @@ Icon softIcon(int w, int h) {
 Icon checkerIcon(int w, int h) {
   Bitmap c(w, h, PixelFormat::Pf24);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) c.setPixel(x, y, rgb(std::uint8_t(x * 10), std::uint8_t(y * 10), 77));
+    for (int x = 0; x < w; ++x)
+      c.setPixel(x, y, rgb(std::uint8_t(x * 10), std::uint8_t(y * 10), 77));
   return *Icon::create(c, maskOf(w, h, [](int x, int y) { return (x + y) % 2 == 0; }));
 }
 
@@ -154,7 +155,8 @@ TEST(IconBmp, SoftEdgesBlendOverTheBackground) {
       const std::uint8_t* s = icon.colour().scanLine(5) + x * 4;
       const int a = s[3];
       auto blend = [a](int c, int b) { return std::uint8_t((c * a + b * (255 - a)) / 255); };
-      const Color want = rgb(blend(s[2], redOf(bg)), blend(s[1], greenOf(bg)), blend(s[0], blueOf(bg)));
+      const Color want =
+          rgb(blend(s[2], redOf(bg)), blend(s[1], greenOf(bg)), blend(s[0], blueOf(bg)));
       EXPECT_EQ(pic.pixel(x, 5), want) << x;
     }
   }
@@ -168,7 +170,8 @@ TEST(IconBmp, OpaqueIconOverBackgroundFollowsTheMaskRule) {
   const Bitmap pic = IconOverBackground(icon, red);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 7; ++x)
-      EXPECT_EQ(pic.pixel(x, y), icon.maskBit(x, y) ? (red ^ icon.colour().pixel(x, y)) : icon.colour().pixel(x, y));
+      EXPECT_EQ(pic.pixel(x, y),
+                icon.maskBit(x, y) ? (red ^ icon.colour().pixel(x, y)) : icon.colour().pixel(x, y));
 }
 
 TEST(IconFiles, WrittenAndReadBackAndFailuresLeaveTheOldFile) {

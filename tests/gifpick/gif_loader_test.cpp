@@ -129,8 +129,8 @@ class GifLoaderTest : public QObject {
 
     // Releases off the strip (dragged out with the button held) select nothing.
     const Bitmap shown = preview(w);
-    for (QPoint p : {QPoint(10, 128), QPoint(10, -1), QPoint(-1, 10), QPoint(32, 10),
-                     QPoint(10, 5000)}) {
+    for (QPoint p :
+         {QPoint(10, 128), QPoint(10, -1), QPoint(-1, 10), QPoint(32, 10), QPoint(10, 5000)}) {
       w.Image1MouseUp(Qt::LeftButton, p.x(), p.y());
       QCOMPARE(w.selectedFrame(), 2);
     }
@@ -227,7 +227,7 @@ class GifLoaderTest : public QObject {
     test::TempDir dir;
     GifFrameSpec f = solid(400, 70, 0);
     for (int x = 0; x < 400; ++x) f.pixels[std::size_t(x)] = 4;  // black top row
-    f.pixels[std::size_t(68 * 400 + 7)] = 2;                      // a blue dot in row 68
+    f.pixels[std::size_t(68 * 400 + 7)] = 2;                     // a blue dot in row 68
     const std::string path = dir.path("wide.gif");
     test::writeBytes(path, test::makeGif(400, 70, kPalette, {f}));
     TGifLoader w;
@@ -282,8 +282,8 @@ class GifLoaderTest : public QObject {
       QCOMPARE(int(r.bitmap->alpha(5, 4)), 255);
     }
     QVERIFY(!fileExists(base + "3.bmp"));
-    const std::string expected = "Gif frames has been saved as:\n" + base + "0.bmp\n" + base +
-                                 "1.bmp\n...\n...\nand so on.";
+    const std::string expected =
+        "Gif frames has been saved as:\n" + base + "0.bmp\n" + base + "1.bmp\n...\n...\nand so on.";
     QCOMPARE(ui.messages, std::vector<std::string>{expected});
 
     // A name without extension is the base as it stands; cancelling writes nothing.

@@ -41,7 +41,9 @@ Bitmap mask8(int w, int h, std::uint8_t v) {
 
 class TempDir {
  public:
-  TempDir() : path_(fs::temp_directory_path() / ("quorlen-ico-" + std::to_string(std::random_device{}()))) {
+  TempDir()
+      : path_(fs::temp_directory_path() /
+              ("quorlen-ico-" + std::to_string(std::random_device{}()))) {
     fs::create_directories(path_);
   }
   ~TempDir() { fs::remove_all(path_); }
@@ -52,7 +54,13 @@ class TempDir {
 };
 
 TEST(IcoWriter, SizeTableIsByteExactAtEveryDepthAndSize) {
-  struct Row { int bits; int header; int colour[3]; int block[3]; int file[3]; };
+  struct Row {
+    int bits;
+    int header;
+    int colour[3];
+    int block[3];
+    int file[3];
+  };
   const Row table[] = {
       {1, 48, {64, 128, 384}, {176, 304, 816}, {198, 326, 838}},
       {4, 104, {128, 512, 1152}, {296, 744, 1640}, {318, 766, 1662}},
@@ -76,8 +84,13 @@ TEST(IcoWriter, SizeTableIsByteExactAtEveryDepthAndSize) {
       const auto file = IconFileBytes(*icon, r.bits);
       ASSERT_EQ(file.size(), std::size_t(r.file[i]));
       // Directory: 0, 1, 1; entry: width, height, 0, 0, planes 0, depth, block size, offset 22.
-      EXPECT_EQ(u16At(file, 0), 0); EXPECT_EQ(u16At(file, 2), 1); EXPECT_EQ(u16At(file, 4), 1);
-      EXPECT_EQ(file[6], s); EXPECT_EQ(file[7], s); EXPECT_EQ(file[8], 0); EXPECT_EQ(file[9], 0);
+      EXPECT_EQ(u16At(file, 0), 0);
+      EXPECT_EQ(u16At(file, 2), 1);
+      EXPECT_EQ(u16At(file, 4), 1);
+      EXPECT_EQ(file[6], s);
+      EXPECT_EQ(file[7], s);
+      EXPECT_EQ(file[8], 0);
+      EXPECT_EQ(file[9], 0);
       EXPECT_EQ(u16At(file, 10), 0);
       EXPECT_EQ(u16At(file, 12), r.bits);
       EXPECT_EQ(u32At(file, 14), std::uint32_t(r.block[i]));
@@ -196,10 +209,13 @@ TEST(IcoWriter, ThirtyTwoBitsKeepAlphaAndTheMask) {
 TEST(IcoWriter, WriteIconFileTakesDepthFromFormatAndReportsFailures) {
   TempDir dir;
   const std::string path = dir.file("zqtemp.ico");
-  struct Case { PixelFormat f; int depth; };
+  struct Case {
+    PixelFormat f;
+    int depth;
+  };
   for (Case c : {Case{PixelFormat::Pf1, 1}, Case{PixelFormat::Pf4, 4}, Case{PixelFormat::Pf8, 8},
-                 Case{PixelFormat::Pf16, 16}, Case{PixelFormat::Pf24, 24}, Case{PixelFormat::Pf32, 32},
-                 Case{PixelFormat::Device, 24}}) {
+                 Case{PixelFormat::Pf16, 16}, Case{PixelFormat::Pf24, 24},
+                 Case{PixelFormat::Pf32, 32}, Case{PixelFormat::Device, 24}}) {
     ASSERT_TRUE(WriteIconFile(colourImage(32, 32, c.f), mask8(32, 32, 0), path));
     auto bytes = readWholeFile(path);
     ASSERT_TRUE(bytes);

@@ -45,7 +45,12 @@ TEST(AniReader, RealAnimatedCursors) {
   };
   const std::vector<Case> cases = {
       {kThumbData + "/horse3.ani", 4, {10, 9, 9, 9}, "", ""},
-      {kThumbData + "/hourglass.ani", 20, [] { std::vector<std::uint32_t> r(20, 4); r[0] = 24; return r; }(),
+      {kThumbData + "/hourglass.ani", 20,
+       [] {
+         std::vector<std::uint32_t> r(20, 4);
+         r[0] = 24;
+         return r;
+       }(),
        "3D Rendered Rotating Hourglass\r\nv.1.09", "(c)1997 Mitch Fishman\r\nmitch@tmbg.org"},
       {kGdkPixbufAni, 18, std::vector<std::uint32_t>(18, 2), "", ""},
   };
@@ -53,7 +58,8 @@ TEST(AniReader, RealAnimatedCursors) {
   test::TempFolder dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    ASSERT_TRUE(std::filesystem::exists(c.path)) << "bash scripts/setup.sh installs gdk-pixbuf-tests";
+    ASSERT_TRUE(std::filesystem::exists(c.path))
+        << "bash scripts/setup.sh installs gdk-pixbuf-tests";
     const Bytes bytes = test::readBytes(c.path);
     const AniReadResult read = ReadAniFile(bytes);
     ASSERT_TRUE(read.ani) << int(read.error);
@@ -77,7 +83,8 @@ TEST(AniReader, RealAnimatedCursors) {
     // The first frame, written out, is a cursor file with as many images as we find in it.
     const auto first = AniFrameBytes(bytes, a.frames[0]);
     test::writeBytes(dir / "frame.cur", Bytes(first.begin(), first.end()));
-    const std::string cmd = "icotool -l '" + dir / "frame.cur" + "' 2>/dev/null | grep -c -- --index";
+    const std::string cmd =
+        "icotool -l '" + dir / "frame.cur" + "' 2>/dev/null | grep -c -- --index";
     FILE* p = ::popen(cmd.c_str(), "r");
     int listed = 0;
     ASSERT_EQ(std::fscanf(p, "%d", &listed), 1);
@@ -88,26 +95,44 @@ TEST(AniReader, RealAnimatedCursors) {
 
 TEST(AniReader, StepsFromSequenceRateAndHeader) {
   const Bytes f0 = {1}, f1 = {2, 2}, f2 = {3, 3, 3};
-  auto icons = [&] { return listChunk("fram", {chunk("icon", f0), chunk("icon", f1), chunk("icon", f2)}); };
+  auto icons = [&] {
+    return listChunk("fram", {chunk("icon", f0), chunk("icon", f1), chunk("icon", f2)});
+  };
   struct Case {
     const char* name;
     Bytes file;
     std::vector<std::uint32_t> frames, rates;
   };
   const std::vector<Case> cases = {
-      {"frames in order at the header's rate", riffAcon({anihChunk(3, 3, 7), icons()}), {0, 1, 2}, {7, 7, 7}},
-      {"sequence and rates", riffAcon({anihChunk(3, 4, 7, 3), chunk("seq ", u32s({2, 0, 2, 1})),
-                                       chunk("rate", u32s({5, 6, 7, 8})), icons()}),
-       {2, 0, 2, 1}, {5, 6, 7, 8}},
-      {"rates shorter than the steps", riffAcon({anihChunk(3, 3, 9), chunk("rate", u32s({1})), icons()}),
-       {0, 1, 2}, {1, 9, 9}},
-      {"header asks for fewer steps", riffAcon({anihChunk(3, 2, 4, 3), chunk("seq ", u32s({1, 1, 0})), icons()}),
-       {1, 1}, {4, 4}},
-      {"header asks for more steps than there are", riffAcon({anihChunk(3, 9, 4), icons()}), {0, 1, 2}, {4, 4, 4}},
-      {"step count 0 takes the whole sequence", riffAcon({anihChunk(3, 0, 4, 3), chunk("seq ", u32s({2, 1})), icons()}),
-       {2, 1}, {4, 4}},
-      {"chunks after the frames", riffAcon({icons(), chunk("rate", u32s({3, 3, 3})), anihChunk(3, 3, 1)}),
-       {0, 1, 2}, {3, 3, 3}},
+      {"frames in order at the header's rate",
+       riffAcon({anihChunk(3, 3, 7), icons()}),
+       {0, 1, 2},
+       {7, 7, 7}},
+      {"sequence and rates",
+       riffAcon({anihChunk(3, 4, 7, 3), chunk("seq ", u32s({2, 0, 2, 1})),
+                 chunk("rate", u32s({5, 6, 7, 8})), icons()}),
+       {2, 0, 2, 1},
+       {5, 6, 7, 8}},
+      {"rates shorter than the steps",
+       riffAcon({anihChunk(3, 3, 9), chunk("rate", u32s({1})), icons()}),
+       {0, 1, 2},
+       {1, 9, 9}},
+      {"header asks for fewer steps",
+       riffAcon({anihChunk(3, 2, 4, 3), chunk("seq ", u32s({1, 1, 0})), icons()}),
+       {1, 1},
+       {4, 4}},
+      {"header asks for more steps than there are",
+       riffAcon({anihChunk(3, 9, 4), icons()}),
+       {0, 1, 2},
+       {4, 4, 4}},
+      {"step count 0 takes the whole sequence",
+       riffAcon({anihChunk(3, 0, 4, 3), chunk("seq ", u32s({2, 1})), icons()}),
+       {2, 1},
+       {4, 4}},
+      {"chunks after the frames",
+       riffAcon({icons(), chunk("rate", u32s({3, 3, 3})), anihChunk(3, 3, 1)}),
+       {0, 1, 2},
+       {3, 3, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,8 +155,8 @@ TEST(AniReader, LayoutOfTheChunks) {
       chunk("junk", {1, 2, 3}),
       anihChunk(2, 2, 5),
       anihChunk(9, 9, 99),
-      listChunk("fram", {chunk("icon", {7}), listChunk("fram", {chunk("icon", {8})}), chunk("xxxx", {1}),
-                         chunk("icon", {9, 9, 9})}),
+      listChunk("fram", {chunk("icon", {7}), listChunk("fram", {chunk("icon", {8})}),
+                         chunk("xxxx", {1}), chunk("icon", {9, 9, 9})}),
       listChunk("fram", {chunk("icon", {6})}),
   });
   const AniReadResult read = ReadAniFile(file);
@@ -166,16 +191,25 @@ TEST(AniReader, RefusedFiles) {
   const std::vector<Case> cases = {
       {"empty", {}, AniError::NotAni},
       {"RIFF of another form", wave, AniError::NotAni},
-      {"RIFF size below the form", [] { Bytes b = riffAcon({}); putU32(&b[4], 2); return b; }(), AniError::NoHeader},
+      {"RIFF size below the form",
+       [] {
+         Bytes b = riffAcon({});
+         putU32(&b[4], 2);
+         return b;
+       }(),
+       AniError::NoHeader},
       {"no header", riffAcon({frames}), AniError::NoHeader},
-      {"header of 20 bytes", riffAcon({chunk("anih", u32s({36, 2, 2, 0, 0})), frames}), AniError::NoHeader},
+      {"header of 20 bytes", riffAcon({chunk("anih", u32s({36, 2, 2, 0, 0})), frames}),
+       AniError::NoHeader},
       {"no frame list", riffAcon({anihChunk(2, 2, 1)}), AniError::NoFrames},
-      {"frame list without icons", riffAcon({anihChunk(2, 2, 1), listChunk("fram", {chunk("junk", {1})})}),
-       AniError::NoFrames},
+      {"frame list without icons",
+       riffAcon({anihChunk(2, 2, 1), listChunk("fram", {chunk("junk", {1})})}), AniError::NoFrames},
       {"too many frames", manyFrames, AniError::TooManyFrames},
-      {"sequence names a missing frame", riffAcon({anihChunk(2, 3, 1, 3), chunk("seq ", u32s({0, 1, 2})), frames}),
+      {"sequence names a missing frame",
+       riffAcon({anihChunk(2, 3, 1, 3), chunk("seq ", u32s({0, 1, 2})), frames}),
        AniError::StepOutOfRange},
-      {"sequence of 65536 steps", riffAcon({anihChunk(2, 0, 1, 3), chunk("seq ", longSequence), frames}),
+      {"sequence of 65536 steps",
+       riffAcon({anihChunk(2, 0, 1, 3), chunk("seq ", longSequence), frames}),
        AniError::TooManySteps},
   };
   for (const Case& c : cases) {

@@ -8,8 +8,8 @@
 namespace quorlen {
 namespace {
 
-using test::Bytes;
 using test::bmpBlock;
+using test::Bytes;
 using test::icoFile;
 using test::readBytes;
 using test::writeBytes;
@@ -96,7 +96,9 @@ TEST(CollectionWriter, ListedFilesAreReadWithinTheirBounds) {
   writeBytes(dir / "past.ico", pastEnd);
   writeBytes(dir / "claims.ico", Bytes{0, 0, 1, 0, 0xFF, 0xFF});
 
-  ASSERT_TRUE(WriteIconCollection({dir / "cut.ico", dir / "past.ico", dir / "claims.ico"}, dir / "out.ico").ok);
+  ASSERT_TRUE(
+      WriteIconCollection({dir / "cut.ico", dir / "past.ico", dir / "claims.ico"}, dir / "out.ico")
+          .ok);
   Bytes out = readBytes(dir / "out.ico");
   ByteReader r(out);
   EXPECT_EQ(*r.u16(4), 1);
@@ -113,7 +115,9 @@ TEST(CollectionWriter, RefusesMoreImagesThanAnIconFileHolds) {
   writeBytes(dir / "half.ico", icoFile(std::vector<Bytes>(half, block)));
   writeBytes(dir / "one.ico", icoFile({block}));
   ASSERT_EQ(2 * half + 1, kMaxIconDirectoryEntries);
-  ASSERT_TRUE(WriteIconCollection({dir / "half.ico", dir / "one.ico", dir / "half.ico"}, dir / "full.ico").ok);
+  ASSERT_TRUE(
+      WriteIconCollection({dir / "half.ico", dir / "one.ico", dir / "half.ico"}, dir / "full.ico")
+          .ok);
   EXPECT_EQ(ScanIconDirectory(readBytes(dir / "full.ico")).size(), kMaxIconDirectoryEntries);
 
   writeBytes(dir / "old.ico", Bytes{1, 2, 3});

@@ -13,8 +13,8 @@ namespace quorlen {
 namespace {
 
 using test::Bytes;
-using test::GroupItem;
 using test::groupData;
+using test::GroupItem;
 using test::moduleWith;
 using test::TestResource;
 
@@ -31,7 +31,8 @@ std::string output(const std::string& cmd) {
 // The names of wrestool's listing of one resource type, in its order.
 std::vector<std::string> wrestoolNames(const std::string& path, int type) {
   std::vector<std::string> out;
-  std::istringstream lines(output("wrestool -l --type=" + std::to_string(type) + " '" + path + "'"));
+  std::istringstream lines(
+      output("wrestool -l --type=" + std::to_string(type) + " '" + path + "'"));
   static const std::regex line(R"(--name='?([^' ]+)'? )");
   for (std::string l; std::getline(lines, l);) {
     std::smatch m;
@@ -68,7 +69,8 @@ TEST(IconGroups, RealModulesAgreeWithWrestool) {
       ASSERT_TRUE(g);
       EXPECT_EQ((g->nameOrId & 0x80000000u) != 0, i == 0 && c.firstNamed);
       const std::string ico = dir / "group.ico";
-      output("wrestool -x --type=14 --name=" + listedGroups[i] + " -o '" + ico + "' '" + c.path + "'");
+      output("wrestool -x --type=14 --name=" + listedGroups[i] + " -o '" + ico + "' '" + c.path +
+             "'");
       std::istringstream lines(output("icotool -l '" + ico + "' 2>/dev/null"));
       std::vector<std::string> listed;
       for (std::string l; std::getline(lines, l);) listed.push_back(l);
@@ -82,8 +84,10 @@ TEST(IconGroups, RealModulesAgreeWithWrestool) {
             << listed[k];
         ASSERT_TRUE(e.image) << e.id;
         const std::string raw = dir / "image.bin";
-        output("wrestool -x --raw --type=3 --name=" + std::to_string(e.id) + " -o '" + raw + "' '" + c.path + "'");
-        EXPECT_EQ(Bytes(bytes.begin() + long(e.image->offset), bytes.begin() + long(e.image->offset + e.image->size)),
+        output("wrestool -x --raw --type=3 --name=" + std::to_string(e.id) + " -o '" + raw + "' '" +
+               c.path + "'");
+        EXPECT_EQ(Bytes(bytes.begin() + long(e.image->offset),
+                        bytes.begin() + long(e.image->offset + e.image->size)),
                   test::readBytes(raw))
             << e.id;
       }
@@ -92,7 +96,8 @@ TEST(IconGroups, RealModulesAgreeWithWrestool) {
 }
 
 TEST(IconGroups, GroupsNameTheirImagesById) {
-  const Bytes small = test::bmpBlock(16, 16, 4), big = test::bmpBlock(32, 32, 8), other = test::bmpBlock(16, 16, 8);
+  const Bytes small = test::bmpBlock(16, 16, 4), big = test::bmpBlock(32, 32, 8),
+              other = test::bmpBlock(16, 16, 8);
   const Bytes module = moduleWith({
       {3, 7, small},
       {3, 9, big},
@@ -107,7 +112,8 @@ TEST(IconGroups, GroupsNameTheirImagesById) {
   EXPECT_NE(g->nameOrId & 0x80000000u, 0u);
   ASSERT_EQ(g->entries.size(), 3u);
   auto bytesOf = [&](const IconGroupEntry& e) {
-    return Bytes(module.begin() + long(e.image->offset), module.begin() + long(e.image->offset + e.image->size));
+    return Bytes(module.begin() + long(e.image->offset),
+                 module.begin() + long(e.image->offset + e.image->size));
   };
   ASSERT_TRUE(g->entries[0].image);
   EXPECT_EQ(bytesOf(g->entries[0]), small);

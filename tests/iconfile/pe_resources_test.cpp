@@ -8,8 +8,8 @@
 namespace quorlen {
 namespace {
 
-using test::Bytes;
 using test::bmpBlock;
+using test::Bytes;
 using test::pngBlock;
 using test::readBytes;
 using test::writeBytes;
@@ -75,7 +75,8 @@ Pe makePe(const std::vector<PeIcon>& icons, bool plus) {
   }
 
   std::uint32_t rsrcSize = align(std::uint32_t(rsrc.size()), 0x200);
-  std::uint32_t otherRaw = kRsrcRaw + rsrcSize, otherSize = align(std::uint32_t(other.size()) + 1, 0x200);
+  std::uint32_t otherRaw = kRsrcRaw + rsrcSize,
+                otherSize = align(std::uint32_t(other.size()) + 1, 0x200);
   Bytes& f = pe.bytes;
   f.assign(otherRaw + otherSize, 0);
   f[0] = 'M';
@@ -137,9 +138,9 @@ Split splitBytes(const Bytes& module) {
   return splitFile(dir / "module.dll", dir.path());
 }
 
-const Bytes kMono = bmpBlock(16, 16, 1);        // 176 bytes
-const Bytes kSmall = bmpBlock(16, 16, 4);       // 296 bytes
-const Bytes kMiddle = bmpBlock(32, 32, 8);      // 2216 bytes
+const Bytes kMono = bmpBlock(16, 16, 1);    // 176 bytes
+const Bytes kSmall = bmpBlock(16, 16, 4);   // 296 bytes
+const Bytes kMiddle = bmpBlock(32, 32, 8);  // 2216 bytes
 const Bytes kPng = pngBlock(256, 256, 8, 6, 400);
 
 TEST(ExecutableIcons, Pe32AndPe32PlusModulesBuiltFromBytes) {
@@ -149,10 +150,10 @@ TEST(ExecutableIcons, Pe32AndPe32PlusModulesBuiltFromBytes) {
     writeBytes(dir / "module.exe", pe.bytes);
     Split s = splitFile(dir / "module.exe", dir.path());
     EXPECT_EQ(s.result, 4) << plus;
-    EXPECT_EQ(s.files, (std::vector<std::string>{dir / "ic0_0.ico", dir / "ic1_0.ico", dir / "ic2_0.ico",
-                                                 dir / "ic3_0.ico"}));
-    EXPECT_EQ(s.descs, (std::vector<std::string>{" 0# 16x16x1bits", " 1# 16x16x4bits", " 2# 256x256x32bits",
-                                                 " 3# 32x32x8bits"}));
+    EXPECT_EQ(s.files, (std::vector<std::string>{dir / "ic0_0.ico", dir / "ic1_0.ico",
+                                                 dir / "ic2_0.ico", dir / "ic3_0.ico"}));
+    EXPECT_EQ(s.descs, (std::vector<std::string>{" 0# 16x16x1bits", " 1# 16x16x4bits",
+                                                 " 2# 256x256x32bits", " 3# 32x32x8bits"}));
     EXPECT_EQ(s.blocks, (std::vector<Bytes>{kMono, kSmall, kPng, kMiddle})) << plus;
   }
 }
@@ -170,8 +171,9 @@ TEST(ExecutableIcons, RealModulesAgreeWithTheirIconFile) {
     test::TempFolder dir;
     Split s = splitFile(std::string(QUORLEN_TEST_DATA) + name, dir.path());
     EXPECT_EQ(s.blocks, expected) << name;
-    EXPECT_EQ(s.descs, (std::vector<std::string>{" 0# 16x16x1bits", " 1# 16x16x4bits", " 2# 32x32x8bits",
-                                                 " 3# 48x48x32bits", " 4# 256x256x32bits"}))
+    EXPECT_EQ(s.descs,
+              (std::vector<std::string>{" 0# 16x16x1bits", " 1# 16x16x4bits", " 2# 32x32x8bits",
+                                        " 3# 48x48x32bits", " 4# 256x256x32bits"}))
         << name;
   }
 }
@@ -301,7 +303,8 @@ TEST(ExecutableIcons, CraftedBadModules) {
       {"unchanged", pe.bytes, 2},
       {"65535 sections", with([&](Bytes& f) { putU16(&f[pe.peHeader + 6], 0xFFFF); }), 2},
       {"no sections", with([&](Bytes& f) { putU16(&f[pe.peHeader + 6], 0); }), 0},
-      {"optional header size 65535", with([&](Bytes& f) { putU16(&f[pe.peHeader + 20], 0xFFFF); }), 0},
+      {"optional header size 65535", with([&](Bytes& f) { putU16(&f[pe.peHeader + 20], 0xFFFF); }),
+       0},
       {"no .rsrc name", with([&](Bytes& f) { f[pe.rsrcHeader + 5] = 'x'; }), 0},
       {".rsrc raw pointer past the end",
        with([&](Bytes& f) { putU32(&f[pe.rsrcHeader + 20], 0xFFFFFF00u); }), 0},
@@ -314,7 +317,8 @@ TEST(ExecutableIcons, CraftedBadModules) {
       {"65535 icon entries", with([&](Bytes& f) { putU16(&f[pe.iconDir + 14], 0xFFFF); }), 2},
       {"data address outside every section",
        with([&](Bytes& f) { putU32(&f[pe.firstData], 0x7FFFF000u); }), 1},
-      {"data size 0xFFFFFFFF", with([&](Bytes& f) { putU32(&f[pe.firstData + 4], 0xFFFFFFFFu); }), 1},
+      {"data size 0xFFFFFFFF", with([&](Bytes& f) { putU32(&f[pe.firstData + 4], 0xFFFFFFFFu); }),
+       1},
       {"data entry past the end", with([&](Bytes& f) { f.resize(pe.firstData + 8); }), 0},
       {"file cut inside the headers", with([&](Bytes& f) { f.resize(pe.peHeader + 10); }), 0},
   };
@@ -342,18 +346,25 @@ TEST(ExecutableIcons, CheckIconImage) {
     Bytes block;
     bool accepted;
   } cases[] = {
-      {"bit count 0", header(16, 32, 0), true},   {"bit count 1", header(16, 32, 1), true},
-      {"bit count 4", header(16, 32, 4), true},   {"bit count 8", header(16, 32, 8), true},
-      {"bit count 16", header(16, 32, 16), true}, {"bit count 24", header(16, 32, 24), true},
-      {"bit count 32", header(16, 32, 32), true}, {"bit count 3", header(16, 32, 3), false},
+      {"bit count 0", header(16, 32, 0), true},
+      {"bit count 1", header(16, 32, 1), true},
+      {"bit count 4", header(16, 32, 4), true},
+      {"bit count 8", header(16, 32, 8), true},
+      {"bit count 16", header(16, 32, 16), true},
+      {"bit count 24", header(16, 32, 24), true},
+      {"bit count 32", header(16, 32, 32), true},
+      {"bit count 3", header(16, 32, 3), false},
       {"bit count 65535", header(16, 32, 65535), false},
       {"256 x 256 bitmap", header(256, 512, 32), true},
-      {"width 257", header(257, 32, 32), false},  {"height 513", header(16, 513, 32), false},
+      {"width 257", header(257, 32, 32), false},
+      {"height 513", header(16, 513, 32), false},
       {"4-byte block", Bytes{40, 0, 0, 0}, false},
       {"header cut at 39 bytes", cut(header(16, 32, 4), 39), false},
       {"bare 40-byte header", cut(header(16, 32, 4), 40), true},
-      {"PNG 256 x 256", pngBlock(256, 256), true}, {"PNG 16 x 16 grey", pngBlock(16, 16, 1, 0), true},
-      {"PNG 257 wide", pngBlock(257, 16), false},  {"PNG with bad depth", pngBlock(16, 16, 3, 2), false},
+      {"PNG 256 x 256", pngBlock(256, 256), true},
+      {"PNG 16 x 16 grey", pngBlock(16, 16, 1, 0), true},
+      {"PNG 257 wide", pngBlock(257, 16), false},
+      {"PNG with bad depth", pngBlock(16, 16, 3, 2), false},
   };
   for (const auto& c : cases) {
     Bytes file(64, 0xAA);

@@ -9,8 +9,8 @@
 namespace quorlen {
 namespace {
 
-using test::Bytes;
 using test::bmpBlock;
+using test::Bytes;
 using test::icoFile;
 using test::pngBlock;
 using test::readBytes;
@@ -50,11 +50,13 @@ TEST(Splitter, ThreeImagesNamedDescribedAndCopiedThenNextFreeNumbers) {
 
   Split first = split(dir / "three.ico", dir.path());
   EXPECT_EQ(first.result, 3);
-  EXPECT_EQ(first.files, (std::vector<std::string>{dir / "ic0_0.ico", dir / "ic1_0.ico", dir / "ic2_0.ico"}));
+  EXPECT_EQ(first.files,
+            (std::vector<std::string>{dir / "ic0_0.ico", dir / "ic1_0.ico", dir / "ic2_0.ico"}));
   const std::vector<std::string> descs = {" 0# 16x16x4bits", " 1# 32x32x8bits", " 2# 48x48x32bits"};
   EXPECT_EQ(first.descs, descs);
 
-  const Entry expected[] = {{16, 16, 16, 0, 1, 4, 296, 22}, {32, 32, 0, 0, 1, 8, 2216, 22},
+  const Entry expected[] = {{16, 16, 16, 0, 1, 4, 296, 22},
+                            {32, 32, 0, 0, 1, 8, 2216, 22},
                             {48, 48, 0, 0, 1, 32, 9640, 22}};
   for (int i = 0; i < 3; ++i) {
     Bytes f = readBytes(first.files[i]);
@@ -65,7 +67,8 @@ TEST(Splitter, ThreeImagesNamedDescribedAndCopiedThenNextFreeNumbers) {
   }
 
   Split second = split(dir / "three.ico", dir.path());
-  EXPECT_EQ(second.files, (std::vector<std::string>{dir / "ic0_1.ico", dir / "ic1_1.ico", dir / "ic2_1.ico"}));
+  EXPECT_EQ(second.files,
+            (std::vector<std::string>{dir / "ic0_1.ico", dir / "ic1_1.ico", dir / "ic2_1.ico"}));
   EXPECT_EQ(second.descs, descs);
 }
 
@@ -87,20 +90,26 @@ TEST(Splitter, EntryValuesFromTheImageBlock) {
       {"1 bit has 2 colours", withHeader(32, 64, 1, 1), {32, 32, 2, 0, 1, 1}},
       {"bit count 0 gives colour count 1", withHeader(16, 32, 1, 0), {16, 16, 1, 0, 1, 0}},
       {"bit count 3", withHeader(16, 32, 1, 3), {16, 16, 8, 0, 1, 3}},
-      {"bit count 65535 does not shift past 31", withHeader(16, 32, 1, 65535), {16, 16, 0, 0, 1, 65535}},
+      {"bit count 65535 does not shift past 31",
+       withHeader(16, 32, 1, 65535),
+       {16, 16, 0, 0, 1, 65535}},
       {"bit count 32 gives 0 colours", withHeader(16, 32, 2, 32), {16, 16, 0, 0, 2, 32}},
-      {"odd negative height truncates toward zero", withHeader(16, -65, 1, 8), {16, 224, 0, 0, 1, 8}},
+      {"odd negative height truncates toward zero",
+       withHeader(16, -65, 1, 8),
+       {16, 224, 0, 0, 1, 8}},
       {"4-byte block reads as zeros", Bytes{1, 2, 3, 4}, {0, 0, 1, 0, 0, 0}},
       {"PNG 256x256 RGBA", pngBlock(256, 256), {0, 0, 0, 0, 1, 32}},
       {"PNG 48x48 palette", pngBlock(48, 48, 8, 3), {48, 48, 0, 0, 1, 8}},
       {"PNG 32x32 grey 4 bits", pngBlock(32, 32, 4, 0), {32, 32, 16, 0, 1, 4}},
-      {"PNG with a bad IHDR is read as a bitmap header", pngBlock(16, 16, 3, 6), {13, 0, 0, 0, 0x4849, 21060}},
+      {"PNG with a bad IHDR is read as a bitmap header",
+       pngBlock(16, 16, 3, 6),
+       {13, 0, 0, 0, 0x4849, 21060}},
   };
   for (const auto& c : cases) {
     const IconEntryFields e = EntryFromImageBlock(c.block);
     EXPECT_EQ(std::tie(e.width, e.height, e.colorCount, e.reserved, e.planes, e.bitCount),
-              std::tie(c.want.width, c.want.height, c.want.colorCount, c.want.reserved, c.want.planes,
-                       c.want.bitCount))
+              std::tie(c.want.width, c.want.height, c.want.colorCount, c.want.reserved,
+                       c.want.planes, c.want.bitCount))
         << c.name;
   }
 }
@@ -192,13 +201,22 @@ TEST(Splitter, CraftedBadIconFiles) {
       {"5-byte file", fiveBytes, 0, {}, {}},
       {"no images", Bytes{0, 0, 1, 0, 0, 0}, 0, {}, {}},
       {"directory cut inside its second entry", truncatedDirectory, 0, {}, {}},
-      {"size 0xFFFFFFFF copies what the file holds", withEntry(0xFFFFFFFFu, 38),
-       2, {std::uint32_t(total.size() - 38), 296}, {"ic0_0.ico", "ic1_0.ico"}},
-      {"offset past the end is skipped", withEntry(296, std::uint32_t(total.size() + 1)),
-       1, {296}, {"ic1_0.ico"}},
+      {"size 0xFFFFFFFF copies what the file holds",
+       withEntry(0xFFFFFFFFu, 38),
+       2,
+       {std::uint32_t(total.size() - 38), 296},
+       {"ic0_0.ico", "ic1_0.ico"}},
+      {"offset past the end is skipped",
+       withEntry(296, std::uint32_t(total.size() + 1)),
+       1,
+       {296},
+       {"ic1_0.ico"}},
       {"offset 0xFFFFFFFF is skipped", withEntry(16, 0xFFFFFFFFu), 1, {296}, {"ic1_0.ico"}},
       {"block of 4 bytes", withEntry(4, 38), 2, {4, 296}, {"ic0_0.ico", "ic1_0.ico"}},
-      {"block starting at the very end", withEntry(296, std::uint32_t(total.size())), 2, {0, 296},
+      {"block starting at the very end",
+       withEntry(296, std::uint32_t(total.size())),
+       2,
+       {0, 296},
        {"ic0_0.ico", "ic1_0.ico"}},
   };
   for (const auto& c : cases) {

@@ -45,7 +45,8 @@ struct Img {
 // An icon file of opaque one-colour images.
 Bytes icoFile(const std::vector<Img>& images) {
   std::vector<Bytes> blocks;
-  for (const auto& i : images) blocks.push_back(test::dibBlock(i.w, i.h, i.bits, test::opaque(i.c)));
+  for (const auto& i : images)
+    blocks.push_back(test::dibBlock(i.w, i.h, i.bits, test::opaque(i.c)));
   return test::icoFile(blocks);
 }
 
@@ -55,7 +56,8 @@ using test::writeBytes;
 // Distinct colours so that every image of a list can be told apart by its pixels and sizes.
 std::vector<Img> sampleImages(int n) {
   std::vector<Img> v;
-  for (int i = 0; i < n; ++i) v.push_back({16 + 8 * (i % 6), 16 + 8 * (i % 6), 32, rgb(10 * i, 0, 200)});
+  for (int i = 0; i < n; ++i)
+    v.push_back({16 + 8 * (i % 6), 16 + 8 * (i % 6), 32, rgb(10 * i, 0, 200)});
   return v;
 }
 
@@ -80,7 +82,8 @@ class ListIconsTest : public QObject {
   // Fills the window's lists the way its creator does.
   void fill(TListIcons& w, const std::vector<Img>& images) {
     std::vector<std::string> files, descs;
-    QCOMPARE(ExtractIcons(icoPath("source.ico", images), files, descs, work_).count, int(images.size()));
+    QCOMPARE(ExtractIcons(icoPath("source.ico", images), files, descs, work_).count,
+             int(images.size()));
     w.setIconLists(std::move(files), std::move(descs));
     w.setWorkDir(work_);
   }
@@ -123,7 +126,8 @@ class ListIconsTest : public QObject {
     QTest::newRow("A") << QByteArray("A 0# 16x16x4bits") << uint(rgb(0x25, 0x83, 0x02));
     QTest::newRow("code 64") << QByteArray("@ 1#") << uint(rgb(0x40, 0x79, 0x02));
     // A character above 127 counts as a negative byte: -56 * 2533, low 24 bits.
-    QTest::newRow("signed byte") << QByteArray("\xC8") << uint(std::uint32_t(-56 * 2533) & 0xFFFFFF);
+    QTest::newRow("signed byte") << QByteArray("\xC8")
+                                 << uint(std::uint32_t(-56 * 2533) & 0xFFFFFF);
   }
   void tagColours() {
     QFETCH(QByteArray, desc);
@@ -285,7 +289,7 @@ class ListIconsTest : public QObject {
     QCOMPARE(w.selectedIcon(), 2);  // Down on the last keeps it
     for (int k : {Qt::Key_Up, Qt::Key_Left, Qt::Key_PageUp, Qt::Key_Up}) pressKey(w, k);
     QCOMPARE(w.selectedIcon(), 0);  // Up on the first keeps it
-    pressKey(w, Qt::Key_A);       // any other key reselects
+    pressKey(w, Qt::Key_A);         // any other key reselects
     QCOMPARE(w.selectedIcon(), 0);
   }
 
@@ -360,8 +364,8 @@ class ListIconsTest : public QObject {
     QTRY_VERIFY(popup->isVisible());
     QStringList items;
     for (QAction* a : popup->actions()) items << (a->isSeparator() ? "-" : a->text());
-    QCOMPARE(items, (QStringList{"Save selected icon", "Save all as one icon file", "Save all icons",
-                                 "-", "Delete selected icon", "Add icon"}));
+    QCOMPARE(items, (QStringList{"Save selected icon", "Save all as one icon file",
+                                 "Save all icons", "-", "Delete selected icon", "Add icon"}));
     popup->close();
     QVERIFY(!w.dragCursorShown());
 
@@ -653,7 +657,8 @@ class ListIconsTest : public QObject {
     ui.answers.push_back(Answer::No);  // do not save on closing either
     control<QPushButton>(w, "BitBtn7")->click();
     QCOMPARE(ui.questions.size(), std::size_t(2));
-    QCOMPARE(ui.questions[1].text, std::string("Icons have been modified, Do you want to save them?"));
+    QCOMPARE(ui.questions[1].text,
+             std::string("Icons have been modified, Do you want to save them?"));
     QCOMPARE(readBytes(target), (Bytes{1, 2, 3}));
   }
 
@@ -789,7 +794,8 @@ class ListIconsTest : public QObject {
     QVERIFY(ui.openRequests.empty() && ui.saveRequests.empty());
     std::vector<std::string> files, descs;
     QCOMPARE(ExtractIcons(target, files, descs, work_).count, 3);
-    QCOMPARE(descs, (std::vector<std::string>{" 0# 32x32x8bits", " 1# 16x16x4bits", " 2# 48x48x32bits"}));
+    QCOMPARE(descs,
+             (std::vector<std::string>{" 0# 32x32x8bits", " 1# 16x16x4bits", " 2# 48x48x32bits"}));
   }
 
   void redrawSurvivesChangesMadeWhileEventsRun() {
@@ -826,7 +832,8 @@ class ListIconsTest : public QObject {
     p.start(icotool, {"-l", QString::fromStdString(out_ + "reordered.ico")});
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitCode(), 0);
-    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
     const char* widths[] = {"--width=48", "--width=16", "--width=32"};
     for (int k = 0; k < 3; ++k) QVERIFY2(lines[k].contains(widths[k]), qPrintable(lines[k]));

@@ -69,8 +69,9 @@ bool writeIcon32(const std::string& path, int w, int h, std::uint8_t alpha00, st
 }
 
 // Writes a PNG with libpng: 8-bit samples, `channels` per pixel as the colour type has them.
-void writePng(const std::string& path, int w, int h, int colourType, const std::vector<int>& samples,
-              const std::vector<png_color>& palette = {}, const std::vector<png_byte>& trns = {}) {
+void writePng(const std::string& path, int w, int h, int colourType,
+              const std::vector<int>& samples, const std::vector<png_color>& palette = {},
+              const std::vector<png_byte>& trns = {}) {
   FILE* f = std::fopen(path.c_str(), "wb");
   QVERIFY(f);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -199,7 +200,8 @@ class LoadCommandTest : public QObject {
     QCOMPARE(seen.bits(), 32);
     auto meanAlpha = [&](int j, int i) {
       return (alphaOf(2 * j, 2 * i) + alphaOf(2 * j + 1, 2 * i) + alphaOf(2 * j, 2 * i + 1) +
-              alphaOf(2 * j + 1, 2 * i + 1) + 2) / 4;
+              alphaOf(2 * j + 1, 2 * i + 1) + 2) /
+             4;
     };
     for (int i = 0; i < fitH; i += 17)
       for (int j = 0; j < fitW; j += 13)
@@ -430,8 +432,8 @@ class LoadCommandTest : public QObject {
     const Bytes before = givePreviousIcon(win);
     ui.openResults.push_back(FileDialogResult{true, path, 11});
     win.suiButton1Click();
-    QCOMPARE(ui.messages,
-             (std::vector<std::string>{"There is no icon in this file!", "No icon exists in this file!"}));
+    QCOMPARE(ui.messages, (std::vector<std::string>{"There is no icon in this file!",
+                                                    "No icon exists in this file!"}));
     QCOMPARE(readBytes(win.workDir() + "zqtemp.ico"), before);
     QCOMPARE(ui.openRequests.size(), std::size_t(1));
     QCOMPARE(ui.openRequests[0].filterIndex, 1);
@@ -679,7 +681,8 @@ void LoadCommandTest::craftedFiles_data() {
   };
   row("ico truncated header", "a.ico", Bytes{0, 0, 1}, noIcon);
   row("ico count 65535 without entries", "a.ico", iconHeader(1, 0xFFFF), noIcon);
-  row("ico block offset beyond the file", "a.ico", iconWithBlock(1, 16, 32, 32, 100, 0xFFFFFF00), noIcon);
+  row("ico block offset beyond the file", "a.ico", iconWithBlock(1, 16, 32, 32, 100, 0xFFFFFF00),
+      noIcon);
   row("ico block size beyond the file", "a.ico", iconWithBlock(1, 16, 32, 32, 0xFFFFFFFF), badIcon);
   row("ico huge dimensions", "a.ico", iconWithBlock(1, 0x7FFFFFFF, 0x7FFFFFFE, 32, 104), badIcon);
   row("cur truncated header", "a.cur", Bytes{0, 0, 2, 0}, noIcon);
@@ -689,7 +692,8 @@ void LoadCommandTest::craftedFiles_data() {
   const Bytes dll = readBytes(QUORLEN_TEST_DATA "/iconfile/icons32.dll");
   // A cut module still gives the images it holds whole: one becomes the working icon, several
   // open the list (cancelled here).
-  row("dll cut to a quarter", "a.dll", Bytes(dll.begin(), dll.begin() + long(dll.size() / 4)), "icon");
+  row("dll cut to a quarter", "a.dll", Bytes(dll.begin(), dll.begin() + long(dll.size() / 4)),
+      "icon");
   row("dll cut in half", "a.dll", Bytes(dll.begin(), dll.begin() + long(dll.size() / 2)), "list");
   row("bmp 30000x30000 in 70 bytes", "a.bmp", bmpHeader(30000, 30000, 24), tooLargeStreamed);
   // 64 megapixels whose rows are all there: read row by row into the editor.
@@ -719,18 +723,23 @@ void LoadCommandTest::craftedFiles_data() {
   row("jpeg 60000x60000 progressive", "a.jpg", jpegHuge, tooLargeStreamed);
   row("jpeg start marker only", "a.jpeg", Bytes{0xFF, 0xD8, 0xFF}, cutShort);
   const Bytes jpeg = test::makeJpeg(test::JpegKind::Rgb, 32, 32);
-  row("jpeg cut in the middle", "a.jpg", Bytes(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)), cutShort);
+  row("jpeg cut in the middle", "a.jpg", Bytes(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)),
+      cutShort);
   test::GifFrameSpec f;
   f.width = 2;
   f.height = 2;
   f.pixels = {0, 1, 200, 255};
-  row("gif indices beyond the colour table", "a.gif", test::craftGif(2, 2, {0xFF0000, 0x00FF00}, {f}), "editor");
+  row("gif indices beyond the colour table", "a.gif",
+      test::craftGif(2, 2, {0xFF0000, 0x00FF00}, {f}), "editor");
   row("gif without colour map", "a.gif", test::craftGif(2, 2, {}, {f}), "editor");
-  row("gif without frames", "a.gif", test::craftGif(4, 4, {0xFF0000}, {}), "The GIF file %1 holds no frames.");
+  row("gif without frames", "a.gif", test::craftGif(4, 4, {0xFF0000}, {}),
+      "The GIF file %1 holds no frames.");
   row("gif screen 65535x65535", "a.gif", test::craftGif(65535, 65535, {0xFF0000}, {}), tooLarge);
   test::GifFrameSpec dot;
   dot.pixels = {0};
-  row("gif 20000 frames", "a.gif", test::craftGif(1, 1, {0xFF0000}, std::vector<test::GifFrameSpec>(20000, dot)), "The picture %1 has too many frames and cannot be loaded.");
+  row("gif 20000 frames", "a.gif",
+      test::craftGif(1, 1, {0xFF0000}, std::vector<test::GifFrameSpec>(20000, dot)),
+      "The picture %1 has too many frames and cannot be loaded.");
   row("gif truncated", "a.gif", Bytes{'G', 'I', 'F', '8', '9', 'a', 1}, cutShort);
   row("wmf huge bounding box", "a.wmf", test::makeWmf(32767, 32767, 1, 0, 0, 100, 100), tooLarge);
   Bytes zero = test::makePlainWmf(100, 100, 0, 0, 50, 50);

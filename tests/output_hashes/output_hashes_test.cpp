@@ -57,8 +57,8 @@ const QString kTests = QStringLiteral(QUORLEN_TESTS_DIR);
 const QString kCorpus = kTests + "/output_hashes/corpus/";
 
 // The pictures of the corpus, as paths below tests/.
-const QStringList kBmps = {"pal1.bmp",   "pal4.bmp",  "pal8.bmp",          "rle8.bmp",
-                           "rle4.bmp",   "rgb555.bmp", "rgb565.bmp",       "rgb24.bmp",
+const QStringList kBmps = {"pal1.bmp",          "pal4.bmp",   "pal8.bmp",        "rle8.bmp",
+                           "rle4.bmp",          "rgb555.bmp", "rgb565.bmp",      "rgb24.bmp",
                            "rgb24-topdown.bmp", "argb32.bmp", "rgb32-alpha0.bmp"};
 const QStringList kOtherPictures = {
     "data/pictures/vim-gvim-48.png",          "data/pictures/adwaita-system-shutdown.png",
@@ -108,8 +108,9 @@ class Outputs {
   QString table() const {
     QString out;
     for (const auto& [name, bytes] : entries_)
-      out += QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) +
-             " " + QString::number(bytes.size()) + " " + name + "\n";
+      out +=
+          QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) +
+          " " + QString::number(bytes.size()) + " " + name + "\n";
     return out;
   }
 
@@ -254,7 +255,8 @@ class OutputHashesTest : public QObject {
     for (const std::string& m : ui.messages) texts += QByteArray::fromStdString(m) + "\n--\n";
     for (const auto& q : ui.questions)
       texts += QByteArray::fromStdString(q.caption + "|" + q.text) + "\n--\n";
-    out_.add(name + "(texts)", normalised(texts.replace(QByteArray::fromStdString(win.workDir()), "$WORK/")));
+    out_.add(name + "(texts)",
+             normalised(texts.replace(QByteArray::fromStdString(win.workDir()), "$WORK/")));
     out_.addFolder(name, userDir(label));
   }
 
@@ -271,7 +273,8 @@ class OutputHashesTest : public QObject {
       return finishEditor(d, transparent, depthItem);
     });
     if (file.endsWith(".gif"))
-      ui.modalScripts.push_back([&](QDialog& d) { return finishEditor(d, transparent, depthItem); });
+      ui.modalScripts.push_back(
+          [&](QDialog& d) { return finishEditor(d, transparent, depthItem); });
     win.LoadGivenFile(file.toStdString());
     const QString dir = userDir(label);
     control<QComboBox>(win, "suiColorBox1")->setCurrentIndex(colourBoxIndex);
@@ -289,8 +292,8 @@ class OutputHashesTest : public QObject {
     QVERIFY(tmp_.isValid());
     QVERIFY(QDir().mkpath(tmp_.path() + "/xdg"));
     QVERIFY(QDir().mkpath(tmp_.path() + "/t"));
-    QFile::setPermissions(tmp_.path() + "/xdg", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ExeOwner);
+    QFile::setPermissions(tmp_.path() + "/xdg",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
 
   void commandLine() {
@@ -299,13 +302,15 @@ class OutputHashesTest : public QObject {
       cli(QString("help-") + c, {c, "--help"});
 
     // list and extract: icon and cursor files, modules, a file that is neither, a missing file.
-    for (const QString& f : kIcons + kModules) cli("list/" + QFileInfo(f).fileName(), {"list", "$TESTS/" + f});
+    for (const QString& f : kIcons + kModules)
+      cli("list/" + QFileInfo(f).fileName(), {"list", "$TESTS/" + f});
     cli("list/not-a-module", {"list", "$TESTS/output_hashes/corpus/rgb24.bmp"});
     cli("list/missing", {"list", "$OUT/missing.ico"});
     QStringList extract = {"extract"};
     for (const QString& f : kIcons + kModules) extract << "$TESTS/" + f;
     cli("extract", extract << "$OUT/x");
-    cli("extract-bad", {"extract", "$TESTS/output_hashes/corpus/pal1.bmp", "$OUT/missing.cur", "$OUT/x"});
+    cli("extract-bad",
+        {"extract", "$TESTS/output_hashes/corpus/pal1.bmp", "$OUT/missing.cur", "$OUT/x"});
 
     // join: every icon and cursor file into one; a picture refused.
     QStringList join = {"join", "$OUT/all.ico"};
@@ -325,14 +330,16 @@ class OutputHashesTest : public QObject {
       cli("topng/" + base, {"topng", icon, "$OUT/p.png"});
       cli("tobmp/" + base, {"tobmp", icon, "$OUT/b.bmp"});
     }
-    cli("tobmp-background", {"tobmp", "--background", "336699", "$TESTS/data/iconfile/multi.ico", "$OUT/b.bmp"});
+    cli("tobmp-background",
+        {"tobmp", "--background", "336699", "$TESTS/data/iconfile/multi.ico", "$OUT/b.bmp"});
     cli("topng-bad", {"topng", "$TESTS/output_hashes/corpus/rgb24.bmp", "$OUT/p.png"});
 
     // thumbnail: every icon, cursor and module and an animated cursor, shrunk and as they are or
     // doubled; a file that holds no icon.
     for (const QString& f : kIcons + kModules + QStringList{"data/thumbnail/horse3.ani"})
       for (const char* size : {"16", "128"})
-        cli("thumbnail/" + QFileInfo(f).fileName() + "-" + size, {"thumbnail", "-s", size, "$TESTS/" + f, "$OUT/t.png"});
+        cli("thumbnail/" + QFileInfo(f).fileName() + "-" + size,
+            {"thumbnail", "-s", size, "$TESTS/" + f, "$OUT/t.png"});
     cli("thumbnail-bad", {"thumbnail", "$TESTS/output_hashes/corpus/rgb24.bmp", "$OUT/t.png"});
 
     // convert: every picture with the defaults, then each option family over a few.
@@ -340,32 +347,38 @@ class OutputHashesTest : public QObject {
     for (const QString& b : kBmps) all << "$TESTS/output_hashes/corpus/" + b;
     for (const QString& p : kOtherPictures) all << "$TESTS/" + p;
     cli("convert/defaults", all);
-    const QStringList some = {"$TESTS/output_hashes/corpus/pal4.bmp", "$TESTS/output_hashes/corpus/rgb565.bmp",
-                              "$TESTS/output_hashes/corpus/argb32.bmp", "$TESTS/output_hashes/corpus/rgb24.bmp",
-                              "$TESTS/data/pictures/pngquant-badge.png", "$TESTS/data/orientation/orientation-6.jpg"};
+    const QStringList some = {
+        "$TESTS/output_hashes/corpus/pal4.bmp",    "$TESTS/output_hashes/corpus/rgb565.bmp",
+        "$TESTS/output_hashes/corpus/argb32.bmp",  "$TESTS/output_hashes/corpus/rgb24.bmp",
+        "$TESTS/data/pictures/pngquant-badge.png", "$TESTS/data/orientation/orientation-6.jpg"};
     const std::vector<std::pair<QString, QStringList>> families = {
         {"preset-windows-png256", {"--preset", "windows", "--png-from", "256"}},
         {"preset-favicon-8", {"--preset", "favicon", "--depth", "8"}},
-        {"odd-sizes-per-depth", {"--size", "21x13", "--size", "33", "--size", "7", "--size", "15x9",
-                                 "--size", "1", "--size", "9x33",
-                                 "--depth", "1", "--depth", "4", "--depth", "16", "--depth", "24",
-                                 "--depth", "32", "--depth", "8"}},
+        {"odd-sizes-per-depth",
+         {"--size",  "21x13", "--size",  "33",   "--size",  "7",  "--size",  "15x9",
+          "--size",  "1",     "--size",  "9x33", "--depth", "1",  "--depth", "4",
+          "--depth", "16",    "--depth", "24",   "--depth", "32", "--depth", "8"}},
         {"size40-24-unsmoothed", {"--size", "40", "--depth", "24", "--no-smooth"}},
         {"stretch-30x20", {"--size", "30x20", "--stretch"}},
         {"no-stretch-64", {"--no-stretch", "--size", "64", "--depth", "4"}},
         {"transparent-white-8", {"--transparent", "FFFFFF", "--similarity", "40", "--depth", "8"}},
         {"transparent-exact-1", {"--transparent", "FFFFFF", "--depth", "1", "--size", "33"}},
-        {"canvas-threshold-24", {"--canvas", "336699", "--opacity-threshold", "128", "--depth", "24"}},
+        {"canvas-threshold-24",
+         {"--canvas", "336699", "--opacity-threshold", "128", "--depth", "24"}},
         {"no-threshold-16", {"--opacity-threshold", "-1", "--depth", "16"}},
         {"no-auto-alpha", {"--no-auto-alpha", "--size", "25"}},
         {"png-from-32", {"--png-from", "32", "--size", "16", "--size", "32", "--size", "48"}},
     };
     for (const auto& [label, options] : families)
       cli("convert/" + label, QStringList{"convert", "-o", "$OUT/"} + options + some);
-    cli("convert/gif-frame-3", {"convert", "--frame", "3", "$TESTS/data/pictures/gifsicle-optimized.gif", "$OUT/f.ico"});
-    cli("convert/gif-frame-99", {"convert", "--frame", "99", "$TESTS/data/pictures/gifsicle-optimized.gif", "$OUT/f.ico"});
-    cli("convert/single", {"convert", "--size", "24", "$TESTS/output_hashes/corpus/rle8.bmp", "$OUT/one.ico"});
-    cli("convert/exists", {"convert", "$TESTS/output_hashes/corpus/rle4.bmp", "$RUNS/convert/single/one.ico"});
+    cli("convert/gif-frame-3",
+        {"convert", "--frame", "3", "$TESTS/data/pictures/gifsicle-optimized.gif", "$OUT/f.ico"});
+    cli("convert/gif-frame-99",
+        {"convert", "--frame", "99", "$TESTS/data/pictures/gifsicle-optimized.gif", "$OUT/f.ico"});
+    cli("convert/single",
+        {"convert", "--size", "24", "$TESTS/output_hashes/corpus/rle8.bmp", "$OUT/one.ico"});
+    cli("convert/exists",
+        {"convert", "$TESTS/output_hashes/corpus/rle4.bmp", "$RUNS/convert/single/one.ico"});
     cli("convert/not-a-picture", {"convert", "$TESTS/data/iconfile/real/README.md", "$OUT/n.ico"});
     cli("convert/missing", {"convert", "$OUT/missing.png", "$OUT/n.ico"});
     cli("convert/usage", {"convert", "--depth", "7", "$OUT/a.png", "$OUT/n.ico"});
@@ -481,7 +494,8 @@ class OutputHashesTest : public QObject {
       TGifLoader picker;
       picker.setGifFileName(tests("data/pictures/gifsicle-dispose-previous.gif").toStdString());
       QVERIFY(picker.LoadGifImageClick());
-      ui.saveResults = {{true, (dir + "frame").toStdString(), 1}, {true, (dir + "all").toStdString(), 1}};
+      ui.saveResults = {{true, (dir + "frame").toStdString(), 1},
+                        {true, (dir + "all").toStdString(), 1}};
       picker.Savecurrentframeasbitmapfile1Click();
       picker.Saveallframesasbitmapfile1Click();
       QByteArray texts;
@@ -525,7 +539,8 @@ class OutputHashesTest : public QObject {
         for (bool rgb565 : {false, true}) {
           const DibRows r = dibRows(src, bits, rgb565);
           dib += bytesOf(r.rows);
-          for (const PaletteEntry& e : r.colourTable) dib += QByteArray(reinterpret_cast<const char*>(&e), 4);
+          for (const PaletteEntry& e : r.colourTable)
+            dib += QByteArray(reinterpret_cast<const char*>(&e), 4);
         }
       out_.add(at + "setFormat", formats);
       out_.add(at + "encodeBmp", bmp);
@@ -643,8 +658,10 @@ class OutputHashesTest : public QObject {
     QStringList differences;
     for (const auto& [name, hash] : want) {
       auto it = got.find(name);
-      if (it == got.end()) differences << "missing: " + name;
-      else if (it->second != hash) differences << "changed: " + name;
+      if (it == got.end())
+        differences << "missing: " + name;
+      else if (it->second != hash)
+        differences << "changed: " + name;
     }
     for (const auto& [name, hash] : got)
       if (!want.count(name)) differences << "new: " + name;

@@ -18,17 +18,21 @@ Bitmap Noise(int w, int h, PixelFormat f, unsigned seed) {
 }
 
 TEST(FitInside, KeepsProportionsRoundingTheShorterSide) {
-  struct Case { int sw, sh, W, H; bool enlarge; Size expect; } cases[] = {
+  struct Case {
+    int sw, sh, W, H;
+    bool enlarge;
+    Size expect;
+  } cases[] = {
       {500, 371, 256, 256, false, {256, 190}},  // 189.95 rounds up
       {640, 428, 256, 256, false, {256, 171}},
       {428, 640, 256, 256, false, {171, 256}},
       {300, 100, 256, 256, false, {256, 85}},
       {100, 100, 256, 256, false, {100, 100}},  // fits: kept
       {100, 50, 48, 48, true, {48, 24}},
-      {16, 16, 48, 48, true, {48, 48}},         // enlarged
+      {16, 16, 48, 48, true, {48, 48}},  // enlarged
       {16, 32, 48, 48, false, {16, 32}},
-      {5000, 1, 256, 256, false, {256, 1}},     // never below one pixel
-      {64, 48, 16, 48, true, {16, 12}},         // the box's narrow side limits
+      {5000, 1, 256, 256, false, {256, 1}},  // never below one pixel
+      {64, 48, 16, 48, true, {16, 12}},      // the box's narrow side limits
   };
   for (const auto& c : cases)
     EXPECT_EQ(fitInside(c.sw, c.sh, c.W, c.H, c.enlarge), c.expect)
@@ -47,7 +51,10 @@ TEST(AreaResampler, HalfTransparentEdgeNextToTransparentBlackKeepsItsColour) {
   for (int y = 0; y < 2; ++y) {
     std::uint8_t* p = src.scanLine(y);
     for (int x = 0; x < 4; x += 2) {
-      p[x * 4 + 0] = 200; p[x * 4 + 1] = 100; p[x * 4 + 2] = 0; p[x * 4 + 3] = 128;
+      p[x * 4 + 0] = 200;
+      p[x * 4 + 1] = 100;
+      p[x * 4 + 2] = 0;
+      p[x * 4 + 3] = 128;
     }
   }
   const Bitmap out = resampleArea(src, 2, 1);
@@ -66,8 +73,9 @@ TEST(AreaResampler, HalfTransparentEdgeNextToTransparentBlackKeepsItsColour) {
 TEST(AreaResampler, PicturesWithoutAlphaGiveThePlainAreaAverage) {
   // Opaque 32-bit pictures, 24-bit pictures and 32-bit pictures whose alpha is all 0 give the
   // halftone stretch's bytes (its alpha byte: 255, 0 and 0).
-  struct Case { int sw, sh, dw, dh; } sizes[] = {{256, 256, 48, 48}, {37, 23, 16, 9},
-                                                  {7, 5, 19, 11}, {300, 2, 256, 1}};
+  struct Case {
+    int sw, sh, dw, dh;
+  } sizes[] = {{256, 256, 48, 48}, {37, 23, 16, 9}, {7, 5, 19, 11}, {300, 2, 256, 1}};
   for (const auto& s : sizes) {
     for (int kind = 0; kind < 3; ++kind) {
       Bitmap src = Noise(s.sw, s.sh, kind == 1 ? PixelFormat::Pf24 : PixelFormat::Pf32, 11);

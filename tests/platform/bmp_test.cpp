@@ -24,8 +24,10 @@ Bitmap randomBitmap(int w, int h, PixelFormat f, unsigned seed) {
 // BMP bytes with a header of `hdrSize` bytes; `extra` (masks, colour table) follows the header
 // and the pixel data follows that.
 std::vector<std::uint8_t> bmpBytes(std::uint32_t hdrSize, std::int32_t w, std::int32_t h, int bits,
-                                   std::uint32_t compression, const std::vector<std::uint8_t>& extra,
-                                   const std::vector<std::uint8_t>& data, std::uint32_t clrUsed = 0) {
+                                   std::uint32_t compression,
+                                   const std::vector<std::uint8_t>& extra,
+                                   const std::vector<std::uint8_t>& data,
+                                   std::uint32_t clrUsed = 0) {
   std::vector<std::uint8_t> out(14 + hdrSize, 0);
   out[0] = 'B';
   out[1] = 'M';
@@ -63,7 +65,8 @@ TEST(Dib, RowsAreBottomUpPaddedWithZeroesAtEveryDepthAndOddWidth) {
         const std::uint8_t* row = d.rows.data() + std::size_t(2 - y) * stride;
         EXPECT_EQ(std::memcmp(row, bm.scanLine(y), usedBits / 8), 0) << bits << "/" << w;
         for (std::size_t bit = usedBits; bit < stride * 8; ++bit)
-          ASSERT_EQ((row[bit / 8] >> (7 - bit % 8)) & 1, 0) << "padding bit " << bit << " at " << bits << "/" << w;
+          ASSERT_EQ((row[bit / 8] >> (7 - bit % 8)) & 1, 0)
+              << "padding bit " << bit << " at " << bits << "/" << w;
       }
     }
 }
@@ -94,7 +97,8 @@ TEST(Bmp, RoundTripsEveryDepthAtOddWidths) {
       Bitmap bm = randomBitmap(w, 5, f, unsigned(w));
       if (bitsOf(f) == 8) {
         std::vector<PaletteEntry> pal(256);
-        for (int i = 0; i < 256; ++i) pal[i] = PaletteEntry{std::uint8_t(i), std::uint8_t(255 - i), 7, 0};
+        for (int i = 0; i < 256; ++i)
+          pal[i] = PaletteEntry{std::uint8_t(i), std::uint8_t(255 - i), 7, 0};
         bm.setPalette(pal);  // an own palette survives
       }
       const std::string path = (dir / ("rt" + std::to_string(bitsOf(f)) + ".bmp")).string();
@@ -135,15 +139,19 @@ TEST(Bmp, ReadsHeaderVariantsOrientationsAndBitFields) {
   EXPECT_EQ(b555.bitmap->format(), PixelFormat::Pf16);
   EXPECT_EQ(b555.bitmap->pixel(0, 0), rgb(255, 0, 0));
   std::vector<std::uint8_t> m565(12);
-  putU32(&m565[0], 0xF800); putU32(&m565[4], 0x07E0); putU32(&m565[8], 0x001F);
+  putU32(&m565[0], 0xF800);
+  putU32(&m565[4], 0x07E0);
+  putU32(&m565[8], 0x001F);
   auto b565 = readBmp(bmpBytes(40, 1, 1, 16, 3, m565, {0xE0, 0x07, 0, 0}));
   ASSERT_TRUE(b565.bitmap);
   EXPECT_EQ(b565.bitmap->pixel(0, 0), rgb(0, 255, 0));
 
   // 32-bit bit fields in a 108-byte header, alpha mask included; the masks are in the header.
   auto v4 = bmpBytes(108, 1, 1, 32, 3, {}, {0x11, 0x22, 0x33, 0x44});
-  putU32(&v4[14 + 40], 0x0000FF00); putU32(&v4[14 + 44], 0x00FF0000);
-  putU32(&v4[14 + 48], 0xFF000000); putU32(&v4[14 + 52], 0x000000FF);
+  putU32(&v4[14 + 40], 0x0000FF00);
+  putU32(&v4[14 + 44], 0x00FF0000);
+  putU32(&v4[14 + 48], 0xFF000000);
+  putU32(&v4[14 + 52], 0x000000FF);
   auto b32 = readBmp(v4);
   ASSERT_TRUE(b32.bitmap);
   EXPECT_EQ(b32.bitmap->pixel(0, 0), rgb(0x22, 0x33, 0x44));
@@ -152,7 +160,8 @@ TEST(Bmp, ReadsHeaderVariantsOrientationsAndBitFields) {
   // Alpha bit fields (compression 6) behind a 52-byte header, which holds only the red, green and
   // blue masks: the alpha mask follows the header.
   auto v52 = bmpBytes(52, 1, 1, 32, 6, {0, 0, 0, 0xFF}, {0x11, 0x22, 0x33, 0x44});
-  putU32(&v52[14 + 40], 0x00FF0000); putU32(&v52[14 + 44], 0x0000FF00);
+  putU32(&v52[14 + 40], 0x00FF0000);
+  putU32(&v52[14 + 44], 0x0000FF00);
   putU32(&v52[14 + 48], 0x000000FF);
   auto b52 = readBmp(v52);
   ASSERT_TRUE(b52.bitmap);
@@ -167,13 +176,18 @@ TEST(Bmp, DecodesRunLengthData) {
   // top row = delta (2, 0) then 2 x index 1; end of bitmap.
   std::vector<std::uint8_t> pal8(256 * 4, 0);
   for (int i = 0; i < 256; ++i) pal8[i * 4] = std::uint8_t(i);
-  auto r8 = readBmp(bmpBytes(40, 4, 2, 8, 1, pal8,
-                             {3, 5, 0, 3, 9, 9, 9, 0, 0, 0, 0, 2, 2, 0, 2, 1, 0, 1}));
+  auto r8 = readBmp(
+      bmpBytes(40, 4, 2, 8, 1, pal8, {3, 5, 0, 3, 9, 9, 9, 0, 0, 0, 0, 2, 2, 0, 2, 1, 0, 1}));
   ASSERT_TRUE(r8.bitmap);
   const std::uint8_t* bottom = r8.bitmap->scanLine(1);
-  EXPECT_EQ(bottom[0], 5); EXPECT_EQ(bottom[2], 5); EXPECT_EQ(bottom[3], 9);
+  EXPECT_EQ(bottom[0], 5);
+  EXPECT_EQ(bottom[2], 5);
+  EXPECT_EQ(bottom[3], 9);
   const std::uint8_t* topRow = r8.bitmap->scanLine(0);
-  EXPECT_EQ(topRow[0], 0); EXPECT_EQ(topRow[1], 0); EXPECT_EQ(topRow[2], 1); EXPECT_EQ(topRow[3], 1);
+  EXPECT_EQ(topRow[0], 0);
+  EXPECT_EQ(topRow[1], 0);
+  EXPECT_EQ(topRow[2], 1);
+  EXPECT_EQ(topRow[3], 1);
 
   // RLE4, 5x1: run of 5 alternating 0xA / 0xB, then a run that overflows the row (clipped).
   auto r4 = readBmp(bmpBytes(40, 5, 1, 4, 2, pal, {5, 0xAB, 9, 0xCC, 0, 1}, 16));
@@ -187,7 +201,11 @@ TEST(Bmp, DecodesRunLengthData) {
 
 TEST(Bmp, RefusesMalformedFilesBeforeAllocating) {
   const std::vector<std::uint8_t> row = {1, 2, 3, 0};
-  struct Case { const char* name; std::vector<std::uint8_t> bytes; BmpError error; };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    BmpError error;
+  };
   auto hugeRows = bmpBytes(40, 60000, 60000, 24, 0, {}, row);
   auto manyRows = bmpBytes(40, 4000, 4000, 24, 0, {}, row);
   auto shortTable = bmpBytes(40, 1, 1, 8, 0, {0, 0, 0, 0}, {});
@@ -221,7 +239,8 @@ TEST(Bmp, RefusesMalformedFilesBeforeAllocating) {
   }
   EXPECT_EQ(readBmpFile("/nonexistent/file.bmp").error, BmpError::CannotOpen);
   // A caller's lower limit refuses a picture the default limit takes; a higher one is ignored.
-  const auto twoByTwo = bmpBytes(40, 2, 2, 24, 0, {}, {1, 2, 3, 4, 5, 6, 0, 0, 1, 2, 3, 4, 5, 6, 0, 0});
+  const auto twoByTwo =
+      bmpBytes(40, 2, 2, 24, 0, {}, {1, 2, 3, 4, 5, 6, 0, 0, 1, 2, 3, 4, 5, 6, 0, 0});
   EXPECT_TRUE(readBmp(twoByTwo, 4).bitmap);
   EXPECT_EQ(readBmp(twoByTwo, 3).error, BmpError::TooLarge);
   EXPECT_EQ(readBmp(hugeRows, 2 * kMaxBitmapPixels).error, BmpError::TooLarge);

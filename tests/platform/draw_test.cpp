@@ -56,7 +56,11 @@ TEST(Stretch, DefaultEnlargeRepeatsPixelsAtUnevenFactors) {
 }
 
 TEST(Stretch, HalftoneAveragesByCoveredArea) {
-  struct Case { const char* name; std::vector<int> src; std::vector<int> expect; };
+  struct Case {
+    const char* name;
+    std::vector<int> src;
+    std::vector<int> expect;
+  };
   const Case cases[] = {
       {"halve, rounds to nearest", {0, 255}, {128}},
       {"3 to 2, partial overlap", {0, 90, 180}, {30, 150}},
@@ -78,7 +82,9 @@ TEST(Stretch, HalftoneAveragesByCoveredArea) {
 
 TEST(Stretch, HalftoneMatchesABruteForceAreaAverage) {
   std::mt19937 rng(7);
-  struct Size { int sw, sh, dw, dh; };
+  struct Size {
+    int sw, sh, dw, dh;
+  };
   for (Size s : {Size{256, 256, 48, 48}, Size{37, 23, 48, 16}, Size{48, 48, 256, 256}}) {
     Bitmap src(s.sw, s.sh, PixelFormat::Pf32);
     for (std::size_t i = 0; i < src.dataSize(); ++i) src.data()[i] = std::uint8_t(rng());

@@ -39,7 +39,7 @@ Bytes pngImage(int s) {
 
 TEST(IconLoader, TakesTheFirstEntrysSizeAtItsBestDepth) {
   const Bytes file = icoFile({dibImage(16, 4, rgb(255, 0, 0)), dibImage(32, 32, rgb(0, 255, 0)),
-                               dibImage(16, 24, rgb(0, 0, 255)), dibImage(16, 8, rgb(0, 0, 0))});
+                              dibImage(16, 24, rgb(0, 0, 255)), dibImage(16, 8, rgb(0, 0, 0))});
   auto icon = loadIconBytes(file);
   ASSERT_TRUE(icon);
   EXPECT_EQ(icon->width(), 16);
@@ -57,7 +57,8 @@ TEST(IconLoader, ReadsPngBlocksCursorsAnd256Entries) {
   EXPECT_TRUE(png->maskBit(0, 5)) << "alpha 0 is a transparent mask bit";
   EXPECT_FALSE(png->maskBit(1, 5));
 
-  auto cur = loadIconBytes(icoFile({dibImage(32, 8, rgb(255, 255, 0))}, IconFileType::Cursor, {3, 5}));
+  auto cur =
+      loadIconBytes(icoFile({dibImage(32, 8, rgb(255, 255, 0))}, IconFileType::Cursor, {3, 5}));
   ASSERT_TRUE(cur);
   EXPECT_EQ(cur->colour().pixel(31, 31), rgb(255, 255, 0));
 
@@ -89,11 +90,19 @@ TEST(IconLoader, RefusesDamagedFiles) {
   putU16(&badDepth[22 + 14], 7);
   Bytes junkPng = pngImage(8);
   junkPng.resize(junkPng.size() / 2);
-  struct Case { const char* name; Bytes bytes; };
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
   const Case cases[] = {
-      {"empty", {}}, {"no images", noImages}, {"offset past the end", offsetPastEnd},
-      {"size past the end", sizePastEnd}, {"huge width", hugeWidth},
-      {"negative height", negativeHeight}, {"colour rows cut", rowsCut}, {"depth 7", badDepth},
+      {"empty", {}},
+      {"no images", noImages},
+      {"offset past the end", offsetPastEnd},
+      {"size past the end", sizePastEnd},
+      {"huge width", hugeWidth},
+      {"negative height", negativeHeight},
+      {"colour rows cut", rowsCut},
+      {"depth 7", badDepth},
       {"PNG cut in half", icoFile({junkPng})},
   };
   for (const auto& c : cases) EXPECT_FALSE(loadIconBytes(c.bytes)) << c.name;

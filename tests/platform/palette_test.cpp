@@ -18,7 +18,8 @@ TEST(Palettes, EveryEntryMapsToItselfAndLookupsMatchASearch) {
   for (int r = 0; r < 256; r += 7)
     for (int g = 0; g < 256; g += 11)
       for (int b = 0; b < 256; b += 13) {
-        ASSERT_EQ(nearestHalftone(r, g, b), nearestInPalette(ht, r, g, b)) << r << "," << g << "," << b;
+        ASSERT_EQ(nearestHalftone(r, g, b), nearestInPalette(ht, r, g, b))
+            << r << "," << g << "," << b;
         ASSERT_EQ(nearestStandard16(r, g, b), nearestInPalette(s16, r, g, b));
       }
 }

@@ -10,8 +10,8 @@ namespace quorlen {
 namespace {
 
 constexpr int kWidths[] = {1, 7, 9, 15, 33};
-constexpr PixelFormat kFormats[] = {PixelFormat::Pf1,  PixelFormat::Pf4,  PixelFormat::Pf8,
-                                    PixelFormat::Pf16, PixelFormat::Pf24, PixelFormat::Pf32,
+constexpr PixelFormat kFormats[] = {PixelFormat::Pf1,   PixelFormat::Pf4,  PixelFormat::Pf8,
+                                    PixelFormat::Pf16,  PixelFormat::Pf24, PixelFormat::Pf32,
                                     PixelFormat::Device};
 
 // A picture whose pixels differ in colour and, at 32 bits, in alpha: 0 on every third pixel
@@ -50,12 +50,12 @@ TEST(CopyColours, EveryPixelFollowsThePlainRule) {
             for (int x = 0; x < out.width(); ++x) {
               const int sx = x - at.x, sy = y - at.y;
               const bool inside = sx >= 0 && sy >= 0 && sx < src.width() && sy < src.height();
-              const bool skipped = inside && deliveredOnly && src.bits() == 32 &&
-                                   src.alpha(sx, sy) == 0;
+              const bool skipped =
+                  inside && deliveredOnly && src.bits() == 32 && src.alpha(sx, sy) == 0;
               const bool copied = inside && !skipped;
-              SCOPED_TRACE(testing::Message() << "format " << bitsOf(format) << " width " << w
-                                              << " at " << at.x << "," << at.y << " delivered "
-                                              << deliveredOnly << " pixel " << x << "," << y);
+              SCOPED_TRACE(testing::Message()
+                           << "format " << bitsOf(format) << " width " << w << " at " << at.x << ","
+                           << at.y << " delivered " << deliveredOnly << " pixel " << x << "," << y);
               ASSERT_EQ(out.pixel(x, y), copied ? src.pixel(sx, sy) : before.pixel(x, y));
               ASSERT_EQ(out.alpha(x, y), copied ? 0 : 77);
             }
@@ -76,7 +76,9 @@ TEST(ComposeOver, EveryPixelFollowsThePlainRule) {
             // Only a 32-bit picture carries alpha; the device format shows opaque.
             const int a = format == PixelFormat::Pf32 ? picture.alpha(x, y) : 255;
             const Color c = picture.pixel(x, y);
-            auto blend = [&](int channel, int back) { return (channel * a + back * (255 - a) + 127) / 255; };
+            auto blend = [&](int channel, int back) {
+              return (channel * a + back * (255 - a) + 127) / 255;
+            };
             SCOPED_TRACE(testing::Message() << "format " << bitsOf(format) << " width " << w
                                             << " pixel " << x << "," << y);
             ASSERT_EQ(out.pixel(x, y), rgb(blend(redOf(c), redOf(background)),

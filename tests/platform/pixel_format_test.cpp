@@ -79,7 +79,8 @@ TEST(PixelFormat, PackingsAndIndices) {
 TEST(PixelRows, ReadRowIsReadPixelAtOddWidthsInEveryLayout) {
   // A short palette: indices beyond it read as black.
   std::vector<PaletteEntry> pal(10);
-  for (std::size_t i = 0; i < pal.size(); ++i) pal[i] = {std::uint8_t(i * 20), std::uint8_t(i * 7), 99, 0};
+  for (std::size_t i = 0; i < pal.size(); ++i)
+    pal[i] = {std::uint8_t(i * 20), std::uint8_t(i * 7), 99, 0};
   unsigned seed = 1;
   for (PixelLayout l : kLayouts)
     for (int w : kWidths)
@@ -102,11 +103,13 @@ TEST(PixelRows, WriteRowIsWritePixelAtOddWidthsInEveryLayout) {
   for (PixelLayout l : kLayouts)
     for (bool standard : {true, false}) {
       const int bits = bitsOf(l);
-      const std::vector<PaletteEntry>& standardPal =
-          bits == 8 ? halftonePalette() : bits == 4 ? standard16Palette() : monochromePalette();
+      const std::vector<PaletteEntry>& standardPal = bits == 8   ? halftonePalette()
+                                                     : bits == 4 ? standard16Palette()
+                                                                 : monochromePalette();
       std::vector<PaletteEntry> own = custom.palette();
       own.resize(bits <= 8 ? std::size_t(1) << bits : 0);
-      const IndexMapper mapper(bits <= 8 ? bits : 0, standard ? standardPal : own, standard && bits <= 8);
+      const IndexMapper mapper(bits <= 8 ? bits : 0, standard ? standardPal : own,
+                               standard && bits <= 8);
       for (int w : kWidths)
         for (int x0 : {0, 1, 3})
           for (bool takeAlpha : {true, false}) {
@@ -175,7 +178,9 @@ TEST(PixelRows, StretchGatherAndScatterFollowThePixelRule) {
           for (int y = 0; y < 3; ++y)
             for (int x = 0; x < w; ++x) {
               Bgra v = readPixel(src, x, y, 0);
-              if (invert) v = Bgra{std::uint8_t(~v.b), std::uint8_t(~v.g), std::uint8_t(~v.r), std::uint8_t(~v.a)};
+              if (invert)
+                v = Bgra{std::uint8_t(~v.b), std::uint8_t(~v.g), std::uint8_t(~v.r),
+                         std::uint8_t(~v.a)};
               writePixel(layoutOf(to), want.scanLine(y + 1), x + 2, v, true, mapper);
             }
           ASSERT_TRUE(got == want) << bitsOf(from) << " -> " << bitsOf(to) << " bits, width " << w
@@ -187,19 +192,20 @@ TEST(PixelRows, DibRowsAtEveryDepthFollowThePixelRule) {
   unsigned seed = 900;
   for (PixelFormat from : kFormats)
     for (int w : kWidths)
-      for (const auto& [bits, five65] : {std::pair{16, false}, std::pair{16, true}, std::pair{24, false},
-                                         std::pair{32, false}}) {
+      for (const auto& [bits, five65] : {std::pair{16, false}, std::pair{16, true},
+                                         std::pair{24, false}, std::pair{32, false}}) {
         const Bitmap src = noiseBitmap(w, 3, from, seed++);
         const DibRows dib = dibRows(src, bits, five65);
-        const PixelLayout l = bits == 32 ? PixelLayout::Bgra32
+        const PixelLayout l = bits == 32   ? PixelLayout::Bgra32
                               : bits == 24 ? PixelLayout::Bgr24
-                              : five65 ? PixelLayout::Rgb565 : PixelLayout::Rgb555;
+                              : five65     ? PixelLayout::Rgb565
+                                           : PixelLayout::Rgb555;
         const std::size_t stride = rowStride(bits, w);
         Bytes want(stride * 3, 0);
         for (int y = 0; y < 3; ++y)
           for (int x = 0; x < w; ++x) {
-            writePixel(l, want.data() + std::size_t(2 - y) * stride, x, readPixel(src, x, y, 0), true,
-                       IndexMapper());
+            writePixel(l, want.data() + std::size_t(2 - y) * stride, x, readPixel(src, x, y, 0),
+                       true, IndexMapper());
           }
         ASSERT_EQ(dib.rows, want) << bitsOf(from) << " -> " << bits << " bits, width " << w;
       }
@@ -211,7 +217,8 @@ TEST(PixelRows, InvertingTwiceRestoresAndLeavesAlpha) {
       const Bytes before = noise(rowStride(bitsOf(l), w), unsigned(w));
       Bytes row = before;
       for (int x = 0; x < w; ++x) invertPixel(l, row.data(), x);
-      const Bgra a = readPixel(l, before.data(), w - 1, nullptr, 0), b = readPixel(l, row.data(), w - 1, nullptr, 0);
+      const Bgra a = readPixel(l, before.data(), w - 1, nullptr, 0),
+                 b = readPixel(l, row.data(), w - 1, nullptr, 0);
       if (!isIndexed(l)) {
         EXPECT_EQ(int(b.r), 255 - a.r) << bitsOf(l);
       }
@@ -239,7 +246,8 @@ TEST(IconRule, DrawIconFollowsTheRuleForEveryFormat) {
         Bitmap mask(side, side, PixelFormat::Pf8);
         const Bytes holes = noise(std::size_t(side) * side, seed++);
         for (int y = 0; y < side; ++y)
-          for (int x = 0; x < side; ++x) mask.scanLine(y)[x] = holes[std::size_t(y * side + x)] & 1 ? 255 : 0;
+          for (int x = 0; x < side; ++x)
+            mask.scanLine(y)[x] = holes[std::size_t(y * side + x)] & 1 ? 255 : 0;
         const Icon icon = *Icon::create(colour, mask);
         const bool blend = icon.alphaBlended();
         for (PixelFormat tf : kFormats)

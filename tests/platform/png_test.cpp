@@ -91,21 +91,31 @@ void expected(const PngSpec& s, int x, int y, int out[4]) {
   const int v0 = sampleOf(x, y, 0, s.depth);
   switch (s.colourType) {
     case PNG_COLOR_TYPE_PALETTE:
-      out[0] = (v0 * 3) & 0xFF; out[1] = 255 - v0; out[2] = (v0 * 10) & 0xFF;
+      out[0] = (v0 * 3) & 0xFF;
+      out[1] = 255 - v0;
+      out[2] = (v0 * 10) & 0xFF;
       out[3] = !s.trns ? 255 : v0 == 0 ? 0 : v0 == 1 ? 100 : 255;
       return;
     case PNG_COLOR_TYPE_GRAY:
     case PNG_COLOR_TYPE_GRAY_ALPHA:
       out[0] = out[1] = out[2] = to8(v0);
-      out[3] = s.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? to8(sampleOf(x, y, 1, s.depth))
-               : (s.trns && v0 == sampleOf(0, 0, 0, s.depth)) ? 0 : 255;
+      out[3] = s.colourType == PNG_COLOR_TYPE_GRAY_ALPHA      ? to8(sampleOf(x, y, 1, s.depth))
+               : (s.trns && v0 == sampleOf(0, 0, 0, s.depth)) ? 0
+                                                              : 255;
       return;
     default: {
-      const int r = sampleOf(x, y, 0, s.depth), g = sampleOf(x, y, 1, s.depth), b = sampleOf(x, y, 2, s.depth);
-      out[0] = to8(b); out[1] = to8(g); out[2] = to8(r);
-      if (s.colourType == PNG_COLOR_TYPE_RGB_ALPHA) out[3] = to8(sampleOf(x, y, 3, s.depth));
-      else out[3] = (s.trns && r == sampleOf(0, 0, 0, s.depth) && g == sampleOf(0, 0, 1, s.depth) &&
-                     b == sampleOf(0, 0, 2, s.depth)) ? 0 : 255;
+      const int r = sampleOf(x, y, 0, s.depth), g = sampleOf(x, y, 1, s.depth),
+                b = sampleOf(x, y, 2, s.depth);
+      out[0] = to8(b);
+      out[1] = to8(g);
+      out[2] = to8(r);
+      if (s.colourType == PNG_COLOR_TYPE_RGB_ALPHA)
+        out[3] = to8(sampleOf(x, y, 3, s.depth));
+      else
+        out[3] = (s.trns && r == sampleOf(0, 0, 0, s.depth) && g == sampleOf(0, 0, 1, s.depth) &&
+                  b == sampleOf(0, 0, 2, s.depth))
+                     ? 0
+                     : 255;
     }
   }
 }
@@ -147,7 +157,8 @@ TEST(Png, DecodesEveryColourTypeAndDepthToBgra) {
         int e[4];
         expected(s, x, y, e);
         const std::uint8_t* p = img->rgba.scanLine(y) + x * 4;
-        for (int c = 0; c < 4; ++c) ASSERT_EQ(p[c], e[c]) << s.name << " at " << x << "," << y << " ch " << c;
+        for (int c = 0; c < 4; ++c)
+          ASSERT_EQ(p[c], e[c]) << s.name << " at " << x << "," << y << " ch " << c;
       }
   }
 }
@@ -187,13 +198,19 @@ TEST(Png, RefusesDamagedAndOversizedPictures) {
   const std::uint8_t dims[8] = {0, 0, 0x1F, 0x40, 0, 0, 0x1F, 0x40};
   std::copy(dims, dims + 8, huge.begin() + 16);
   const std::uint32_t crc = std::uint32_t(crc32(crc32(0, huge.data() + 12, 17), nullptr, 0));
-  huge[29] = std::uint8_t(crc >> 24); huge[30] = std::uint8_t(crc >> 16);
-  huge[31] = std::uint8_t(crc >> 8); huge[32] = std::uint8_t(crc);
+  huge[29] = std::uint8_t(crc >> 24);
+  huge[30] = std::uint8_t(crc >> 16);
+  huge[31] = std::uint8_t(crc >> 8);
+  huge[32] = std::uint8_t(crc);
   ASSERT_TRUE(readPngHeader(huge));
   EXPECT_EQ(readPngHeader(huge)->width, 8000);
-  struct Case { const char* name; std::vector<std::uint8_t> bytes; };
-  for (const Case& c : {Case{"truncated", cut}, Case{"bad CRC", badCrc}, Case{"no signature", noSig},
-                        Case{"64 megapixels", huge}, Case{"empty", {}}})
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  };
+  for (const Case& c :
+       {Case{"truncated", cut}, Case{"bad CRC", badCrc}, Case{"no signature", noSig},
+        Case{"64 megapixels", huge}, Case{"empty", {}}})
     EXPECT_FALSE(decodePng(c.bytes)) << c.name;
   EXPECT_FALSE(readPngHeader(noSig));
   EXPECT_FALSE(readPngHeader(std::vector<std::uint8_t>(good.begin(), good.begin() + 20)));

@@ -107,8 +107,8 @@ TEST_P(Quality, IconsLookLikeThePeersResult) {
     for (const char* filter : {"", "box"}) {
       const std::string out = std::string(*filter ? "box-" : "ref-") + std::to_string(n) + ".png";
       peer += std::string(" \\( -clone 0") + (*filter ? " -filter box" : "") + " -resize " +
-              geometry + " -gravity center -extent " + geometry + " -write PNG32:" +
-              quoted(dir_.path(out)) + " +delete \\)";
+              geometry + " -gravity center -extent " + geometry +
+              " -write PNG32:" + quoted(dir_.path(out)) + " +delete \\)";
     }
   }
   ASSERT_TRUE(run(peer + " null:")) << peer;

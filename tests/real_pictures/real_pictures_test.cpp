@@ -78,8 +78,7 @@ std::vector<Sample> corpus() {
         out.push_back({name, k, stem + "-" + std::to_string(k) + ".png"});
     }
   }
-  std::sort(out.begin(), out.end(),
-            [](const Sample& a, const Sample& b) { return a.ref < b.ref; });
+  std::sort(out.begin(), out.end(), [](const Sample& a, const Sample& b) { return a.ref < b.ref; });
   return out;
 }
 
@@ -120,7 +119,8 @@ Ink inkOf(const Bitmap& b, Color paper) {
     for (int x = 0; x < b.width(); ++x) {
       const Color c = b.pixel(x, y);
       const double v = std::max(0.0, double(redOf(paper) + greenOf(paper) + blueOf(paper)) -
-                                         double(redOf(c) + greenOf(c) + blueOf(c))) / 765;
+                                         double(redOf(c) + greenOf(c) + blueOf(c))) /
+                       765;
       ink.amount += v;
       ink.x += v * x;
       ink.y += v * y;

@@ -49,7 +49,6 @@ inline bool writeFileBytes(const std::string& path, const Bytes& bytes) {
   return bool(f);
 }
 
-
 // The image blocks of an icon file, in directory order.
 inline std::vector<Bytes> iconBlocks(const Bytes& file) {
   std::vector<Bytes> out;

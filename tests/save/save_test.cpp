@@ -158,7 +158,8 @@ class SaveTest : public QObject {
     const int sizes[] = {16, 24, 48};
     for (int i = 0; i < 3; ++i) {
       parts.push_back(at("part" + std::to_string(i) + ".ico"));
-      QVERIFY(SaveIconHandle(test::checkerIcon(sizes[i], sizes[i], colours[i]), parts.back(), 8 << (i % 2 * 2)));
+      QVERIFY(SaveIconHandle(test::checkerIcon(sizes[i], sizes[i], colours[i]), parts.back(),
+                             8 << (i % 2 * 2)));
     }
     QVERIFY(WriteIconCollection(parts, at("three.ico")).ok);
     const std::vector<Bytes> before = test::iconBlocks(test::readBytes(at("three.ico")));
@@ -260,7 +261,8 @@ class SaveTest : public QObject {
     QCOMPARE(bmp.bitmap->height(), 32);
     for (int x : {0, 1, 15, 31}) {
       const std::uint8_t* s = icon.colour().scanLine(7) + x * 4;
-      QCOMPARE(bmp.bitmap->pixel(x, 7), rgb(s[2] * s[3] / 255, s[1] * s[3] / 255, s[0] * s[3] / 255));
+      QCOMPARE(bmp.bitmap->pixel(x, 7),
+               rgb(s[2] * s[3] / 255, s[1] * s[3] / 255, s[0] * s[3] / 255));
     }
     QVERIFY(bmp.bitmap->pixel(0, 7) != bmp.bitmap->pixel(15, 7));
     const auto png = decodePngFile(at("soft.png"));
@@ -275,14 +277,16 @@ class SaveTest : public QObject {
     const QString identify = QStandardPaths::findExecutable(QStringLiteral("identify"));
     if (identify.isEmpty()) return;
     QProcess p;
-    p.start(identify, {QStringLiteral("-format"), QStringLiteral("%m %w %h %A\n"),
-                       QString::fromStdString(at("soft.png")), QString::fromStdString(at("soft.bmp"))});
+    p.start(identify,
+            {QStringLiteral("-format"), QStringLiteral("%m %w %h %A\n"),
+             QString::fromStdString(at("soft.png")), QString::fromStdString(at("soft.bmp"))});
     QVERIFY(p.waitForFinished(20000));
     QCOMPARE(p.exitCode(), 0);
     const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('\n');
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0], QStringLiteral("PNG 32 32 True"));
-    QVERIFY2(lines[1].startsWith(QStringLiteral("BMP")) && lines[1].endsWith(QStringLiteral(" 32 32 False")),
+    QVERIFY2(lines[1].startsWith(QStringLiteral("BMP")) &&
+                 lines[1].endsWith(QStringLiteral(" 32 32 False")),
              qPrintable(lines[1]));
   }
 
@@ -342,16 +346,20 @@ class SaveTest : public QObject {
   void insertIntoAFileWithoutImagesKeepsIt_data() {
     QTest::addColumn<QByteArray>("content");
     const Bytes png = encodePngRgba(Bitmap(2, 2, PixelFormat::Pf32));
-    QTest::newRow("PNG named .ico") << QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size()));
+    QTest::newRow("PNG named .ico")
+        << QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size()));
     QTest::newRow("text") << QByteArray("not an icon file at all, but long enough to hold entries");
-    QTest::newRow("entries past the end")
-        << QByteArray("\0\0\1\0\2\0" "\x10\x10\0\0\1\0\4\0\x28\1\0\0\xff\xff\0\0"
-                      "\x20\x20\0\0\1\0\x08\0\x28\x08\0\0\0\0\1\0", 38);
+    QTest::newRow("entries past the end") << QByteArray(
+        "\0\0\1\0\2\0"
+        "\x10\x10\0\0\1\0\4\0\x28\1\0\0\xff\xff\0\0"
+        "\x20\x20\0\0\1\0\x08\0\x28\x08\0\0\0\0\1\0",
+        38);
     QTest::newRow("empty") << QByteArray();
     // Whole image entries behind a header that is no icon file's.
     Bytes odd = IconFileBytes(test::checkerIcon(16, 16, rgb(1, 2, 3)), 8);
     odd[0] = 'X';
-    QTest::newRow("reserved field not 0") << QByteArray(reinterpret_cast<const char*>(odd.data()), qsizetype(odd.size()));
+    QTest::newRow("reserved field not 0")
+        << QByteArray(reinterpret_cast<const char*>(odd.data()), qsizetype(odd.size()));
   }
   void insertIntoAFileWithoutImagesKeepsIt() {
     QFETCH(QByteArray, content);

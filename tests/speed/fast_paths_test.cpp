@@ -48,7 +48,9 @@ TEST(FastStretch, HalftoneIsTheExactAreaAverage) {
   // Shrinks and enlarges on each axis, mixed ones, odd sizes, a source taller than the 16-bit
   // first-pass sums allow (300 rows), and sources whose pixel counts (2^21, 3000^2) sit at and
   // beyond the largest divisor taken by multiply and shift.
-  const struct { int sw, sh, dw, dh; } cases[] = {
+  const struct {
+    int sw, sh, dw, dh;
+  } cases[] = {
       {256, 256, 48, 48}, {48, 48, 256, 256}, {37, 53, 11, 90}, {90, 11, 53, 37},
       {7, 300, 5, 3},     {300, 7, 3, 11},    {1, 1, 9, 4},     {13, 13, 13, 5},
       {2048, 1024, 2, 1}, {3000, 3000, 1, 1},
@@ -75,8 +77,13 @@ TEST(FastStretch, DefaultModeAndsShrunkPixelsAndRepeatsEnlargedOnes) {
     Bitmap dst(k.dw, k.dh, PixelFormat::Pf24);
     stretch(src, dst, {0, 0, k.dw, k.dh}, StretchMode::Default);
     auto span = [](int i, int s, int d, int& a, int& b) {
-      if (d >= s) { a = int(std::int64_t(i) * s / d); b = a + 1; }
-      else { a = int(std::int64_t(i) * s / d); b = int(std::int64_t(i + 1) * s / d); }
+      if (d >= s) {
+        a = int(std::int64_t(i) * s / d);
+        b = a + 1;
+      } else {
+        a = int(std::int64_t(i) * s / d);
+        b = int(std::int64_t(i + 1) * s / d);
+      }
     };
     for (int y = 0; y < k.dh; ++y)
       for (int x = 0; x < k.dw; ++x) {
@@ -96,7 +103,8 @@ TEST(FastStretch, DefaultModeAndsShrunkPixelsAndRepeatsEnlargedOnes) {
 TEST(FastStretch, BetweenTwentyFourAndThirtyTwoBitsLikeWithinOneFormat) {
   // 24 -> 32 reads the source as 32-bit pixels with alpha 0; 32 -> 24 drops the alpha.
   for (StretchMode mode : {StretchMode::Halftone, StretchMode::Default}) {
-    const Bitmap src24 = noise(30, 22, PixelFormat::Pf24, 40), src32 = noise(30, 22, PixelFormat::Pf32, 41);
+    const Bitmap src24 = noise(30, 22, PixelFormat::Pf24, 40),
+                 src32 = noise(30, 22, PixelFormat::Pf32, 41);
     Bitmap widened = src24;
     widened.setFormat(PixelFormat::Pf32);
     Bitmap got32(17, 40, PixelFormat::Pf32), want32(17, 40, PixelFormat::Pf32);
@@ -125,14 +133,15 @@ TEST(FastStretch, IntoPartOfTheTargetAndOntoItself) {
     for (int y = 0; y < 24; ++y)
       for (int x = 0; x < 30; ++x) {
         const bool inside = x >= at.left && x < at.right && y >= at.top && y < at.bottom;
-        const std::uint8_t* want = inside ? alone.scanLine(y - at.top) + (x - at.left) * 4
-                                          : before.scanLine(y) + x * 4;
+        const std::uint8_t* want =
+            inside ? alone.scanLine(y - at.top) + (x - at.left) * 4 : before.scanLine(y) + x * 4;
         ASSERT_EQ(0, std::memcmp(target.scanLine(y) + x * 4, want, 4)) << x << "," << y;
       }
   }
   Bitmap self = src;
   stretch(self, self, {0, 0, 25, 18}, StretchMode::Halftone);
-  for (int y = 0; y < 18; ++y) ASSERT_EQ(0, std::memcmp(self.scanLine(y), alone.scanLine(y), 25 * 4)) << y;
+  for (int y = 0; y < 18; ++y)
+    ASSERT_EQ(0, std::memcmp(self.scanLine(y), alone.scanLine(y), 25 * 4)) << y;
 }
 
 // Index of the nearest palette entry by squared distance, the first on ties.
@@ -142,7 +151,10 @@ unsigned searchNearest(const std::vector<PaletteEntry>& pal, int r, int g, int b
   for (std::size_t i = 0; i < pal.size(); ++i) {
     const long dr = pal[i].r - r, dg = pal[i].g - g, db = pal[i].b - b;
     const long d = dr * dr + dg * dg + db * db;
-    if (bestD < 0 || d < bestD) { bestD = d; best = unsigned(i); }
+    if (bestD < 0 || d < bestD) {
+      bestD = d;
+      best = unsigned(i);
+    }
   }
   return best;
 }
@@ -162,7 +174,7 @@ TEST(FastConversion, PaletteFormatsTakeTheNearestColour) {
         for (int x = 0; x < src.width(); ++x) {
           const Color c = src.pixel(x, y);
           const std::uint8_t* row = out.scanLine(y);
-          const unsigned idx = bits == 8 ? row[x]
+          const unsigned idx = bits == 8   ? row[x]
                                : bits == 4 ? (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF
                                            : (row[x >> 3] >> (7 - (x & 7))) & 1;
           ASSERT_EQ(idx, searchNearest(pal, redOf(c), greenOf(c), blueOf(c)))
@@ -177,7 +189,9 @@ TEST(FastConversion, RowMapperAgreesWithTheSearchOnALatticeAndNearTheGreys) {
   // and the grey ramp of the halftone palette take turns being nearest.
   std::vector<std::uint8_t> bgr;
   auto add = [&](int r, int g, int b) {
-    bgr.push_back(std::uint8_t(b)); bgr.push_back(std::uint8_t(g)); bgr.push_back(std::uint8_t(r));
+    bgr.push_back(std::uint8_t(b));
+    bgr.push_back(std::uint8_t(g));
+    bgr.push_back(std::uint8_t(r));
   };
   for (int r = 0; r < 256; r += 7)
     for (int g = 1; g < 256; g += 7)
@@ -185,17 +199,24 @@ TEST(FastConversion, RowMapperAgreesWithTheSearchOnALatticeAndNearTheGreys) {
   for (int v = 0; v < 256; ++v)
     for (int d = -3; d <= 3; ++d) {
       const int w = std::clamp(v + d, 0, 255);
-      add(v, v, w); add(v, w, v); add(w, v, v); add(v, w, std::clamp(v - d, 0, 255));
+      add(v, v, w);
+      add(v, w, v);
+      add(w, v, v);
+      add(v, w, std::clamp(v - d, 0, 255));
     }
   const int count = int(bgr.size() / 3);
   std::vector<std::uint8_t> idx(bgr.size() / 3);
-  const struct { int bits; const std::vector<PaletteEntry>& pal; } palettes[] = {
-      {8, halftonePalette()}, {4, standard16Palette()}, {1, monochromePalette()}};
+  const struct {
+    int bits;
+    const std::vector<PaletteEntry>& pal;
+  } palettes[] = {{8, halftonePalette()}, {4, standard16Palette()}, {1, monochromePalette()}};
   for (const auto& p : palettes) {
     IndexMapper(p.bits, p.pal, true).row(bgr.data(), 3, count, idx.data());
     for (int i = 0; i < count; ++i) {
-      const int b = bgr[3 * std::size_t(i)], g = bgr[3 * std::size_t(i) + 1], r = bgr[3 * std::size_t(i) + 2];
-      ASSERT_EQ(idx[std::size_t(i)], searchNearest(p.pal, r, g, b)) << p.bits << " bits: " << r << "," << g << "," << b;
+      const int b = bgr[3 * std::size_t(i)], g = bgr[3 * std::size_t(i) + 1],
+                r = bgr[3 * std::size_t(i) + 2];
+      ASSERT_EQ(idx[std::size_t(i)], searchNearest(p.pal, r, g, b))
+          << p.bits << " bits: " << r << "," << g << "," << b;
     }
   }
 }

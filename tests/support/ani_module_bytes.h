@@ -44,7 +44,8 @@ inline Bytes u32s(std::initializer_list<std::uint32_t> values) {
   return b;
 }
 
-inline Bytes anihChunk(std::uint32_t frames, std::uint32_t steps, std::uint32_t rate, std::uint32_t flags = 1) {
+inline Bytes anihChunk(std::uint32_t frames, std::uint32_t steps, std::uint32_t rate,
+                       std::uint32_t flags = 1) {
   return chunk("anih", u32s({36, frames, steps, 0, 0, 0, 0, rate, flags}));
 }
 
@@ -57,10 +58,12 @@ inline Bytes riffAcon(const std::vector<Bytes>& chunks) {
 }
 
 // An animated cursor with the header and one "icon" chunk per frame.
-inline Bytes aniFile(const std::vector<Bytes>& frames, std::uint32_t rate = 10, std::vector<Bytes> extra = {}) {
+inline Bytes aniFile(const std::vector<Bytes>& frames, std::uint32_t rate = 10,
+                     std::vector<Bytes> extra = {}) {
   std::vector<Bytes> icons;
   for (const Bytes& f : frames) icons.push_back(chunk("icon", f));
-  std::vector<Bytes> chunks = {anihChunk(std::uint32_t(frames.size()), std::uint32_t(frames.size()), rate)};
+  std::vector<Bytes> chunks = {
+      anihChunk(std::uint32_t(frames.size()), std::uint32_t(frames.size()), rate)};
   chunks.insert(chunks.end(), extra.begin(), extra.end());
   chunks.push_back(listChunk("fram", icons));
   return riffAcon(chunks);
@@ -106,7 +109,8 @@ inline Bytes moduleWith(const std::vector<TestResource>& resources) {
   std::vector<std::uint32_t> dataEntry(resources.size()), nameAt(resources.size());
   for (std::size_t i = 0; i < resources.size(); ++i) {
     const TestResource& r = resources[i];
-    const std::size_t t = std::size_t(std::find(types.begin(), types.end(), r.type) - types.begin());
+    const std::size_t t =
+        std::size_t(std::find(types.begin(), types.end(), r.type) - types.begin());
     const std::uint32_t lang = std::uint32_t(s.size());
     Bytes dir(16 + 8);
     putU16(&dir[14], 1);
@@ -129,7 +133,8 @@ inline Bytes moduleWith(const std::vector<TestResource>& resources) {
     const std::uint32_t at = std::uint32_t(s.size());
     s.resize(s.size() + 2 + 2 * resources[i].name.size());
     putU16(&s[at], std::uint16_t(resources[i].name.size()));
-    for (std::size_t k = 0; k < resources[i].name.size(); ++k) putU16(&s[at + 2 + 2 * k], resources[i].name[k]);
+    for (std::size_t k = 0; k < resources[i].name.size(); ++k)
+      putU16(&s[at + 2 + 2 * k], resources[i].name[k]);
     putU32(&s[nameAt[i]], 0x80000000u | at);
   }
   for (std::size_t i = 0; i < resources.size(); ++i) {

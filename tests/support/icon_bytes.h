@@ -38,7 +38,8 @@ inline void put32(Bytes& b, std::size_t at, std::uint32_t v) {
 // bytes after the header a pattern.
 inline Bytes bmpBlock(int w, int h, int bits) {
   const std::uint32_t colours = bits <= 8 ? (1u << bits) : 0;
-  const std::uint32_t stride = std::uint32_t(rowStride(bits, w)), maskStride = std::uint32_t(rowStride(1, w));
+  const std::uint32_t stride = std::uint32_t(rowStride(bits, w)),
+                      maskStride = std::uint32_t(rowStride(1, w));
   Bytes b(40 + 4 * colours + stride * h + maskStride * h);
   putU32(&b[0], 40);
   putU32(&b[4], std::uint32_t(w));
@@ -84,8 +85,8 @@ inline std::uint32_t opaque(Color c) {
 
 // A PNG stream's signature and IHDR chunk (enough for everything that reads its header), then
 // `filler` bytes of image data and the end chunk. The CRCs are placeholders.
-inline Bytes pngBlock(std::uint32_t w, std::uint32_t h, std::uint8_t depth = 8, std::uint8_t colourType = 6,
-                      std::uint32_t filler = 0) {
+inline Bytes pngBlock(std::uint32_t w, std::uint32_t h, std::uint8_t depth = 8,
+                      std::uint8_t colourType = 6, std::uint32_t filler = 0) {
   Bytes b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
   for (std::uint32_t v : {w, h})
     for (int s = 24; s >= 0; s -= 8) b.push_back(std::uint8_t(v >> s));
@@ -149,8 +150,8 @@ inline Bytes iconWithBlock(std::uint16_t type, std::uint32_t w, std::uint32_t h,
 }
 
 // A BMP file's two headers (14 + 40 bytes), zero-filled to `total` bytes.
-inline Bytes bmpHeader(std::int32_t w, std::int32_t h, std::uint16_t bits, std::uint32_t colours = 0,
-                       std::size_t total = 70) {
+inline Bytes bmpHeader(std::int32_t w, std::int32_t h, std::uint16_t bits,
+                       std::uint32_t colours = 0, std::size_t total = 70) {
   Bytes b(54, 0);
   b[0] = 'B';
   b[1] = 'M';
@@ -185,8 +186,8 @@ inline Bytes exeWith(std::uint32_t lfanew, std::uint16_t sections, std::size_t t
 }
 
 inline void writeBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 inline Bytes readBytes(const std::string& path) {

@@ -19,7 +19,7 @@ struct QuestionRecord {
 
 class ScriptedUi : public WindowServices {
  public:
-  ScriptedUi();   // installs itself as the process's services
+  ScriptedUi();            // installs itself as the process's services
   ~ScriptedUi() override;  // restores the previous ones
 
   // Recorded.
@@ -29,19 +29,19 @@ class ScriptedUi : public WindowServices {
   std::vector<Color> colorRequests;
   std::vector<std::string> openedUrls;
   bool desktopOpensUrls = true;  // what openUrl answers: false as on a desktop without a browser
-  std::vector<Point> clicks;            // pointer positions of clickAtPointer()
+  std::vector<Point> clicks;     // pointer positions of clickAtPointer()
   std::vector<std::string> modalWindows;  // objectName() of each window run modally
 
   // Scripted.
-  std::deque<Answer> answers;                       // empty: Cancel (or No for Yes/No boxes)
+  std::deque<Answer> answers;                             // empty: Cancel (or No for Yes/No boxes)
   std::deque<FileDialogResult> openResults, saveResults;  // empty: cancelled
-  std::deque<std::optional<Color>> colours;         // empty: cancelled
+  std::deque<std::optional<Color>> colours;               // empty: cancelled
   // Each modal window runs the next callback (which may drive the window and must return the
   // modal result); empty: result 2 (cancel).
   std::deque<std::function<int(QDialog&)>> modalScripts;
   Point pointer{0, 0};
-  std::function<void(Point)> onClick;               // called by clickAtPointer()
-  Bitmap screen;                                    // the "screen": 32-bit, origin (0, 0)
+  std::function<void(Point)> onClick;  // called by clickAtPointer()
+  Bitmap screen;                       // the "screen": 32-bit, origin (0, 0)
   std::optional<Bitmap> clipboard;
 
   void showMessage(const std::string& text) override;

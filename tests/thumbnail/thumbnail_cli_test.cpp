@@ -47,9 +47,10 @@ struct Outcome {
 
 Outcome shell(const std::string& line) {
   static int serial = 0;
-  const std::string errFile = (fs::temp_directory_path() / ("quorlen-thumb-err-" + std::to_string(::getpid()) + "-" +
-                                                            std::to_string(serial++)))
-                                  .string();
+  const std::string errFile =
+      (fs::temp_directory_path() /
+       ("quorlen-thumb-err-" + std::to_string(::getpid()) + "-" + std::to_string(serial++)))
+          .string();
   Outcome r;
   FILE* p = ::popen((line + " 2>" + quote(errFile)).c_str(), "r");
   if (!p) return r;
@@ -72,7 +73,9 @@ Outcome thumbnail(const std::vector<std::string>& args) {
 }
 
 bool havePeers() {
-  return shell("command -v icotool && command -v wrestool && command -v convert && command -v gdk-pixbuf-thumbnailer")
+  return shell(
+             "command -v icotool && command -v wrestool && command -v convert && command -v "
+             "gdk-pixbuf-thumbnailer")
              .status == 0;
 }
 
@@ -87,7 +90,8 @@ std::vector<Entry> listed(const std::string& path) {
   static const std::regex line(R"(--width=(\d+) --height=(\d+) --bit-depth=(\d+))");
   for (std::string l; std::getline(lines, l);) {
     std::smatch m;
-    if (std::regex_search(l, m, line)) out.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])});
+    if (std::regex_search(l, m, line))
+      out.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])});
   }
   return out;
 }
@@ -126,7 +130,9 @@ double rmseOver(const Bitmap& a, const Bitmap& b, int background) {
 class Thumbnail : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!havePeers()) GTEST_FAIL() << "icoutils, ImageMagick or gdk-pixbuf-thumbnailer missing (bash scripts/setup.sh)";
+    if (!havePeers())
+      GTEST_FAIL()
+          << "icoutils, ImageMagick or gdk-pixbuf-thumbnailer missing (bash scripts/setup.sh)";
   }
 
   // Our thumbnail of `input` at each size against entry chosen() of `icon` (the input itself, or
@@ -150,8 +156,9 @@ class Thumbnail : public ::testing::Test {
       }
       const std::string ours = dir_ / "ours.png", ref = dir_ / "ref.png";
       ASSERT_EQ(thumbnail({"-s", std::to_string(size), input, ours}).status, 0);
-      const Outcome peer = shell("convert " + quote(icon + "[" + std::to_string(k) + "]") + " -scale " +
-                                 std::to_string(w) + "x" + std::to_string(h) + "! " + quote(ref));
+      const Outcome peer =
+          shell("convert " + quote(icon + "[" + std::to_string(k) + "]") + " -scale " +
+                std::to_string(w) + "x" + std::to_string(h) + "! " + quote(ref));
       ASSERT_EQ(peer.status, 0) << peer.err;
       const auto a = decodePngFile(ours), b = decodePngFile(ref);
       ASSERT_TRUE(a && b);
@@ -171,8 +178,9 @@ class Thumbnail : public ::testing::Test {
 
 TEST_F(Thumbnail, IconAndCursorFilesShowTheirBestImage) {
   for (const std::string& path :
-       {kGdkPixbufTests + "/test-images/reftests/bug785447.ico",  // 18 images, 16 to 256 pixels, PNG too
-        kNsis + "/Contrib/Graphics/Icons/modern-install.ico",      // equal sizes at 4, 8 and 32 bits
+       {kGdkPixbufTests +
+            "/test-images/reftests/bug785447.ico",  // 18 images, 16 to 256 pixels, PNG too
+        kNsis + "/Contrib/Graphics/Icons/modern-install.ico",  // equal sizes at 4, 8 and 32 bits
         kThumbData + "/horse.ico", kThumbData + "/horse.cur"}) {
     ASSERT_TRUE(fs::exists(path)) << path << " (bash scripts/setup.sh installs it)";
     checkAgainstDirectory(path, path);
@@ -183,10 +191,10 @@ TEST_F(Thumbnail, IconAndCursorFilesShowTheirBestImage) {
 // group of type 14, made into an icon file by wrestool.
 TEST_F(Thumbnail, ProgramsShowTheirFirstGroup) {
   const std::vector<std::string> modules = {
-      kIconData + "/real/hh.exe",       // PE32+, Wine
-      kNsis + "/Stubs/zlib-x86-ansi",   // PE32, NSIS's installer stub
-      kThumbData + "/groups32.dll",     // PE32, the named group first though its images come last
-      kThumbData + "/groups64.dll",     // PE32+, the same
+      kIconData + "/real/hh.exe",      // PE32+, Wine
+      kNsis + "/Stubs/zlib-x86-ansi",  // PE32, NSIS's installer stub
+      kThumbData + "/groups32.dll",    // PE32, the named group first though its images come last
+      kThumbData + "/groups64.dll",    // PE32+, the same
   };
   for (const std::string& path : modules) {
     ASSERT_TRUE(fs::exists(path)) << path;
@@ -195,7 +203,10 @@ TEST_F(Thumbnail, ProgramsShowTheirFirstGroup) {
     static const std::regex first(R"(--name='?([^' ]+)'? )");
     ASSERT_TRUE(std::regex_search(list, m, first)) << list;
     const std::string group = dir_ / "group.ico";
-    ASSERT_EQ(shell("wrestool -x --type=14 --name=" + quote(m[1]) + " -o " + quote(group) + " " + quote(path)).status, 0);
+    ASSERT_EQ(shell("wrestool -x --type=14 --name=" + quote(m[1]) + " -o " + quote(group) + " " +
+                    quote(path))
+                  .status,
+              0);
     checkAgainstDirectory(path, group);
   }
   // The two-group modules show their blue group, not the red images that come first.
@@ -217,11 +228,15 @@ TEST_F(Thumbnail, AnimatedCursorsShowTheirFirstFrame) {
     std::string path;
     int size;
   };
-  for (const Case& c : {Case{kThumbData + "/horse3.ani", 32}, Case{kGdkPixbufTests + "/test-animation.ani", 48}}) {
+  for (const Case& c :
+       {Case{kThumbData + "/horse3.ani", 32}, Case{kGdkPixbufTests + "/test-animation.ani", 48}}) {
     SCOPED_TRACE(c.path);
     const std::string ours = dir_ / "ours.png", ref = dir_ / "ref.png";
     ASSERT_EQ(thumbnail({"-s", std::to_string(c.size), c.path, ours}).status, 0);
-    ASSERT_EQ(shell("gdk-pixbuf-thumbnailer -s " + std::to_string(c.size) + " " + quote(c.path) + " " + quote(ref)).status, 0);
+    ASSERT_EQ(shell("gdk-pixbuf-thumbnailer -s " + std::to_string(c.size) + " " + quote(c.path) +
+                    " " + quote(ref))
+                  .status,
+              0);
     const auto a = decodePngFile(ours), b = decodePngFile(ref);
     ASSERT_TRUE(a && b);
     ASSERT_EQ(a->rgba.width(), b->rgba.width());
@@ -232,7 +247,8 @@ TEST_F(Thumbnail, AnimatedCursorsShowTheirFirstFrame) {
   // 32 x 32 frames: shrunk, shown as they are, doubled and never enlarged more.
   for (auto [size, side] : {std::pair{16, 16}, {48, 32}, {128, 64}, {256, 64}}) {
     const std::string out = dir_ / "h.png";
-    ASSERT_EQ(thumbnail({"-s", std::to_string(size), kThumbData + "/hourglass.ani", out}).status, 0);
+    ASSERT_EQ(thumbnail({"-s", std::to_string(size), kThumbData + "/hourglass.ani", out}).status,
+              0);
     const auto png = decodePngFile(out);
     ASSERT_TRUE(png);
     EXPECT_EQ(png->rgba.width(), side) << size;
@@ -251,7 +267,8 @@ TEST_F(Thumbnail, FilesWithoutAnIconEndWithStatus1) {
       {"notes.txt", Bytes(200, 'x'), "is not an icon, cursor, animated cursor or Windows program"},
       {"empty.ico", Bytes{0, 0, 1, 0, 0, 0}, "holds no icon"},
       {"plain.exe", Bytes(test::readBytes(kIconData + "/icons32.dll").size(), 0), "is not an icon"},
-      {"nothing.ani", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'C', 'O', 'N'}, "is not a readable animated cursor"},
+      {"nothing.ani", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'C', 'O', 'N'},
+       "is not a readable animated cursor"},
   };
   for (const Case& c : cases) {
     const std::string in = dir_ / c.name;
@@ -278,8 +295,11 @@ TEST_F(Thumbnail, FilesWithoutAnIconEndWithStatus1) {
   EXPECT_EQ(thumbnail({icon, out}).status, 0) << "replaces an earlier thumbnail";
 
   for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"-s", "0", icon, out}, {"-s", "x", icon, out}, {"-s", "4097", icon, out},
-                                             {icon}, {"--force", icon, out}}) {
+       std::vector<std::vector<std::string>>{{"-s", "0", icon, out},
+                                             {"-s", "x", icon, out},
+                                             {"-s", "4097", icon, out},
+                                             {icon},
+                                             {"--force", icon, out}}) {
     EXPECT_EQ(thumbnail(args).status, 2) << args[0];
   }
   EXPECT_EQ(thumbnail({"--size=64", icon, out}).status, 0);

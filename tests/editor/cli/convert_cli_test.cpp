@@ -22,8 +22,8 @@ class ConvertCli : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("quorlen_convert_" + std::string(
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("quorlen_convert_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -119,8 +119,8 @@ TEST_F(ConvertCli, PngInputAndExitStatuses) {
   EXPECT_EQ(Run(Path("text.png") + " " + Path("t.ico")), 1);
   EXPECT_FALSE(fileExists(Path("t.ico")));
 
-  for (const char* bad : {"--size 0", "--size 257", "--depth 7", "--similarity 0",
-                          "--canvas FFF", "--opacity-threshold 256", "--bogus"})
+  for (const char* bad : {"--size 0", "--size 257", "--depth 7", "--similarity 0", "--canvas FFF",
+                          "--opacity-threshold 256", "--bogus"})
     EXPECT_EQ(Run(std::string(bad) + " " + png + " " + Path("u.ico")), 2) << bad;
   EXPECT_EQ(Run(png), 2);
 }
