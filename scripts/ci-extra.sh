@@ -8,7 +8,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
 asan=${QUORLEN_ASAN_DIR:-$here/build-asan}
-cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORLEN_SANITIZE=ON -DQUORLEN_BENCH=OFF
+cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORLEN_SANITIZE=ON -DQUORLEN_BENCH=OFF \
+  -DQUORLEN_WERROR=${QUORLEN_WERROR:-OFF}
 cmake --build "$asan" -j2
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

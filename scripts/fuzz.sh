@@ -21,7 +21,8 @@ build=${QUORLEN_FUZZ_DIR:-$here/build-fuzz}
 # not only into the targets' own files.
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
-  -DQUORLEN_FUZZ=ON -DQUORLEN_GUI=OFF -DQUORLEN_TESTS=OFF -DQUORLEN_BENCH=OFF >/dev/null
+  -DQUORLEN_FUZZ=ON -DQUORLEN_GUI=OFF -DQUORLEN_TESTS=OFF -DQUORLEN_BENCH=OFF \
+  -DQUORLEN_WERROR=${QUORLEN_WERROR:-OFF} >/dev/null
 
 targets=()
 for src in "$here"/fuzz/fuzz_*.cpp; do

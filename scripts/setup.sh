@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libpng-dev libjpeg-dev libgif-dev libwmf-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -31,5 +31,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build=${QUORLEN_BUILD_DIR:-$here/build}
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${QUORLEN_BUILD_TYPE:-RelWithDebInfo}
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${QUORLEN_BUILD_TYPE:-RelWithDebInfo} \
+  -DQUORLEN_WERROR=${QUORLEN_WERROR:-OFF}
 cmake --build "$build" -j2
