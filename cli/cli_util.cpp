@@ -25,6 +25,14 @@ std::optional<int> parseInt(std::string_view s) {
   return v;
 }
 
+std::optional<Point> parseHotspot(std::string_view s) {
+  const auto comma = s.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  const std::optional<int> x = parseInt(s.substr(0, comma)), y = parseInt(s.substr(comma + 1));
+  if (!x || !y || *x < 0 || *y < 0 || *x > 65535 || *y > 65535) return std::nullopt;
+  return Point{*x, *y};
+}
+
 std::optional<Color> parseRgb(std::string_view s) {
   if (!s.empty() && s[0] == '#') s.remove_prefix(1);
   if (s.size() != 6) return std::nullopt;

@@ -59,6 +59,8 @@ class MessageSubject {
 
 // A whole decimal number, nothing else.
 std::optional<int> parseInt(std::string_view s);
+// X,Y: two whole numbers from 0, a hot spot.
+std::optional<Point> parseHotspot(std::string_view s);
 // RRGGBB (an optional leading '#') as a colour value 0x00BBGGRR.
 std::optional<Color> parseRgb(std::string_view s);
 

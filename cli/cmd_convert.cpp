@@ -13,14 +13,18 @@
 
 #include "cli/cli_util.h"
 #include "cli/command.h"
+#include "cli/cursor_input.h"
 #include "editor/convert_road.h"
+#include "editor/cursor_hotspot.h"
 #include "editor/fit_picture.h"
+#include "iconfile/ani_writer.h"
 #include "iconfile/ico_writer.h"
 #include "iconfile/icon_file_builder.h"
 #include "messages/messages.h"
 #include "platform/file_io.h"
 #include "platform/icon.h"
 #include "platform/fitted_load.h"
+#include "platform/gif_codec.h"
 #include "platform/picture_convert.h"
 
 namespace quorlen::cli {
@@ -49,6 +53,8 @@ struct Plan {
   std::vector<int> depths;        // one for all sizes, or one per size
   int pngFrom = 0;  // images with a side of this many pixels or more in PNG form; 0 none
   int frame = 0;    // GIF frame
+  std::optional<Point> cursor;  // --cursor: a cursor file with this hot spot (picture pixels)
+  bool allFrames = false;       // --all-frames: every GIF frame into an animated cursor
 };
 
 // Adds the image the single-size road makes of `picture` at one size and depth to `file`: in
@@ -56,7 +62,8 @@ struct Plan {
 // bits with alpha (transparent black under the mask). The icon is kept in `icons` until the file
 // is written. False after setting `error`.
 bool AddImage(IconFileBuilder& file, std::deque<Icon>& icons, const Bitmap& picture,
-              const ConvertOptions& options, int pngFrom, std::string& error) {
+              const ConvertOptions& options, int pngFrom, const std::optional<Point>& cursor,
+              std::string& error) {
   ConvertResult r = ConvertPicture(picture, options);
   if (r.xorBmp.empty()) {
     error = "the picture is empty";
@@ -69,12 +76,15 @@ bool AddImage(IconFileBuilder& file, std::deque<Icon>& icons, const Bitmap& pict
   }
   const Icon& icon = icons.emplace_back(std::move(*made));
   const int depth = iconDepthOf(r.xorBmp);
+  const Point spot = cursor ? HotspotInImage(*cursor, picture.width(), picture.height(), options,
+                                             icon.width(), icon.height())
+                            : Point{};
   if (pngFrom > 0 && std::max(icon.width(), icon.height()) >= pngFrom) {
-    if (file.addPng(icon, depth)) return true;
+    if (cursor ? file.addCursorPng(icon, depth, spot) : file.addPng(icon, depth)) return true;
     error = "the PNG image could not be made";
     return false;
   }
-  if (file.addIcon(icon, depth)) return true;
+  if (cursor ? file.addCursor(icon, depth, spot) : file.addIcon(icon, depth)) return true;
   error = "the icon could not be made";
   return false;
 }
@@ -89,7 +99,9 @@ bool ConvertOne(const std::string& in, const std::string& out, const Plan& plan,
                 std::size_t& step, std::size_t steps) {
   const std::string name = std::filesystem::path(in).filename().string();
   progress.step(step, steps, name);
-  LoadedPicture picture = loadFittedPicture(in, plan.frame, kMaxIconSide);
+  // An X cursor file is taken as the picture of its largest image, its hot spot kept.
+  std::optional<Point> cursorSpot = plan.cursor;
+  LoadedPicture picture = loadPictureOrXcursor(in, plan.frame, cursorSpot);
   if (!picture.ok() || picture.bitmap.empty()) {
     if (picture.error == PictureLoadError::Undecodable ||
         picture.error == PictureLoadError::CannotOpen) {
@@ -104,7 +116,8 @@ bool ConvertOne(const std::string& in, const std::string& out, const Plan& plan,
     step += plan.sizes.size();
     return false;
   }
-  IconFileBuilder file;
+  if (!plan.cursor && toLowerAscii(extensionOf(out)) != ".cur") cursorSpot.reset();
+  IconFileBuilder file(cursorSpot ? IconFileType::Cursor : IconFileType::Icon);
   std::deque<Icon> icons;
   for (std::size_t k = 0; k < plan.sizes.size(); ++k, ++step) {
     progress.step(step, steps, name + SizeLabel(plan.sizes[k]));
@@ -113,7 +126,7 @@ bool ConvertOne(const std::string& in, const std::string& out, const Plan& plan,
     o.height = plan.sizes[k].height;
     o.depthBits = plan.depths.size() == 1 ? plan.depths[0] : plan.depths[k];
     std::string error;
-    if (!AddImage(file, icons, picture.bitmap, o, plan.pngFrom, error)) {
+    if (!AddImage(file, icons, picture.bitmap, o, plan.pngFrom, cursorSpot, error)) {
       progress.message("cannot convert '" + in + "': " + error);
       step += plan.sizes.size() - k;
       return false;
@@ -127,12 +140,66 @@ bool ConvertOne(const std::string& in, const std::string& out, const Plan& plan,
   return true;
 }
 
+// The display time of a GIF frame (hundredths of a second) in jiffies (1/60 s), rounded to the
+// nearest and at least 1; a frame without a time is shown for 1/10 s, as viewers show it.
+std::uint32_t GifDelayToJiffies(int hundredths) {
+  if (hundredths <= 0) return 6;
+  return std::max<std::uint32_t>(1, std::uint32_t((std::int64_t(hundredths) * 60 + 50) / 100));
+}
+
+// Every frame of the GIF `in`, as a viewer shows it, made into a cursor frame of every size of
+// the plan and written with the frames' display times as the animated cursor `out`. False after
+// a message naming the file.
+bool ConvertAllFrames(const std::string& in, const std::string& out, const Plan& plan,
+                      Progress& progress) {
+  const GifResult gif = decodeGifFile(in);
+  if (!gif.ok()) {
+    progress.message("cannot read '" + in + "': " + gifErrorText(gif.error));
+    return false;
+  }
+  const std::string name = std::filesystem::path(in).filename().string();
+  const std::size_t steps = gif.image.frames.size() * plan.sizes.size();
+  AniContent ani;
+  std::deque<Icon> icons;
+  for (std::size_t f = 0; f < gif.image.frames.size(); ++f) {
+    IconFileBuilder frame(IconFileType::Cursor);
+    for (std::size_t k = 0; k < plan.sizes.size(); ++k) {
+      progress.step(f * plan.sizes.size() + k, steps,
+                    name + " frame " + std::to_string(f) + SizeLabel(plan.sizes[k]));
+      ConvertOptions o = plan.options;
+      o.width = plan.sizes[k].width;
+      o.height = plan.sizes[k].height;
+      o.depthBits = plan.depths.size() == 1 ? plan.depths[0] : plan.depths[k];
+      std::string error;
+      if (!AddImage(frame, icons, gif.image.frames[f], o, plan.pngFrom,
+                    plan.cursor.value_or(Point{}), error)) {
+        progress.message("cannot convert frame " + std::to_string(f) + " of '" + in +
+                         "': " + error);
+        return false;
+      }
+    }
+    ani.frames.push_back(frame.bytes());
+    if (ani.frames.back().empty()) {
+      progress.message(cannotWrite(out));
+      return false;
+    }
+    const int delay = f < gif.image.delays.size() ? gif.image.delays[f] : 0;
+    ani.steps.push_back({std::uint32_t(f), GifDelayToJiffies(delay)});
+  }
+  const AniWriteResult written = WriteAniBytes(ani);
+  if (written.bytes.empty() || !writeFileAtomic(out, written.bytes)) {
+    progress.message(cannotWrite(out));
+    return false;
+  }
+  return true;
+}
+
 // The output name of a picture in batch mode: DIR/NAME.ico, NAME the picture's name without its
 // extension.
-std::string BatchTarget(const std::string& dir, const std::string& picture) {
+std::string BatchTarget(const std::string& dir, const std::string& picture, bool cursor) {
   std::string base = std::filesystem::path(picture).filename().string();
   base = base.substr(0, base.size() - extensionOf(base).size());
-  return (std::filesystem::path(dir) / (base + ".ico")).string();
+  return (std::filesystem::path(dir) / (base + (cursor ? ".cur" : ".ico"))).string();
 }
 
 int runConvert(const std::vector<std::string>& args) {
@@ -149,7 +216,8 @@ int runConvert(const std::vector<std::string>& args) {
     }
     const std::string& arg = a.word();
     const bool flag = arg == "--no-stretch" || arg == "--stretch" || arg == "--no-smooth" ||
-                      arg == "--no-auto-alpha" || arg == "--force" || arg == "--quiet";
+                      arg == "--no-auto-alpha" || arg == "--force" || arg == "--quiet" ||
+                      arg == "--all-frames";
     if (flag && a.hasInlineValue()) return usageError(kName, arg + " takes no value");
     if (arg == "--no-stretch") {
       plan.options.stretch = false;
@@ -161,6 +229,8 @@ int runConvert(const std::vector<std::string>& args) {
       plan.options.autoAlpha = false;
     } else if (arg == "--force") {
       force = true;
+    } else if (arg == "--all-frames") {
+      plan.allFrames = true;
     } else if (arg == "--quiet") {
       quiet = true;
     } else if (arg == "--size") {
@@ -213,6 +283,9 @@ int runConvert(const std::vector<std::string>& args) {
       if (!a.value(value) || !(k = parseInt(value)) || *k < 0)
         return usageError(kName, "--frame takes a frame number from 0");
       plan.frame = *k;
+    } else if (arg == "--cursor") {
+      if (!a.value(value) || !(plan.cursor = parseHotspot(value)))
+        return usageError(kName, "--cursor takes the hot spot as X,Y (pixels from 0)");
     } else if (arg == "-o") {
       if (!a.value(value) || value.empty()) return usageError(kName, arg + " takes a folder");
       outDir = value;
@@ -228,11 +301,16 @@ int runConvert(const std::vector<std::string>& args) {
                                  " sizes; give it once for all sizes or once per size");
   if (plan.sizes.size() > kMaxIconDirectoryEntries) return usageError(kName, "too many sizes");
 
+  if (plan.allFrames &&
+      (outDir || files.size() != 2 || toLowerAscii(extensionOf(files[1])) != ".ani"))
+    return usageError(kName, "--all-frames expects one GIF picture and OUT.ani");
+
   // The pictures and their targets.
   std::vector<std::pair<std::string, std::string>> jobs;
   if (outDir) {
     if (files.empty()) return usageError(kName, "expects at least one PICTURE with -o DIR");
-    for (const std::string& f : files) jobs.emplace_back(f, BatchTarget(*outDir, f));
+    for (const std::string& f : files)
+      jobs.emplace_back(f, BatchTarget(*outDir, f, plan.cursor.has_value()));
   } else {
     if (files.size() != 2)
       return usageError(
@@ -268,7 +346,8 @@ int runConvert(const std::vector<std::string>& args) {
       step += plan.sizes.size();
       continue;
     }
-    if (ConvertOne(in, out, plan, progress, step, steps))
+    if (plan.allFrames ? ConvertAllFrames(in, out, plan, progress)
+                       : ConvertOne(in, out, plan, progress, step, steps))
       written.insert(out);
     else
       failed = true;
@@ -280,9 +359,11 @@ const Registrar reg(
     {kName, "turn pictures into icon files of one or several sizes",
      "Usage: quorlen-cli convert [OPTIONS] PICTURE OUT.ico\n"
      "       quorlen-cli convert [OPTIONS] -o DIR PICTURE...\n"
+     "       quorlen-cli convert [OPTIONS] --all-frames ANIMATION.gif OUT.ani\n"
      "\n"
      "Takes PICTURE through the icon editor's pages with the choices the wizard starts with\n"
-     "and writes the icon it would write. PICTURE is a BMP, PNG, JPEG, GIF or WMF file; a\n"
+     "and writes the icon it would write. PICTURE is a BMP, PNG, JPEG, GIF or WMF file (or\n"
+     "an X cursor file, taken as its largest image, whose hot spot OUT.cur keeps); a\n"
      "picture with an alpha channel keeps it as the icon's transparency.\n"
      "With several --size options (or a --preset) OUT.ico holds one image per size, in the\n"
      "order given, each the image a single-size conversion makes. With -o DIR every PICTURE\n"
@@ -301,6 +382,12 @@ const Registrar reg(
      "  --png-from N             store images with a side of N pixels or more as 32-bit PNG\n"
      "                           images with alpha, as recent Windows icons do (default: every\n"
      "                           image in bitmap form)\n"
+     "  --cursor X,Y             write a cursor file (NAME.cur with -o DIR) whose hot spot\n"
+     "                           is pixel X,Y of PICTURE, moved with the picture into each\n"
+     "                           size (rounded, kept inside the image) (default: an icon)\n"
+     "  --all-frames             with OUT.ani: every frame of the GIF PICTURE, as a viewer\n"
+     "                           shows it, becomes a frame of the animated cursor OUT.ani,\n"
+     "                           shown for the GIF frame's time (default: one frame)\n"
      "  --frame K                the frame of a GIF picture, counting from 0 (default 0)\n"
      "  -o DIR                   convert every PICTURE into DIR/NAME.ico; DIR is created when\n"
      "                           missing (default: none, one PICTURE and OUT.ico)\n"

@@ -10,6 +10,7 @@
 #include "cli/cli_util.h"
 #include "cli/command.h"
 #include "cli/split_input.h"
+#include "iconfile/cursor_file.h"
 #include "iconfile/splitter.h"
 #include "platform/file_io.h"
 
@@ -48,6 +49,28 @@ bool WriteReplacing(const std::string& target, std::span<const std::uint8_t> byt
   return ok;
 }
 
+// The frames of an animated cursor (or an X cursor file) as DIR/BASE-FRAME.cur, each frame one
+// cursor file with all its images (an icon frame as BASE-FRAME.ico).
+bool ExtractFrames(const SplitBlocks& split, const std::filesystem::path& outDir,
+                   const std::string& base, Progress& progress) {
+  for (std::size_t i = 0; i < split.blocks.size();) {
+    const std::size_t frame = split.blocks[i].frame;
+    const bool cursor = split.blocks[i].hotspot.has_value();
+    IconFileBuilder file(cursor ? IconFileType::Cursor : IconFileType::Icon);
+    for (; i < split.blocks.size() && split.blocks[i].frame == frame; ++i)
+      file.add(split.blocks[i].entry, split.block(split.blocks[i]));
+    const std::string target =
+        (outDir / (base + "-" + std::to_string(frame) + (cursor ? ".cur" : ".ico"))).string();
+    if (!WriteReplacing(target, file.bytes())) {
+      progress.message(cannotWrite(target));
+      return false;
+    }
+    progress.clear();
+    std::cout << target << '\n';
+  }
+  return true;
+}
+
 // Splits one file into DIR; false after a message naming the file. The images are written
 // from the file's bytes straight into DIR (no work folder, no flush per file);
 // runExtract flushes DIR's file system once at the end.
@@ -56,11 +79,17 @@ bool ExtractOne(const std::string& input, const std::filesystem::path& outDir, P
   if (split.status != 0) return false;
   std::string base = std::filesystem::path(input).filename().string();
   base = base.substr(0, base.size() - extensionOf(base).size());
-  const std::span<const std::uint8_t> bytes = split.bytes();
+  if (split.animated) return ExtractFrames(split, outDir, base, progress);
   for (std::size_t i = 0; i < split.blocks.size(); ++i) {
     const BlockRef& block = split.blocks[i];
-    std::string target = (outDir / (base + "-" + std::to_string(i) + ".ico")).string();
-    if (!WriteReplacing(target, SingleIconFileBytes(bytes.subspan(block.offset, block.size)))) {
+    // The images of a cursor file become cursor files with their hot spots.
+    const std::span<const std::uint8_t> image = split.block(block);
+    const bool cursor = split.cursor && block.hotspot;
+    std::string target =
+        (outDir / (base + "-" + std::to_string(i) + (cursor ? ".cur" : ".ico"))).string();
+    if (!WriteReplacing(target, cursor ? SingleCursorFileBytes(
+                                             CursorEntryForBlock(image, *block.hotspot), image)
+                                       : SingleIconFileBytes(image))) {
       progress.message(cannotWrite(target));
       return false;
     }
@@ -121,9 +150,13 @@ const Registrar reg(
      "\n"
      "Splits each FILE (an icon, cursor or executable file) as the program does and\n"
      "writes image INDEX as DIR/BASE-INDEX.ico, BASE being FILE's name without\n"
-     "its extension and INDEX counting from 0. Prints each path written. DIR is\n"
-     "created when missing; files of the same names are replaced. A FILE that\n"
-     "cannot be read is reported and the others are still split.\n"
+     "its extension and INDEX counting from 0; the images of a cursor file become\n"
+     "single-image cursor files DIR/BASE-INDEX.cur with their hot spots, and each\n"
+     "frame of an animated cursor (.ani) or an X cursor file one cursor file\n"
+     "DIR/BASE-FRAME.cur with every size of the frame. Prints each path written. DIR is created "
+     "when missing; files of the same names are\n"
+     "replaced. A FILE that cannot be read is reported and the others are still\n"
+     "split.\n"
      "\n"
      "Options:\n"
      "  --quiet                  no progress line (default: a progress line on a\n"

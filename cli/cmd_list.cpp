@@ -15,12 +15,14 @@ int runList(const std::vector<std::string>& args) {
   // would otherwise be written out once per entry only to be read back.
   SplitBlocks split = findSplitBlocks(args[0]);
   if (split.status != 0) return split.status;
-  const std::span<const std::uint8_t> file = split.bytes();
   for (std::size_t i = 0; i < split.blocks.size(); ++i) {
     const BlockRef& b = split.blocks[i];
-    const ImageSummary s = summarizeBlock(file.subspan(std::size_t(b.offset), std::size_t(b.size)));
+    const ImageSummary s = summarizeBlock(split.block(b));
     std::cout << i << '\t' << s.width << '\t' << s.height << '\t' << s.bits << '\t' << s.bytes
-              << '\t' << (s.png ? "png" : "bmp") << '\n';
+              << '\t' << (s.png ? "png" : "bmp");
+    if (split.cursor && b.hotspot) std::cout << '\t' << b.hotspot->x << ',' << b.hotspot->y;
+    if (split.animated) std::cout << '\t' << b.frame;
+    std::cout << '\n';
   }
   return kExitOk;
 }
@@ -32,8 +34,14 @@ const Registrar reg({"list", "list the images of an icon, cursor or executable f
                      "  INDEX<TAB>WIDTH<TAB>HEIGHT<TAB>BITS<TAB>BYTES<TAB>FORM\n"
                      "INDEX counts from 0, WIDTH and HEIGHT are pixel sizes, BITS the bit count,\n"
                      "BYTES the size of the image block and FORM 'bmp' or 'png'.\n"
-                     "FILE ending in .ico or .cur is read as an icon file, any other file as a\n"
-                     "Windows executable module (EXE, DLL, OCX, SCR).\n"
+                     "The images of a cursor file get one more column, HOTSPOT, as X,Y; those\n"
+                     "of an animated cursor or an X cursor file one more, FRAME, the frame they\n"
+                     "belong to (counting from 0), frame by frame. The images of an X cursor\n"
+                     "file are shown as the 32-bit cursor images they become.\n"
+                     "FILE ending in .ico or .cur is read as an icon file, one ending in .ani or\n"
+                     "starting like an animated cursor as an animated cursor, one starting like\n"
+                     "an X cursor file as one, any other file as a Windows executable module\n"
+                     "(EXE, DLL, OCX, SCR).\n"
                      "\n"
                      "Exit status: 0 when FILE was read (also when it holds no images),\n"
                      "1 when it could not be read, 2 for a usage error.\n",

@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "cli/cli_util.h"
+#include "cli/cursor_input.h"
+#include "iconfile/cursor_file.h"
 #include "iconfile/pe_resources.h"
 #include "iconfile/splitter.h"
 #include "messages/messages.h"
@@ -95,9 +97,41 @@ SplitBlocks findSplitBlocks(const std::string& path) {
   const std::span<const std::uint8_t> bytes = out.bytes();
   MessageSubject subject(path);
   std::string ext = toLowerAscii(extensionOf(path));
+  // Animated cursors and X cursor files: every image of every frame, as cursor images.
+  if (const CursorFileKind kind = cursorFileKindOf(path, bytes);
+      kind == CursorFileKind::Ani || kind == CursorFileKind::Xcursor) {
+    CursorAnimation cursor;
+    if (!cursorFromBytes(path, bytes, cursor)) {
+      out.status = 1;
+      return out;
+    }
+    out.cursor = out.animated = true;
+    for (std::size_t k = 0; k < cursor.frames.size(); ++k) {
+      for (CursorImage& image : cursor.frames[k].images) {
+        BlockRef b;
+        b.size = image.block.size();
+        if (cursor.frames[k].cursor) b.hotspot = HotspotOf(image.entry);
+        b.frame = k;
+        b.entry = image.entry;
+        b.made = out.made.size();
+        out.made.push_back(std::move(image.block));
+        out.blocks.push_back(b);
+      }
+    }
+    return out;
+  }
   if (ext == ".ico" || ext == ".cur") {
-    for (const IconImageRef& ref : ScanIconDirectory(bytes))
-      out.blocks.push_back({ref.offset, ref.size});
+    // A cursor file is known by its type field, whatever its name says.
+    out.cursor = IsCursorFileBytes(bytes);
+    ByteReader r(bytes);
+    for (const IconImageRef& ref : ScanIconDirectory(bytes)) {
+      BlockRef b;
+      b.offset = ref.offset;
+      b.size = ref.size;
+      if (out.cursor)
+        b.hotspot = HotspotOf(entryFieldsOf(*r.slice(ref.entryOffset, kIconEntryBytes)));
+      out.blocks.push_back(b);
+    }
     return out;
   }
   ScanStatus status = ScanStatus::Ok;
@@ -106,10 +140,18 @@ SplitBlocks findSplitBlocks(const std::string& path) {
   out.blocks.reserve(icons.size());
   for (const ExecutableIcon& icon : icons) {
     if (icon.offset > bytes.size()) continue;
-    out.blocks.push_back(
-        {icon.offset, std::min<std::uint64_t>(icon.size, bytes.size() - icon.offset)});
+    BlockRef b;
+    b.offset = icon.offset;
+    b.size = std::min<std::uint64_t>(icon.size, bytes.size() - icon.offset);
+    out.blocks.push_back(b);
   }
   return out;
+}
+
+std::span<const std::uint8_t> SplitBlocks::block(const BlockRef& ref) const {
+  const std::span<const std::uint8_t> in =
+      ref.made ? std::span<const std::uint8_t>(made[*ref.made]) : bytes();
+  return in.subspan(std::size_t(ref.offset), std::size_t(ref.size));
 }
 
 std::optional<ImageSummary> summarizeSingleIconFile(const std::string& path) {

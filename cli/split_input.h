@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "iconfile/icon_file_builder.h"
+#include "platform/color.h"
 #include "platform/file_io.h"
 
 namespace quorlen::cli {
@@ -39,13 +41,22 @@ SplitInput splitInput(const std::string& path, const TempDir& dir);
 // the same images in the same order, so listing a file costs no more than reading it however
 // often its entries repeat one large block. Status and messages as splitInput.
 struct BlockRef {
-  std::uint64_t offset = 0, size = 0;  // inside `bytes`
+  std::uint64_t offset = 0, size = 0;  // inside `bytes`, or inside made[made] when that is set
+  std::optional<Point> hotspot;        // the image of a cursor
+  std::size_t frame = 0;               // the frame of an animated cursor the image belongs to
+  IconEntryFields entry;               // the image's entry in its frame (animated cursors)
+  std::optional<std::size_t> made;
 };
 struct SplitBlocks {
   int status = 0;
   MappedFile file;  // the whole file
   std::vector<BlockRef> blocks;
+  bool cursor = false;    // the images have hot spots
+  bool animated = false;  // the images are frames of an animated cursor (BlockRef::frame)
+  std::vector<std::vector<std::uint8_t>> made;  // image blocks made from another form
   std::span<const std::uint8_t> bytes() const { return file.bytes(); }
+  // The bytes of one image block.
+  std::span<const std::uint8_t> block(const BlockRef& ref) const;
 };
 SplitBlocks findSplitBlocks(const std::string& path);
 

@@ -138,6 +138,8 @@ AniReadResult ReadAniFile(std::span<const std::uint8_t> bytes) {
     return result;
   }
   const std::uint64_t rates = rate ? rate->size / 4 : 0;
+  ani.rateEntries = rates;
+  ani.sequenceEntries = sequence ? sequence->size / 4 : 0;
   ani.steps.reserve(std::size_t(count));
   for (std::uint64_t i = 0; i < count; ++i) {
     AniStep step;

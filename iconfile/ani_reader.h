@@ -66,6 +66,8 @@ struct AniFile {
   // A step's rate comes from the "rate" chunk where it has an entry, else from displayRate.
   std::vector<AniStep> steps;
   bool hasRate = false, hasSequence = false;
+  // Entries the "rate" and "seq " chunks hold (0 without the chunk).
+  std::uint64_t rateEntries = 0, sequenceEntries = 0;
   // The file (or the RIFF size) ended inside a chunk: what came before it was kept. A RIFF size
   // beyond the end of the file alone (some writers count the whole file) is not counted.
   bool truncated = false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "iconfile/cursor_file.h"
 #include "iconfile/icon_file_builder.h"
 #include "iconfile/splitter.h"
 #include "platform/byte_reader.h"
@@ -14,13 +15,20 @@ CollectionResult WriteIconCollection(const std::vector<std::string>& files,
                                      const std::string& target) {
   std::vector<std::vector<std::uint8_t>> contents;
   contents.reserve(files.size());
-  IconFileBuilder collection;
+  // Cursor files joined make a cursor file: their entries keep the hot spots. Any icon file
+  // among them makes an icon file, as before.
+  std::size_t cursors = 0;
   for (const std::string& file : files) {
     auto bytes = readWholeFile(file);
     if (!bytes) return {false, file, false};
+    if (IsCursorFileBytes(*bytes)) ++cursors;
     contents.push_back(std::move(*bytes));
-    ByteReader r(contents.back());
-    for (const IconImageRef& ref : ScanIconDirectory(contents.back()))
+  }
+  IconFileBuilder collection(!files.empty() && cursors == files.size() ? IconFileType::Cursor
+                                                                       : IconFileType::Icon);
+  for (const std::vector<std::uint8_t>& content : contents) {
+    ByteReader r(content);
+    for (const IconImageRef& ref : ScanIconDirectory(content))
       collection.add(entryFieldsOf(*r.slice(ref.entryOffset, kIconEntryBytes)),
                      *r.slice(ref.offset, ref.size));
   }

@@ -61,6 +61,13 @@ bool IconFileBuilder::addCursor(const Icon& icon, int depth, Point hotspot) {
       depth);
 }
 
+bool IconFileBuilder::addCursorPng(const Icon& icon, int bitCount, Point hotspot) {
+  std::vector<std::uint8_t> block = IconPngBytes(icon, bitCount);
+  if (block.empty()) return false;
+  add(cursorEntry(icon.width(), icon.height(), 0, hotspot), std::move(block));
+  return true;
+}
+
 IconFileLimit IconFileBuilder::limit() const {
   // Nor is a file written with more entries than our readers take: the images past that count
   // would be in the file but never shown, split or listed again.

@@ -69,6 +69,8 @@ class IconFileBuilder {
   // colourCountForBits). False, and kept until bytes(), as addIcon.
   bool addCursor(const Icon& icon, int depth, Point hotspot);
   bool addCursor(const Icon&& icon, int depth, Point hotspot) = delete;
+  // `icon` in PNG form (as addPng) as a cursor image with its hot spot (colour count 0).
+  bool addCursorPng(const Icon& icon, int bitCount, Point hotspot);
 
   std::size_t count() const { return images_.size(); }
   IconFileLimit limit() const;

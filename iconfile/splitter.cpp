@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "iconfile/ani_cursor.h"
 #include "iconfile/pe_resources.h"
 #include "platform/byte_reader.h"
 #include "platform/file_io.h"
@@ -190,6 +191,19 @@ SplitResult ExtractIconFileImages(const std::string& path, std::vector<std::stri
   return {int(files.size()), SplitProblem::None};
 }
 
+SplitResult ExtractAniFileImages(const std::string& path, std::vector<std::string>& files,
+                                 std::vector<std::string>& descs, const std::string& workDir) {
+  auto bytes = readWholeFile(path);
+  if (!bytes) return {-1, SplitProblem::IconFileUnreadable};
+  const AniCursorResult ani = ReadAniCursor(*bytes);
+  if (!ani.cursor) return {int(files.size()), SplitProblem::AnimatedCursorDamaged};
+  std::uint64_t budget = splitByteBudget(bytes->size());
+  for (const AniCursorFrame& frame : ani.cursor->frames)
+    for (const AniFrameImage& image : frame.images)
+      wrapNext(*bytes, image.offset, image.size, files.size(), budget, files, descs, workDir);
+  return {int(files.size()), SplitProblem::None};
+}
+
 SplitResult ExtractExecutableIcons(const std::string& path, std::vector<std::string>& files,
                                    std::vector<std::string>& descs, const std::string& workDir) {
   auto bytes = readWholeFile(path);
@@ -209,6 +223,7 @@ SplitResult ExtractIcons(const std::string& path, std::vector<std::string>& file
   // A cursor file is an icon file with another type field; read as an executable it would
   // yield nothing.
   if (ext == ".ico" || ext == ".cur") return ExtractIconFileImages(path, files, descs, workDir);
+  if (ext == ".ani") return ExtractAniFileImages(path, files, descs, workDir);
   return ExtractExecutableIcons(path, files, descs, workDir);
 }
 

@@ -79,9 +79,10 @@ std::string NextSingleIconName(const std::string& workDir, std::size_t n);
 // (messages/messages.h has the words).
 enum class SplitProblem {
   None,
-  IconFileUnreadable,  // an icon or cursor file could not be read
-  FileUnreadable,      // an executable module could not be read
-  NoModuleHeaders,     // no PE signature where the executable branch looks for one
+  IconFileUnreadable,     // an icon or cursor file could not be read
+  FileUnreadable,         // an executable module could not be read
+  NoModuleHeaders,        // no PE signature where the executable branch looks for one
+  AnimatedCursorDamaged,  // an animated cursor that ReadAniCursor refuses (ani_cursor.h)
 };
 
 struct SplitResult {
@@ -91,7 +92,7 @@ struct SplitResult {
 
 // Splits `path` into single-image icon files in `workDir` (ends with '/'), appends each file's path
 // and description. A path whose extension is ".ico" or ".cur" (any letter case) is read as an icon
-// file, any other as an executable module.
+// file, ".ani" as an animated cursor, any other as an executable module.
 SplitResult ExtractIcons(const std::string& path, std::vector<std::string>& files,
                          std::vector<std::string>& descs, const std::string& workDir);
 
@@ -99,6 +100,11 @@ SplitResult ExtractIcons(const std::string& path, std::vector<std::string>& file
 // the file cannot be read.
 SplitResult ExtractIconFileImages(const std::string& path, std::vector<std::string>& files,
                                   std::vector<std::string>& descs, const std::string& workDir);
+// The animated-cursor branch alone: every image of every frame, frames in file order; nothing
+// and AnimatedCursorDamaged for a file ReadAniCursor refuses, IconFileUnreadable when it
+// cannot be read.
+SplitResult ExtractAniFileImages(const std::string& path, std::vector<std::string>& files,
+                                 std::vector<std::string>& descs, const std::string& workDir);
 // The executable branch alone (pe_resources.h): never -1; FileUnreadable or NoModuleHeaders end
 // it with no images, an executable without icon resources ends it with none and no problem.
 SplitResult ExtractExecutableIcons(const std::string& path, std::vector<std::string>& files,

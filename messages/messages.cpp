@@ -7,12 +7,58 @@ std::string cannotOpenIconFile(const std::string& path) { return "Can not open "
 std::string cannotWriteFile(const std::string& path) { return "Can not write file " + path; }
 std::string cannotOpenPage(const std::string& url) { return "Can not open page " + url; }
 
+std::string damagedAnimatedCursor(const std::string& path) {
+  return "The animated cursor " + path + " cannot be read.";
+}
+
+std::string aniProblem(const AniCursorResult& r) {
+  const std::string declared = std::to_string(r.declared), found = std::to_string(r.found);
+  switch (r.problem) {
+    case AniProblem::None: break;
+    case AniProblem::NotAni: return "the file is not an animated cursor";
+    case AniProblem::NoHeader: return "the animated cursor has no header";
+    case AniProblem::NoFrames: return "the animated cursor holds no frames";
+    case AniProblem::TooManyFrames: return "the animated cursor holds more than 65535 frames";
+    case AniProblem::TooManySteps: return "the animated cursor holds more than 65535 steps";
+    case AniProblem::StepOutOfRange: return "the sequence names a frame the file does not hold";
+    case AniProblem::ChunkPastEnd: return "a chunk runs past the end of the file";
+    case AniProblem::FrameCountMismatch:
+      return "the header counts " + declared + " frames but the file holds " + found;
+    case AniProblem::StepCountMismatch:
+      return "the header counts " + declared + " steps but the file holds " + found;
+    case AniProblem::ShortRates:
+      return "the rate chunk gives display times for " + found + " of " + declared + " steps";
+    case AniProblem::ZeroRate: return "step " + std::to_string(r.at) + " has a display time of 0";
+    case AniProblem::FrameNotIcon:
+      return "frame " + std::to_string(r.at) + " is not an icon or cursor file";
+    case AniProblem::SharedImageData:
+      return "the images of frame " + std::to_string(r.at) + " claim more data than the file holds";
+  }
+  return {};
+}
+
+std::string xcursorError(const XcursorReadResult& r) {
+  const std::string entry = std::to_string(r.entry);
+  switch (r.error) {
+    case XcursorError::None: break;
+    case XcursorError::NotXcursor: return "the file is not an X cursor file";
+    case XcursorError::BadTable: return "the table of contents runs past the end of the file";
+    case XcursorError::ChunkPastEnd:
+      return "entry " + entry + " of the table of contents runs past the end of the file";
+    case XcursorError::BadImage:
+      return "image entry " + entry + " has an impossible size or hot spot";
+    case XcursorError::NoImages: return "the X cursor file holds no image";
+  }
+  return {};
+}
+
 std::string splitProblem(SplitProblem problem, const std::string& path) {
   switch (problem) {
     case SplitProblem::None: break;
     case SplitProblem::IconFileUnreadable: return cannotOpenIconFile(path);
     case SplitProblem::FileUnreadable: return cannotOpenFile(path);
     case SplitProblem::NoModuleHeaders: return kNoIconInFile;
+    case SplitProblem::AnimatedCursorDamaged: return damagedAnimatedCursor(path);
   }
   return {};
 }

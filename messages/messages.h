@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "iconfile/ani_cursor.h"
 #include "iconfile/splitter.h"
+#include "iconfile/xcursor.h"
 #include "platform/bitmap.h"
 #include "platform/picture_convert.h"
 
@@ -23,6 +25,10 @@ std::string cannotWriteFile(const std::string& path);     // "Can not write file
 std::string cannotOpenPage(const std::string& url);       // "Can not open page " + url
 inline constexpr char kNoIconInFile[] = "There is no icon in this file!";
 inline constexpr char kNoIconExists[] = "No icon exists in this file!";
+std::string damagedAnimatedCursor(const std::string& path);  // "The animated cursor " + path + ...
+// Why an animated cursor or an X cursor file is refused, in words (no file name).
+std::string aniProblem(const AniCursorResult& result);
+std::string xcursorError(const XcursorReadResult& result);
 // What a split of `path` ran into; empty for SplitProblem::None.
 std::string splitProblem(SplitProblem problem, const std::string& path);
 

@@ -69,6 +69,7 @@ struct RawFrame {
   int left = 0, top = 0;
   GifDisposal disposal = GifDisposal::None;
   int transparent = -1;  // the transparent index, -1 for none
+  int delay = 0;         // hundredths of a second
 };
 
 // Draws the frames one after another on a transparent screen and keeps the screen after each.
@@ -140,6 +141,7 @@ GifResult decodeGif(std::span<const std::uint8_t> bytes, const GifLimits& limits
   // The graphic control extension read since the last frame; it belongs to the next one.
   GifDisposal disposal = GifDisposal::None;
   int transparent = -1;
+  int delay = 0;
   std::int64_t extentW = 0, extentH = 0;
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
@@ -159,6 +161,7 @@ GifResult decodeGif(std::span<const std::uint8_t> bytes, const GifLimits& limits
                    : method == 3 ? GifDisposal::Previous
                                  : GifDisposal::None;
         transparent = (ext[1] & 1) ? int(ext[4]) : -1;
+        delay = int(ext[2]) | (int(ext[3]) << 8);
       }
       while (ext) {
         if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) return fail(broken());
@@ -201,11 +204,13 @@ GifResult decodeGif(std::span<const std::uint8_t> bytes, const GifLimits& limits
     f.top = desc.Top;
     f.disposal = disposal;
     f.transparent = transparent;
+    f.delay = delay;
     extentW = std::max(extentW, std::int64_t(desc.Left) + fw);
     extentH = std::max(extentH, std::int64_t(desc.Top) + fh);
     raw.push_back(std::move(f));
     disposal = GifDisposal::None;
     transparent = -1;
+    delay = 0;
   }
   if (raw.empty()) return fail(GifError::NoFrames);
 
@@ -221,6 +226,7 @@ GifResult decodeGif(std::span<const std::uint8_t> bytes, const GifLimits& limits
   result.image.width = int(w);
   result.image.height = int(h);
   try {
+    for (const RawFrame& f : raw) result.image.delays.push_back(f.delay);
     result.image.frames = composite(raw, int(w), int(h));
   } catch (const std::exception&) {
     return fail(GifError::OutOfMemory);

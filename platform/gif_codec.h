@@ -48,6 +48,7 @@ struct GifImage {
   // The logical screen; a file that gives it as 0 wide or high uses the extent of its frames.
   int width = 0, height = 0;
   std::vector<Bitmap> frames;  // Pf32, width x height each, alpha 0 where nothing is painted
+  std::vector<int> delays;     // each frame's display time in hundredths of a second (0: none)
 };
 
 struct GifResult {

@@ -74,11 +74,18 @@ TEST_F(Cli, ListIconFilesCursorFilesAndModules) {
   Bytes cursor = readBytes(kData + "/multi.ico");
   cursor[2] = 2;
   writeBytes(dir_ / "multi.CUR", cursor);
-  // The modules hold every image of the icon file, the 176-byte monochrome one too.
+  // The modules hold every image of the icon file, the 176-byte monochrome one too. A cursor
+  // file adds each entry's hot spot (here the icon's planes and bit counts, read as one).
+  const std::string cursorList =
+      "0\t16\t16\t1\t176\tbmp\t1,1\n"
+      "1\t16\t16\t4\t296\tbmp\t1,4\n"
+      "2\t32\t32\t8\t2216\tbmp\t1,8\n"
+      "3\t48\t48\t32\t9640\tbmp\t1,32\n"
+      "4\t256\t256\t32\t1977\tpng\t1,32\n";
   struct Case {
     std::string file, expected;
   } cases[] = {{kData + "/multi.ico", kMultiList},
-               {dir_ / "multi.CUR", kMultiList},
+               {dir_ / "multi.CUR", cursorList},
                {kData + "/icons32.dll", kMultiList},
                {kData + "/icons64.dll", kMultiList}};
   for (const auto& c : cases) {

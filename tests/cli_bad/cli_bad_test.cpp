@@ -173,11 +173,12 @@ Bytes module(Edit edit) {
 
 // ---- The table ------------------------------------------------------------------------------
 
-enum class Kind { Icon, Module, Picture };
+enum class Kind { Icon, Module, Picture, Cursor };
 
 Kind kindOf(const std::string& name) {
   const std::string ext = fs::path(name).extension().string();
   if (ext == ".ico" || ext == ".cur") return Kind::Icon;
+  if (ext == ".ani" || ext == ".xcur") return Kind::Cursor;
   if (ext == ".exe" || ext == ".dll") return Kind::Module;
   return Kind::Picture;
 }
@@ -268,6 +269,53 @@ std::vector<Case> cases() {
   }
   row("cur truncated header", "a.cur", Bytes{0, 0, 2, 0}, 0, 1);
   row("cur huge dimensions", "a.cur", iconWithBlock(2, 60000, 120000, 32, 104), 0, 1);
+  // Animated cursors and X cursor files: list and extract.
+  {
+    const Bytes cur = iconWithBlock(2, 16, 32, 32, 104);
+    const Bytes icons = fx::listChunk("fram", {fx::chunk("icon", cur), fx::chunk("icon", cur)});
+    row("ani valid", "a.ani", fx::riffAcon({fx::anihChunk(2, 2, 5), icons}), 0, -1, 2);
+    row("ani header counting more frames", "a.ani", fx::riffAcon({fx::anihChunk(9, 2, 5), icons}),
+        1, -1);
+    row("ani zero rates", "a.ani",
+        fx::riffAcon({fx::anihChunk(2, 2, 5), fx::chunk("rate", fx::u32s({0, 0})), icons}), 1, -1);
+    Bytes past = fx::riffAcon({fx::anihChunk(2, 2, 5), icons});
+    put32(past, past.size() - cur.size() - 4, 0xFFFFFFF0);
+    row("ani frame chunk size past the file", "a.ani", past, 1, -1);
+    // A frame whose 1000 entries all claim one block: refused, not copied 1000 times.
+    Bytes shared = iconHeader(2, 1000);
+    for (std::uint32_t i = 0; i < 1000; ++i) {
+      put32(shared, 6 + 16 * i + 8, 0xFFFFFFFF);
+      put32(shared, 6 + 16 * i + 12, 6 + 16 * 1000);
+    }
+    shared.resize(shared.size() + (1u << 16), 7);
+    row("ani frame of 1000 entries on one block", "a.ani",
+        fx::riffAcon({fx::anihChunk(1, 1, 5), fx::listChunk("fram", {fx::chunk("icon", shared)})}),
+        1, -1);
+    // X cursor files: header, a table of `entries` image entries all at offset 28, one 2 x 2
+    // image there.
+    auto xcur = [](std::uint32_t entries, std::uint32_t side) {
+      Bytes b;
+      auto add = [&b](std::uint32_t v) { put32(b, b.size(), v); };
+      for (std::uint32_t v : {0x72756358u, 16u, 0x10000u, entries}) add(v);
+      const std::uint32_t image = 16 + 12 * entries;
+      for (std::uint32_t i = 0; i < entries; ++i)
+        for (std::uint32_t v : {0xfffd0002u, side, image}) add(v);
+      for (std::uint32_t v : {36u, 0xfffd0002u, side, 1u, side, side, 0u, 0u, 50u}) add(v);
+      for (std::uint32_t i = 0; i < 4; ++i) add(0xFF00FF00u);
+      return b;
+    };
+    row("xcur valid", "a.xcur", xcur(1, 2), 0, -1, 1);
+    row("xcur 4000 entries on one image", "a.xcur", xcur(4000, 2), 1, -1);
+    row("xcur image 32767x32767 in 64 bytes", "a.xcur", xcur(1, 32767), 1, -1);
+    row(
+        "xcur 65535 entries declared", "a.xcur",
+        [&] {
+          Bytes b = xcur(1, 2);
+          put32(b, 12, 0xFFFF);
+          return b;
+        }(),
+        1, -1);
+  }
   // Executable modules: list and extract.
   row("exe valid module", "a.exe", Module().b, 0, -1, 1);
   row("exe not a module", "a.exe", Bytes(300, 'x'), 0, -1);
@@ -430,13 +478,17 @@ TEST_P(CliBadFile, EndsCleanly) {
   fx::writeBytes(input, c.bytes);
   switch (kindOf(c.name)) {
     case Kind::Icon:
-    case Kind::Module: {
+    case Kind::Module:
+    case Kind::Cursor: {
       const Outcome list = check({"list", input}, c.split, input, c.bytes, "");
-      // Every line names an image: six fields separated by tabs.
+      // Every line names an image: six fields separated by tabs, a seventh (the hot spot) for a
+      // cursor, an eighth (the frame) for an animated one.
+      const bool cursor = c.bytes.size() >= 4 && c.bytes[0] == 0 && c.bytes[2] == 2;
+      const std::ptrdiff_t tabs = kindOf(c.name) == Kind::Cursor ? 7 : cursor ? 6 : 5;
       std::istringstream lines(list.out);
       std::size_t images = 0;
       for (std::string line; std::getline(lines, line); ++images)
-        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 5) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), tabs) << line;
       if (c.images >= 0) {
         EXPECT_EQ(images, std::size_t(c.images)) << list.out;
       }

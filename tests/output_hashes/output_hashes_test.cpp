@@ -298,7 +298,8 @@ class OutputHashesTest : public QObject {
 
   void commandLine() {
     cli("help", {"--help"});
-    for (const char* c : {"convert", "extract", "join", "list", "thumbnail", "tobmp", "topng"})
+    for (const char* c :
+         {"ani", "convert", "extract", "join", "list", "thumbnail", "tobmp", "topng", "xcursor"})
       cli(QString("help-") + c, {c, "--help"});
 
     // list and extract: icon and cursor files, modules, a file that is neither, a missing file.
@@ -317,7 +318,9 @@ class OutputHashesTest : public QObject {
     for (const QString& f : kIcons) join << "$TESTS/" + f;
     cli("join", join);
     cli("join-extracted", {"join", "$OUT/some.ico", "$RUNS/extract/x/multi-4.ico",
-                           "$RUNS/extract/x/arrow-1.ico", "$RUNS/extract/x/icons64-2.ico"});
+                           "$RUNS/extract/x/arrow-1.cur", "$RUNS/extract/x/icons64-2.ico"});
+    cli("join-cursors",
+        {"join", "$OUT/c.cur", "$RUNS/extract/x/arrow-1.cur", "$RUNS/extract/x/arrow-0.cur"});
     cli("join-bad", {"join", "$OUT/no.ico", "$TESTS/output_hashes/corpus/rgb24.bmp"});
 
     // topng and tobmp of every icon and cursor file and of every image extracted.
@@ -333,6 +336,18 @@ class OutputHashesTest : public QObject {
     cli("tobmp-background",
         {"tobmp", "--background", "336699", "$TESTS/data/iconfile/multi.ico", "$OUT/b.bmp"});
     cli("topng-bad", {"topng", "$TESTS/output_hashes/corpus/rgb24.bmp", "$OUT/p.png"});
+
+    // Animated cursors and X cursor files: listed, split, made, converted both ways.
+    cli("list/horse3.ani", {"list", "$TESTS/data/thumbnail/horse3.ani"});
+    cli("extract-ani", {"extract", "$TESTS/data/thumbnail/hourglass.ani", "$OUT/x"});
+    cli("xcursor/arrow", {"xcursor", "$TESTS/output_hashes/corpus/arrow.cur", "$OUT/arrow"});
+    cli("xcursor/hourglass", {"xcursor", "$TESTS/data/thumbnail/hourglass.ani", "$OUT/watch"});
+    cli("list/xcursor", {"list", "$RUNS/xcursor/hourglass/watch"});
+    cli("extract-xcursor", {"extract", "$RUNS/xcursor/arrow/arrow", "$OUT/x"});
+    cli("ani", {"ani", "--rate", "7", "--hotspot", "3,3", "$OUT/a.ani",
+                "$TESTS/output_hashes/corpus/arrow.cur", "$TESTS/output_hashes/corpus/pal4.bmp",
+                "$RUNS/xcursor/hourglass/watch"});
+    cli("ani-bad", {"ani", "$OUT/a.ani", "$TESTS/data/iconfile/real/README.md"});
 
     // thumbnail: every icon, cursor and module and an animated cursor, shrunk and as they are or
     // doubled; a file that holds no icon.
@@ -375,6 +390,10 @@ class OutputHashesTest : public QObject {
         {"convert", "--frame", "3", "$TESTS/data/pictures/gifsicle-optimized.gif", "$OUT/f.ico"});
     cli("convert/gif-frame-99",
         {"convert", "--frame", "99", "$TESTS/data/pictures/gifsicle-optimized.gif", "$OUT/f.ico"});
+    cli("convert/cursor", {"convert", "--cursor", "10,5", "--size", "32", "--size", "48",
+                           "$TESTS/output_hashes/corpus/pal1.bmp", "$OUT/c.cur"});
+    cli("convert/all-frames", {"convert", "--all-frames", "--size", "24", "--cursor", "2,2",
+                               "$TESTS/data/pictures/gifsicle-optimized.gif", "$OUT/g.ani"});
     cli("convert/single",
         {"convert", "--size", "24", "$TESTS/output_hashes/corpus/rle8.bmp", "$OUT/one.ico"});
     cli("convert/exists",
@@ -425,8 +444,10 @@ class OutputHashesTest : public QObject {
       win.suiButton3Click();
       recordWindow("list-multi", win, ui);
     }
-    // Modules and a cursor through the list window; a module's image modified to one bit.
-    for (const QString& f : kModules + QStringList{"output_hashes/corpus/arrow.cur"}) {
+    // Modules, a cursor and an animated cursor through the list window; a module's image modified
+    // to one bit.
+    for (const QString& f :
+         kModules + QStringList{"output_hashes/corpus/arrow.cur", "data/thumbnail/horse3.ani"}) {
       test::ScriptedUi ui;
       TIconConverter win(folderOptions());
       const QString label = "list-" + QFileInfo(f).fileName();
