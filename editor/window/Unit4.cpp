@@ -734,6 +734,7 @@ void TIconEditor::paintRegionBlock(int x, int y) {
 void TIconEditor::Image3MouseDown(int x, int y) {
   image3Held_ = true;
   paintRegionBlock(x, y);
+  region3At_ = Point{x, y};
   ApplyTransparency();
 }
 
@@ -743,7 +744,11 @@ void TIconEditor::Image3MouseMove(int x, int y) {
   auto& f = *form_;
   if (f.SBTransAdd->isChecked() || f.SBTransRemove->isChecked()) {
     if (image3Held_) {
-      paintRegionBlock(x, y);
+      // Blocks along the whole way from the last one, as the paint page's strokes.
+      const std::vector<Point> line = StrokeLine(region3At_.value_or(Point{x, y}), {x, y});
+      for (std::size_t i = region3At_ ? 1 : 0; i < line.size(); ++i)
+        paintRegionBlock(line[i].x, line[i].y);
+      region3At_ = Point{x, y};
       ApplyTransparency();
     } else {
       const int s = f.TBTransSize->value();
@@ -764,6 +769,7 @@ void TIconEditor::Image3MouseMove(int x, int y) {
 
 void TIconEditor::Image3MouseUp(int, int) {
   image3Held_ = false;
+  region3At_.reset();
   if (form_->SBTransAdd->isChecked() || form_->SBTransRemove->isChecked()) focusIVfocus();
 }
 
@@ -922,8 +928,11 @@ void TIconEditor::Image7MouseDown(int X, int Y) {
   } else if (penActive()) {
     PushUndo();
     PaintDot(XorBmp, AndBmp, p.x, p.y, f.TBPenSize->value(), transparent, Shape44Tag, opacity);
+    strokeAt_ = p;
   } else if (alphaToolActive()) {
-    alphaToolsPaint(p.x, p.y);
+    const Point at[1] = {p};
+    alphaToolsPaint(at);
+    strokeAt_ = p;
   }
   DrawZoomedIcon();
 }
@@ -935,12 +944,20 @@ void TIconEditor::Image7MouseMove(int X, int Y) {
   if (XorBmp.empty() || (!penActive() && !alphaToolActive())) return;
   const Point p = ViewToIcon(X, Y, ZoomRate);
   if (PaintMouseDown) {
+    // Every position on the line from the stroke's last one is painted, so a fast drag leaves a
+    // continuous line; the last position itself was painted by the previous step.
+    const std::vector<Point> line = StrokeLine(strokeAt_.value_or(p), p);
+    const std::span<const Point> fresh = std::span(line).subspan(strokeAt_ ? 1 : 0);
+    strokeAt_ = p;
+    if (fresh.empty()) return;
     if (penActive()) {
-      PaintDot(XorBmp, AndBmp, p.x, p.y, f.TBPenSize->value() - 1, f.CBTransC->isChecked(),
-               Shape44Tag, std::uint8_t(f.tbColorAlpha->value()));
+      const int size = PenDragSize(f.TBPenSize->value());
+      for (const Point& q : fresh)
+        PaintDot(XorBmp, AndBmp, q.x, q.y, size, f.CBTransC->isChecked(), Shape44Tag,
+                 std::uint8_t(f.tbColorAlpha->value()));
       DrawZoomedIcon();
     } else {
-      alphaToolsPaint(p.x, p.y);
+      alphaToolsPaint(fresh);
     }
     return;
   }
@@ -954,6 +971,7 @@ void TIconEditor::Image7MouseMove(int X, int Y) {
 
 void TIconEditor::Image7MouseUp(int, int) {
   PaintMouseDown = false;
+  strokeAt_.reset();
   if (penActive() || alphaToolActive()) focusIVfocus();
 }
 
@@ -1137,11 +1155,12 @@ void TIconEditor::SBAlphaClearClick() {
   setStatus(kDotHint);
 }
 
-void TIconEditor::alphaToolsPaint(int ix, int iy) {
+void TIconEditor::alphaToolsPaint(std::span<const Point> positions) {
   auto& f = *form_;
   if (AlphaRegionBmp.empty()) return;
-  PaintBrushShape(AlphaRegionBmp, ix, iy, f.TBAlphaPenSize->value(), alphaShape(),
-                  f.SBAlphaSet->isChecked() ? 0 : 255);
+  for (const Point& q : positions)
+    PaintBrushShape(AlphaRegionBmp, q.x, q.y, f.TBAlphaPenSize->value(), alphaShape(),
+                    f.SBAlphaSet->isChecked() ? 0 : 255);
   CBColorChange();
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include <QCursor>
@@ -193,7 +194,8 @@ class TIconEditor : public QDialog {
   void syncUndoActions();
   void focusIVfocus();
   void paintRegionBlock(int x, int y);
-  void alphaToolsPaint(int ix, int iy);
+  // Paints the alpha region at each icon pixel of `positions`, then recomputes once.
+  void alphaToolsPaint(std::span<const Point> positions);
   bool penActive() const;
   bool fillActive() const;
   bool alphaToolActive() const;
@@ -234,10 +236,12 @@ class TIconEditor : public QDialog {
   bool image3Busy_ = false;
   bool picking2_ = false;  // Image2 shows the colour-picker cursor
   std::optional<Point> outline3_;
+  std::optional<Point> region3At_;  // view point of the last block of a region stroke
 
   // Paint page.
   bool PaintMouseDown = false;
   bool InPaintMove = false;
+  std::optional<Point> strokeAt_;         // icon pixel of the last brush position of the stroke
   std::int32_t shape44Color_ = 0xFFFFFF;  // the swatch's colour (-1 while "only change opacity")
   std::int32_t colourBeforeOpacity_ = 0xFFFFFF;
   Bitmap image12_;
