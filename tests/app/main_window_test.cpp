@@ -152,7 +152,7 @@ class MainWindowTest : public QObject {
     QTest::newRow("Label2") << "Label2" << QRect(0, 0, 92, 13) << "qlab.example";
     QTest::newRow("Label1") << "Label1" << QRect(92, 0, 339, 13) << "Icon Info";
     QTest::newRow("Label3") << "Label3" << QRect(431, 0, 90, 13) << "";
-    QTest::newRow("suiColorBox1") << "suiColorBox1" << QRect(89, 248, 145, 22) << "Black";
+    QTest::newRow("suiColorBox1") << "suiColorBox1" << QRect(89, 248, 165, 22) << "Black";
   }
 
   void windowAndControls() {
