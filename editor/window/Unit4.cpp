@@ -42,8 +42,6 @@ const char* const kSwatchFiles[6] = {":/editor/texture1.png",       ":/editor/te
                                      ":/editor/grey_checker16.png", ":/editor/grey_checker32.png"};
 constexpr int kImage12 = 4;
 
-QColor ToQColor(Color c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
-
 // Clears a flag when a handler leaves, also through an exception.
 struct FlagGuard {
   bool& flag;
@@ -142,6 +140,7 @@ TIconEditor::TIconEditor(QWidget* parent) : QDialog(parent), form_(std::make_uni
   f.GroupBox6->setVisible(false);
   f.GroupBox6->setEnabled(false);
   f.Shape1->setDottedOutline(QColor(128, 0, 0));
+  f.Label9Bar->setVisible(false);
   f.Image8->setImage(QImage(":/editor/picker.png"));
   f.Image13->setImage(QImage(":/editor/picker_small.png"));
   f.Image14->setImage(QImage(":/editor/picker_small.png"));
@@ -648,10 +647,12 @@ void TIconEditor::CheckBox1Click() {
   const bool on = f.CheckBox1->isChecked();
   f.Shape1->setEnabled(on);
   f.Label9->setEnabled(on);
+  f.Label9Bar->setVisible(on);
   f.TrackBar5->setEnabled(on);
   if (on) {
     const Bitmap& source = f.Image2->picture();
     setKeyColor(source.empty() ? 0 : source.pixel(0, 0));
+    showPickPreview(transKey_);
     f.Image2->setCursor(crGetC());
     picking2_ = true;
     Label9Click();
@@ -664,15 +665,17 @@ void TIconEditor::CheckBox1Click() {
   ApplyTransparency();
 }
 
+void TIconEditor::showPickPreview(Color c) {
+  // A bar under the caption, so that the caption stays readable whatever the colour.
+  form_->Label9Bar->setColor(c);
+  pickPreview_ = c;
+}
+
 void TIconEditor::Label9Click() { ui().setPointerPosition(globalOf(form_->Image2, 0, 0)); }
 
 void TIconEditor::Image2MouseMove(int x, int y) {
   auto& f = *form_;
-  if (picking2_) {
-    QPalette pal = f.Label9->palette();
-    pal.setColor(QPalette::WindowText, ToQColor(ui().screenPixel(ui().pointerPosition())));
-    f.Label9->setPalette(pal);
-  }
+  if (picking2_) showPickPreview(ui().screenPixel(ui().pointerPosition()));
   const Bitmap& source = f.Image2->picture();
   if (source.empty()) return;
   const Point m = MagnifierPoint(x, y, source.width(), source.height(), f.TrackBar1->value(),

@@ -69,6 +69,8 @@ class TIconEditor : public QDialog {
   // The brush colour, or -1 for "only change opacity".
   std::int32_t shape44Tag() const { return Shape44Tag; }
   Color transKeyColor() const { return transKey_; }
+  // The colour the "Suck color" bar shows: the one under the pointer while picking.
+  Color pickPreview() const { return pickPreview_; }
   int selectedDepth() const;
   int opacityThreshold() const;
   bool alphaGroupOpen() const;
@@ -202,6 +204,7 @@ class TIconEditor : public QDialog {
   BrushShape transShape() const;
   BrushShape alphaShape() const;
   void setKeyColor(Color c);
+  void showPickPreview(Color c);
   void setAlphaColors(Color background, Color shadow);
   void fillColorList(const std::vector<std::string>& items, int selected);
   Point globalOf(QWidget* w, int x, int y) const;
@@ -235,6 +238,7 @@ class TIconEditor : public QDialog {
   bool image3Held_ = false;
   bool image3Busy_ = false;
   bool picking2_ = false;  // Image2 shows the colour-picker cursor
+  Color pickPreview_ = 0;
   std::optional<Point> outline3_;
   std::optional<Point> region3At_;  // view point of the last block of a region stroke
 

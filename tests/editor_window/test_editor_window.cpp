@@ -460,6 +460,30 @@ class EditorWindowTest : public QObject {
     QCOMPARE(int(ed->xorBmp().alpha(10, 1)), 0);
   }
 
+  // While a colour is picked over white pixels of a white key colour, "Suck color" still shows
+  // its caption: the colours go to a swatch beside it and a bar under it, not to its text.
+  void suckColorKeepsItsCaption() {
+    auto ed = open(Picture(16, 16));
+    ed->BitBtn1Click();
+    control<QCheckBox>(*ed, "CheckBox1")->setChecked(true);
+    QCOMPARE(ed->transKeyColor(), kWhite);
+    Bitmap screen(4, 4, PixelFormat::Pf32);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) screen.setPixel(x, y, kWhite);
+    ui_->screen = screen;
+    ui_->pointer = {1, 1};
+    ed->Image2MouseMove(0, 0);
+    QCOMPARE(ed->pickPreview(), kWhite);
+    auto* caption = control<QLabel>(*ed, "Label9");
+    QCOMPARE(caption->text(), QString("Suck color"));
+    QVERIFY(!caption->geometry().intersects(control<PictureBox>(*ed, "Shape1")->geometry()));
+    const QImage shown = caption->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) dark += qGray(shown.pixel(x, y)) < 100;
+    QVERIFY2(dark > 20, "the caption's letters are not to be seen");
+  }
+
   void assigningTheSourceNameClearsTheLastEditsUndoFiles() {
     auto ed = open(Picture(16, 16));
     ed->BitBtn1Click();
