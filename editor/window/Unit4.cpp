@@ -419,11 +419,19 @@ bool TIconEditor::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  if (watched == f.ComboBox1->lineEdit() && event->type() == QEvent::KeyPress) {
-    auto* k = static_cast<QKeyEvent*>(event);
-    // Typed sizes are not applied: Enter does nothing, letters are dropped.
-    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) return true;
-    if (!k->text().isEmpty() && !ComboBox1KeyPress(k->text().at(0))) return true;
+  if (watched == f.ComboBox1->lineEdit()) {
+    // Typed sizes are not applied: letters are dropped, and Enter or leaving the box puts the
+    // current size back, so the box never shows a size the icon does not have.
+    if (event->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(event);
+      if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        showSizeText();
+        return true;
+      }
+      if (!k->text().isEmpty() && !ComboBox1KeyPress(k->text().at(0))) return true;
+    } else if (event->type() == QEvent::FocusOut) {
+      showSizeText();
+    }
     return false;
   }
   if (watched == f.Label9 && event->type() == QEvent::MouseButtonRelease) {
@@ -503,7 +511,7 @@ void TIconEditor::InitImagesClick() {
 void TIconEditor::ShowSizePreview() {
   auto& f = *form_;
   const int W = f.TrackBar1->value(), H = f.TrackBar2->value();
-  f.ComboBox1->setEditText(QString("%1x%2").arg(W).arg(H));
+  showSizeText();
   f.Lim1width->setText(QString("Width: %1").arg(W));
   f.Lim1height->setText(QString("Height: %1").arg(H));
   f.Image1->resize(W, H);
@@ -519,6 +527,11 @@ void TIconEditor::ShowSizePreview() {
     RenderSizePreview(SrcViewBmp, choice, CanvasColor, preview);
   }
   f.Image1->refresh();
+}
+
+void TIconEditor::showSizeText() {
+  const int W = form_->TrackBar1->value(), H = form_->TrackBar2->value();
+  form_->ComboBox1->setEditText(QString("%1x%2").arg(W).arg(H));
 }
 
 void TIconEditor::TrackBar1Change() {

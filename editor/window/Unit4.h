@@ -193,6 +193,8 @@ class TIconEditor : public QDialog {
   void connectControls();
   void loadSwatches();
   void setStatus(const QString& text);
+  // The size box's text: the current width + "x" + height.
+  void showSizeText();
   void syncUndoActions();
   void focusIVfocus();
   void paintRegionBlock(int x, int y);

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QApplication>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
@@ -458,6 +460,25 @@ class EditorWindowTest : public QObject {
     ed->Image7MouseUp(int(23 * z), 0);
     for (int x = 0; x < 24; ++x) QCOMPARE(int(ed->xorBmp().alpha(x, 0)), 255);
     QCOMPARE(int(ed->xorBmp().alpha(10, 1)), 0);
+  }
+
+  // Typed text in the size box changes nothing; Enter or leaving the box shows the current size
+  // again.
+  void sizeBoxShowsTheCurrentSizeAfterTypedText() {
+    auto ed = open(Picture(48, 48));
+    auto* box = control<QComboBox>(*ed, "ComboBox1");
+    QLineEdit* edit = box->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, "100x100");
+    QCOMPARE(edit->text(), QString("100100"));  // "x" is among the dropped characters
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(box->currentText(), QString("48x48"));
+    QCOMPARE(control<QSlider>(*ed, "TrackBar1")->value(), 48);
+    edit->selectAll();
+    QTest::keyClicks(edit, "12");
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(edit, &out);
+    QCOMPARE(box->currentText(), QString("48x48"));
   }
 
   // While a colour is picked over white pixels of a white key colour, "Suck color" still shows
