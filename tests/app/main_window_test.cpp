@@ -1,6 +1,7 @@
 // The main window: start-up and shutdown of the working folder, the working icon's display and
 // description, the background gradient drag, dropped files and the command-line argument, Help,
 // About and the web links, and exceptions escaping a handler.
+#include <QAction>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFontMetrics>
@@ -129,6 +130,36 @@ class MainWindowTest : public QObject {
     QCOMPARE(toQtNameFilters(w.openPictureDialog1().filter).size(), 11);
     QCOMPARE(toQtNameFilters(w.saveDialog1().filter).size(), 3);
     QCOMPARE(w.saveDialog1().defaultExt, std::string(".ico"));
+    QVERIFY(ui.messages.empty());
+  }
+
+  // "Modify Icon", "Save Icon" and the menu's save items are off while there is no working icon
+  // and on as soon as a load has made one; closing takes the icon away again.
+  void iconCommandsEnabledOnlyWithAWorkingIcon() {
+    test::ScriptedUi ui;
+    TIconConverter w(options());
+    QWidget* modify = control<QToolButton>(w, "suiButton2");
+    QWidget* save = control<QToolButton>(w, "suiButton3");
+    const QList<QAction*> items = {control<QAction>(w, "SaveasICON1"),
+                                   control<QAction>(w, "SaveasPNG1"),
+                                   control<QAction>(w, "SaveasBMP1")};
+    auto commandsOn = [&](bool on) {
+      bool all = modify->isEnabled() == on && save->isEnabled() == on;
+      for (QAction* a : items) all = all && a->isEnabled() == on;
+      return all;
+    };
+    QVERIFY(commandsOn(false));
+    QVERIFY(control<QToolButton>(w, "suiButton1")->isEnabled());
+    QVERIFY(control<QAction>(w, "SetBMPbackgroundcolor1")->isEnabled());
+
+    const std::string given = (tmp_.path() + "/one.ico").toStdString();
+    writeBytes(given, icon32(32, 32, 0xFF2040C0));
+    w.LoadGivenFile(given);
+    QVERIFY(fs::exists(w.workDir() + "zqtemp.ico"));
+    QVERIFY(commandsOn(true));
+
+    w.FormClose();
+    QVERIFY(commandsOn(false));
     QVERIFY(ui.messages.empty());
   }
 
