@@ -303,15 +303,6 @@ void TIconEditor::resizeEvent(QResizeEvent* event) {
   FormResize();
 }
 
-void TIconEditor::keyPressEvent(QKeyEvent* event) {
-  // The wizard closes only through "Finish" or the title bar; Escape does not throw the edit away.
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
 void TIconEditor::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!centred_ && !parentWidget() && screen()) {

@@ -49,9 +49,11 @@ class RecordingWindow : public TIconConverter {
     int tag;
   };
   std::vector<Call> loads;
+  int saves = 0;
   void suiButton1Click() override {
     loads.push_back({loadFileName(), tagOf(control<QToolButton>(*this, "suiButton1"))});
   }
+  void suiButton3Click() override { ++saves; }
 };
 
 // A single-image icon file with one 32-bit image of `w` x `h` filled with `bgra`, fully opaque
@@ -161,6 +163,38 @@ class MainWindowTest : public QObject {
     w.FormClose();
     QVERIFY(commandsOn(false));
     QVERIFY(ui.messages.empty());
+  }
+
+  // Ctrl+O loads, Ctrl+S saves and F1 opens help, as their buttons do; the tooltips say so.
+  // Ctrl+S does nothing while the save button is off.
+  void keysReachTheCommands() {
+    test::ScriptedUi ui;
+    RecordingWindow w(options());
+    w.setExeDir((tmp_.path() + "/no-help/").toStdString());
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    QTest::qWait(300);
+    QCOMPARE(w.saves, 0);
+    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+    QTRY_COMPARE(w.loads.size(), std::size_t(1));
+    QCOMPARE(w.loads[0].tag, 0);  // the dialog is asked for, as with a click
+
+    writeBytes(w.workDir() + "zqtemp.ico", icon32(16, 16, 0xFF00FF00));
+    w.ShowWorkingIcon();
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(w.saves, 1);
+    QTest::keyClick(&w, Qt::Key_F1);
+    QTRY_COMPARE(ui.openedUrls.size(), std::size_t(1));
+
+    const struct {
+      const char* button;
+      const char* key;
+    } hints[] = {{"suiButton1", "Ctrl+O"}, {"suiButton3", "Ctrl+S"}, {"suiButton5", "F1"}};
+    for (const auto& h : hints)
+      QVERIFY2(control<QToolButton>(w, h.button)->toolTip().contains(h.key), h.button);
   }
 
   void windowAndControls_data() {

@@ -481,6 +481,27 @@ class EditorWindowTest : public QObject {
     QCOMPARE(box->currentText(), QString("48x48"));
   }
 
+  // Escape closes the editor as its close button does: no OK, so no icon is written.
+  void escapeClosesWithoutAResult() {
+    for (const char* focus : {"ComboBox1", "IVfocus"}) {
+      auto ed = open(Picture(16, 16));
+      ed->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+      QWidget* target = control<QWidget>(*ed, focus);
+      if (std::string(focus) == "IVfocus") {
+        ed->BitBtn1Click();
+        ed->BitBtn2Click();
+        ed->SBPenClick();  // the keyboard cursor box has the focus
+      } else {
+        target = control<QComboBox>(*ed, focus)->lineEdit();
+      }
+      target->setFocus();
+      QTest::keyClick(target, Qt::Key_Escape);
+      QVERIFY2(!ed->isVisible(), focus);
+      QCOMPARE(ed->result(), 0);
+    }
+  }
+
   // While a colour is picked over white pixels of a white key colour, "Suck color" still shows
   // its caption: the colours go to a swatch beside it and a bar under it, not to its text.
   void suckColorKeepsItsCaption() {
