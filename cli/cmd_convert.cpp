@@ -108,13 +108,21 @@ bool ConvertOne(const std::string& in, const std::string& out, const Plan& plan,
   }
   IconFileBuilder file;
   std::deque<Icon> icons;
-  for (std::size_t k = 0; k < plan.sizes.size(); ++k, ++step) {
-    progress.step(step, steps, name + SizeLabel(plan.sizes[k]));
-    ConvertOptions o = plan.options;
+  // Each size's own picture: a given one, the drawing rendered at the size, or the picture.
+  std::vector<ConvertOptions> options;
+  std::vector<std::string> given;
+  for (std::size_t k = 0; k < plan.sizes.size(); ++k) {
+    ConvertOptions& o = options.emplace_back(plan.options);
     o.width = plan.sizes[k].width;
     o.height = plan.sizes[k].height;
     o.depthBits = plan.depths.size() == 1 ? plan.depths[0] : plan.depths[k];
-    const LoadedPicture sized = PictureForSize(in, picture.bitmap, o, plan.sizes[k].picture);
+    given.push_back(plan.sizes[k].picture);
+  }
+  const std::vector<LoadedPicture> pictures = PicturesForSizes(in, picture.bitmap, options, given);
+  for (std::size_t k = 0; k < plan.sizes.size(); ++k, ++step) {
+    progress.step(step, steps, name + SizeLabel(plan.sizes[k]));
+    const ConvertOptions& o = options[k];
+    const LoadedPicture& sized = pictures[k];
     if (!sized.ok() || sized.bitmap.empty()) {
       progress.message(messages::unreadablePicture(plan.sizes[k].picture, sized.reason));
       step += plan.sizes.size() - k;

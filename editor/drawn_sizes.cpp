@@ -49,21 +49,41 @@ bool MakeDrawnWorkingImages(const std::string& drawingPath, const Bitmap& src,
 
 LoadedPicture PictureForSize(const std::string& path, const Bitmap& fitted,
                              const ConvertOptions& options, const std::string& given) {
-  if (!given.empty()) return loadFittedPicture(given, 0, kMaxIconSide);
-  LoadedPicture r;
-  if (options.width > 0 && options.height > 0) {
-    SizeChoice size;
-    size.width = std::min(options.width, kMaxIconSide);
-    size.height = std::min(options.height, kMaxIconSide);
-    size.stretch = options.stretch;
-    size.keepProportions = options.keepProportions;
-    if (auto drawn = RenderDrawingForSize(path, fitted.width(), fitted.height(), size)) {
-      r.bitmap = std::move(*drawn);
-      return r;
+  return std::move(PicturesForSizes(path, fitted, {options}, {given}).front());
+}
+
+std::vector<LoadedPicture> PicturesForSizes(const std::string& path, const Bitmap& fitted,
+                                            const std::vector<ConvertOptions>& options,
+                                            const std::vector<std::string>& given) {
+  std::vector<LoadedPicture> out(options.size());
+  // The sizes the drawing is rendered at, and which picture each rendering is for.
+  std::vector<std::pair<int, int>> sizes;
+  std::vector<std::size_t> drawnFor;
+  const bool drawing = IsDrawingFile(path);
+  for (std::size_t k = 0; k < options.size(); ++k) {
+    const ConvertOptions& o = options[k];
+    if (k < given.size() && !given[k].empty()) {
+      out[k] = loadFittedPicture(given[k], 0, kMaxIconSide);
+      continue;
     }
+    out[k].bitmap = fitted;
+    if (!drawing || o.width <= 0 || o.height <= 0 || !o.stretch || fitted.empty()) continue;
+    SizeChoice size;
+    size.width = std::min(o.width, kMaxIconSide);
+    size.height = std::min(o.height, kMaxIconSide);
+    size.keepProportions = o.keepProportions;
+    const Rect target = StretchTarget(fitted.width(), fitted.height(), size);
+    if (target.width() <= 0 || target.height() <= 0) continue;
+    sizes.emplace_back(target.width(), target.height());
+    drawnFor.push_back(k);
   }
-  r.bitmap = fitted;
-  return r;
+  if (sizes.empty()) return out;
+  // A drawing that cannot be rendered again keeps the fitted picture for its sizes.
+  SvgSizesResult drawn = renderSvgFileSizes(path, sizes);
+  if (!drawn.ok()) return out;
+  for (std::size_t i = 0; i < drawnFor.size(); ++i)
+    out[drawnFor[i]].bitmap = std::move(drawn.bitmaps[i]);
+  return out;
 }
 
 }  // namespace quorlen

@@ -8,6 +8,7 @@
 // the rendered or given pixels themselves.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "editor/convert_road.h"
 #include "editor/size_page.h"
@@ -38,5 +39,10 @@ bool MakeDrawnWorkingImages(const std::string& drawingPath, const Bitmap& src,
 // loaded). Fails only when `given` cannot be read.
 LoadedPicture PictureForSize(const std::string& path, const Bitmap& fitted,
                              const ConvertOptions& options, const std::string& given);
+// The same for every size of one icon (`options` and `given` one per size): a drawing is
+// rendered at all its sizes in one run of the renderer.
+std::vector<LoadedPicture> PicturesForSizes(const std::string& path, const Bitmap& fitted,
+                                            const std::vector<ConvertOptions>& options,
+                                            const std::vector<std::string>& given);
 
 }  // namespace quorlen

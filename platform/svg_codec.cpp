@@ -33,31 +33,50 @@ SvgResult failed(SvgError e) {
   return r;
 }
 
-SvgResult runSvgHelper(std::span<const std::uint8_t> bytes, const std::vector<std::string>& args,
-                       const SvgLimits& limits) {
+// Runs the helper on the document with `args`; `count` images are expected back, each within
+// `maxPixels`, `totalPixels` in all.
+SvgSizesResult runSvgHelper(std::span<const std::uint8_t> bytes,
+                            const std::vector<std::string>& args, std::size_t count,
+                            std::int64_t totalPixels, const SvgLimits& limits) {
+  SvgSizesResult r;
   std::vector<std::uint8_t> document;
-  if (SvgError e = svgDocumentBytes(bytes, limits.maxDocumentBytes, document); e != SvgError::None)
-    return failed(e);
-  if (!looksLikeSvg(document)) return failed(SvgError::NotSvg);
+  if (SvgError e = svgDocumentBytes(bytes, limits.maxDocumentBytes, document);
+      e != SvgError::None) {
+    r.error = e;
+    return r;
+  }
+  r.error = SvgError::NotSvg;
+  if (!looksLikeSvg(document)) return r;
   const std::string helper = svgHelperPath();
-  if (helper.empty()) return failed(SvgError::NoHelper);
+  r.error = SvgError::NoHelper;
+  if (helper.empty()) return r;
   HelperLimits h;
   h.timeoutMs = limits.timeoutMs;
   h.cpuSeconds = limits.cpuSeconds;
   h.memoryBytes = limits.memoryBytes;
   const HelperRun run =
-      runHelper(helper, args, document, h, 12 + std::uint64_t(limits.maxPixels) * 4);
-  if (run.timedOut) return failed(SvgError::Timeout);
+      runHelper(helper, args, document, h, 12 * count + std::uint64_t(totalPixels) * 4);
+  r.error = SvgError::Timeout;
+  if (run.timedOut) return r;
   if (!run.succeeded()) {
-    if (run.exited && run.exitCode == 2) return failed(SvgError::Corrupt);
-    if (run.exited && run.exitCode == 3) return failed(SvgError::TooLarge);
-    return failed(SvgError::HelperFailed);
+    r.error = run.exited && run.exitCode == 2   ? SvgError::Corrupt
+              : run.exited && run.exitCode == 3 ? SvgError::TooLarge
+                                                : SvgError::HelperFailed;
+    return r;
   }
-  auto bm = parseSvgHelperOutput(run.output, limits.maxPixels);
-  if (!bm) return failed(SvgError::HelperFailed);
-  SvgResult r;
-  r.bitmap = std::move(*bm);
+  auto bms = parseSvgHelperOutputs(run.output, count, limits.maxPixels);
+  r.error = SvgError::HelperFailed;
+  if (!bms) return r;
+  r.bitmaps = std::move(*bms);
+  r.error = SvgError::None;
   return r;
+}
+
+SvgResult single(SvgSizesResult r) {
+  SvgResult one;
+  one.error = r.error;
+  if (r.ok()) one.bitmap = std::move(r.bitmaps.front());
+  return one;
 }
 
 }  // namespace
@@ -141,18 +160,48 @@ SvgError svgDocumentBytes(std::span<const std::uint8_t> bytes, std::uint64_t max
 
 SvgResult decodeSvg(std::span<const std::uint8_t> bytes, int maxSide, const SvgLimits& limits) {
   if (maxSide < 1) return failed(SvgError::TooLarge);
-  return runSvgHelper(
+  return single(runSvgHelper(
       bytes,
       {"fit", std::to_string(std::min(maxSide, kMaxBitmapSide)), std::to_string(limits.maxPixels)},
-      limits);
+      1, limits.maxPixels, limits));
 }
 
 SvgResult renderSvg(std::span<const std::uint8_t> bytes, int width, int height,
                     const SvgLimits& limits) {
-  if (width < 1 || height < 1 || width > kMaxBitmapSide || height > kMaxBitmapSide ||
-      std::int64_t(width) * height > limits.maxPixels)
-    return failed(SvgError::TooLarge);
-  return runSvgHelper(bytes, {"exact", std::to_string(width), std::to_string(height)}, limits);
+  SvgSizesResult r = renderSvgSizes(bytes, {{width, height}}, limits);
+  return single(std::move(r));
+}
+
+SvgSizesResult renderSvgSizes(std::span<const std::uint8_t> bytes,
+                              const std::vector<std::pair<int, int>>& sizes,
+                              const SvgLimits& limits) {
+  SvgSizesResult r;
+  if (sizes.empty()) return r;
+  std::vector<std::string> args = {"exact"};
+  std::int64_t total = 0;
+  for (const auto& [w, h] : sizes) {
+    if (w < 1 || h < 1 || w > kMaxBitmapSide || h > kMaxBitmapSide ||
+        std::int64_t(w) * h > limits.maxPixels) {
+      r.error = SvgError::TooLarge;
+      return r;
+    }
+    total += std::int64_t(w) * h;
+    args.push_back(std::to_string(w));
+    args.push_back(std::to_string(h));
+  }
+  return runSvgHelper(bytes, args, sizes.size(), total, limits);
+}
+
+SvgSizesResult renderSvgFileSizes(const std::string& path,
+                                  const std::vector<std::pair<int, int>>& sizes,
+                                  const SvgLimits& limits) {
+  auto bytes = readWholeFile(path, kMaxSvgFileBytes);
+  if (!bytes) {
+    SvgSizesResult r;
+    r.error = fileExists(path) ? SvgError::TooLarge : SvgError::CannotOpen;
+    return r;
+  }
+  return renderSvgSizes(*bytes, sizes, limits);
 }
 
 SvgResult decodeSvgFile(const std::string& path, int maxSide, const SvgLimits& limits) {
@@ -167,18 +216,45 @@ SvgResult renderSvgFile(const std::string& path, int width, int height, const Sv
   return renderSvg(*bytes, width, height, limits);
 }
 
-std::optional<Bitmap> parseSvgHelperOutput(std::span<const std::uint8_t> bytes,
-                                           std::int64_t maxPixels) {
+namespace {
+
+// One image of the helper's output at `pos`; `pos` moves past it.
+std::optional<Bitmap> parseOne(std::span<const std::uint8_t> bytes, std::uint64_t& pos,
+                               std::int64_t maxPixels) {
   ByteReader rd(bytes);
-  if (!rd.has(0, 12) || std::memcmp(bytes.data(), "QSVG", 4) != 0) return std::nullopt;
-  std::uint64_t w = *rd.u32(4), h = *rd.u32(8);
+  if (!rd.has(pos, 12) || std::memcmp(bytes.data() + pos, "QSVG", 4) != 0) return std::nullopt;
+  std::uint64_t w = *rd.u32(pos + 4), h = *rd.u32(pos + 8);
   if (w == 0 || h == 0 || w > std::uint64_t(kMaxBitmapSide) || h > std::uint64_t(kMaxBitmapSide) ||
-      std::int64_t(w * h) > maxPixels || bytes.size() - 12 != w * h * 4)
+      std::int64_t(w * h) > maxPixels || !rd.has(pos + 12, w * h * 4))
     return std::nullopt;
   Bitmap bm(int(w), int(h), PixelFormat::Pf32);
   for (std::uint64_t y = 0; y < h; ++y)
-    std::memcpy(bm.scanLine(int(y)), bytes.data() + 12 + y * w * 4, w * 4);
+    std::memcpy(bm.scanLine(int(y)), bytes.data() + pos + 12 + y * w * 4, w * 4);
+  pos += 12 + w * h * 4;
   return bm;
+}
+
+}  // namespace
+
+std::optional<Bitmap> parseSvgHelperOutput(std::span<const std::uint8_t> bytes,
+                                           std::int64_t maxPixels) {
+  auto all = parseSvgHelperOutputs(bytes, 1, maxPixels);
+  if (!all) return std::nullopt;
+  return std::move(all->front());
+}
+
+std::optional<std::vector<Bitmap>> parseSvgHelperOutputs(std::span<const std::uint8_t> bytes,
+                                                         std::size_t count,
+                                                         std::int64_t maxPixels) {
+  std::vector<Bitmap> out;
+  std::uint64_t pos = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto bm = parseOne(bytes, pos, maxPixels);
+    if (!bm) return std::nullopt;
+    out.push_back(std::move(*bm));
+  }
+  if (pos != bytes.size() || out.empty()) return std::nullopt;
+  return out;
 }
 
 std::string svgHelperPath() {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -64,10 +65,28 @@ SvgResult renderSvg(std::span<const std::uint8_t> bytes, int width, int height,
 SvgResult renderSvgFile(const std::string& path, int width, int height,
                         const SvgLimits& limits = {});
 
+// The drawing rendered at several sizes in one run of the renderer (as renderSvg at each), for
+// the sizes of one icon: the document is sent and parsed once. `maxPixels` bounds each size.
+struct SvgSizesResult {
+  std::vector<Bitmap> bitmaps;  // one per size, in order
+  SvgError error = SvgError::None;
+  bool ok() const { return error == SvgError::None; }
+};
+SvgSizesResult renderSvgSizes(std::span<const std::uint8_t> bytes,
+                              const std::vector<std::pair<int, int>>& sizes,
+                              const SvgLimits& limits = {});
+SvgSizesResult renderSvgFileSizes(const std::string& path,
+                                  const std::vector<std::pair<int, int>>& sizes,
+                                  const SvgLimits& limits = {});
+
 // The helper's output: "QSVG", width and height (u32 LE), then the rows top-down, 4 bytes per
 // pixel (B, G, R, A, straight alpha). Nothing when the bytes do not match that layout exactly.
 std::optional<Bitmap> parseSvgHelperOutput(std::span<const std::uint8_t> bytes,
                                            std::int64_t maxPixels = kMaxBitmapPixels);
+// Several such images one after the other, exactly `count` of them filling the bytes.
+std::optional<std::vector<Bitmap>> parseSvgHelperOutputs(std::span<const std::uint8_t> bytes,
+                                                         std::size_t count,
+                                                         std::int64_t maxPixels = kMaxBitmapPixels);
 
 // The helper program: an explicit path set here, else "quorlen-svg-render" beside the running
 // executable, else the build location known at compile time. "" when none exists.

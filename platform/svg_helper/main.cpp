@@ -4,7 +4,8 @@
 //
 //   quorlen-svg-render fit MAXSIDE MAXPIXELS   the drawing's own size, made smaller to fit
 //                                              inside MAXSIDE x MAXSIDE (never enlarged)
-//   quorlen-svg-render exact W H               the drawing scaled to W x H
+//   quorlen-svg-render exact W H [W H ...]     the drawing scaled to each W x H, the images one
+//                                              after the other
 //
 // The document is read without a base file or URL, so librsvg loads nothing outside it (only
 // data: URLs), and with librsvg's XML limits in force (no RSVG_HANDLE_FLAG_UNLIMITED).
@@ -77,43 +78,9 @@ bool naturalSize(RsvgHandle* handle, double& w, double& h) {
   return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // Writing files is forbidden by the caller's limits; a font cache that tries gets an error
-  // instead of ending the process.
-  ::signal(SIGXFSZ, SIG_IGN);
-  if (argc != 4) return 1;
-  const std::string mode = argv[1];
-  const long a = std::strtol(argv[2], nullptr, 10), b = std::strtol(argv[3], nullptr, 10);
-  if ((mode != "fit" && mode != "exact") || a < 1 || b < 1) return 1;
-
-  std::vector<std::uint8_t> doc;
-  if (!readAll(doc) || doc.empty()) return 2;
-  GInputStream* stream =
-      g_memory_input_stream_new_from_data(doc.data(), gssize(doc.size()), nullptr);
+// Renders the drawing (own size nw x nh) scaled to width x height and writes it out.
+int render(RsvgHandle* handle, double nw, double nh, int width, int height) {
   GError* error = nullptr;
-  RsvgHandle* handle =
-      rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
-  g_object_unref(stream);
-  if (!handle) return 2;
-  rsvg_handle_set_dpi(handle, 96.0);
-
-  double nw = 0, nh = 0;
-  if (!naturalSize(handle, nw, nh) || !std::isfinite(nw) || !std::isfinite(nh)) return 3;
-  int width = 0, height = 0;
-  if (mode == "fit") {
-    const double maxSide = double(std::min<long>(a, kMaxSide));
-    const double scale = std::min({1.0, maxSide / nw, maxSide / nh});
-    width = std::max(1, int(std::lround(nw * scale)));
-    height = std::max(1, int(std::lround(nh * scale)));
-    if (width > kMaxSide || height > kMaxSide || double(width) * height > double(b)) return 3;
-  } else {
-    if (a > kMaxSide || b > kMaxSide) return 3;
-    width = int(a);
-    height = int(b);
-  }
-
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return 1;
   cairo_t* cr = cairo_create(surface);
@@ -147,6 +114,50 @@ int main(int argc, char** argv) {
     if (!writeAll(row.data(), row.size())) return 1;
   }
   cairo_surface_destroy(surface);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Writing files is forbidden by the caller's limits; a font cache that tries gets an error
+  // instead of ending the process.
+  ::signal(SIGXFSZ, SIG_IGN);
+  if (argc < 4 || argc % 2 != 0) return 1;
+  const std::string mode = argv[1];
+  std::vector<long> numbers;
+  for (int i = 2; i < argc; ++i) {
+    numbers.push_back(std::strtol(argv[i], nullptr, 10));
+    if (numbers.back() < 1) return 1;
+  }
+  if ((mode != "fit" && mode != "exact") || (mode == "fit" && argc != 4)) return 1;
+
+  std::vector<std::uint8_t> doc;
+  if (!readAll(doc) || doc.empty()) return 2;
+  GInputStream* stream =
+      g_memory_input_stream_new_from_data(doc.data(), gssize(doc.size()), nullptr);
+  GError* error = nullptr;
+  RsvgHandle* handle =
+      rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
+  g_object_unref(stream);
+  if (!handle) return 2;
+  rsvg_handle_set_dpi(handle, 96.0);
+
+  double nw = 0, nh = 0;
+  if (!naturalSize(handle, nw, nh) || !std::isfinite(nw) || !std::isfinite(nh)) return 3;
+  if (mode == "fit") {
+    const double maxSide = double(std::min<long>(numbers[0], kMaxSide));
+    const double scale = std::min({1.0, maxSide / nw, maxSide / nh});
+    const int width = std::max(1, int(std::lround(nw * scale)));
+    const int height = std::max(1, int(std::lround(nh * scale)));
+    if (width > kMaxSide || height > kMaxSide || double(width) * height > double(numbers[1]))
+      return 3;
+    return render(handle, nw, nh, width, height);
+  }
+  for (std::size_t i = 0; i < numbers.size(); i += 2) {
+    if (numbers[i] > kMaxSide || numbers[i + 1] > kMaxSide) return 3;
+    if (int rc = render(handle, nw, nh, int(numbers[i]), int(numbers[i + 1])); rc != 0) return rc;
+  }
   g_object_unref(handle);
   return 0;
 }
