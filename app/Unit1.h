@@ -102,6 +102,9 @@ class TIconConverter : public QWidget {
   void connectControls();
   void fillColorBox();
   void colorBoxActivated(int index);
+  // "Modify Icon", "Save Icon" and the menu's save items are enabled exactly while there is a
+  // working icon.
+  void updateIconCommands();
 
   struct Form;
   std::unique_ptr<Form> form_;
