@@ -16,8 +16,10 @@
 #include "cli/cursor_input.h"
 #include "editor/convert_road.h"
 #include "editor/cursor_hotspot.h"
+#include "editor/drawn_sizes.h"
 #include "editor/fit_picture.h"
 #include "iconfile/ani_writer.h"
+#include "iconfile/cursor_file.h"
 #include "iconfile/ico_writer.h"
 #include "iconfile/icon_file_builder.h"
 #include "messages/messages.h"
@@ -45,6 +47,7 @@ bool ParseSize(std::string_view s, int& w, int& h) {
 
 struct SizeChoice {
   int width = -1, height = -1;  // -1: the fitted picture's own size
+  std::string picture;          // --size N=FILE: this size's own picture
 };
 
 struct Plan {
@@ -119,14 +122,35 @@ bool ConvertOne(const std::string& in, const std::string& out, const Plan& plan,
   if (!plan.cursor && toLowerAscii(extensionOf(out)) != ".cur") cursorSpot.reset();
   IconFileBuilder file(cursorSpot ? IconFileType::Cursor : IconFileType::Icon);
   std::deque<Icon> icons;
-  for (std::size_t k = 0; k < plan.sizes.size(); ++k, ++step) {
-    progress.step(step, steps, name + SizeLabel(plan.sizes[k]));
-    ConvertOptions o = plan.options;
+  // Each size's own picture: a given one, the drawing rendered at the size, or the picture.
+  std::vector<ConvertOptions> options;
+  std::vector<std::string> given;
+  for (std::size_t k = 0; k < plan.sizes.size(); ++k) {
+    ConvertOptions& o = options.emplace_back(plan.options);
     o.width = plan.sizes[k].width;
     o.height = plan.sizes[k].height;
     o.depthBits = plan.depths.size() == 1 ? plan.depths[0] : plan.depths[k];
+    given.push_back(plan.sizes[k].picture);
+  }
+  const std::vector<LoadedPicture> pictures = PicturesForSizes(in, picture.bitmap, options, given);
+  for (std::size_t k = 0; k < plan.sizes.size(); ++k, ++step) {
+    progress.step(step, steps, name + SizeLabel(plan.sizes[k]));
+    const ConvertOptions& o = options[k];
+    const LoadedPicture& sized = pictures[k];
+    if (!sized.ok() || sized.bitmap.empty()) {
+      progress.message(messages::unreadablePicture(plan.sizes[k].picture, sized.reason));
+      step += plan.sizes.size() - k;
+      return false;
+    }
     std::string error;
-    if (!AddImage(file, icons, picture.bitmap, o, plan.pngFrom, cursorSpot, error)) {
+    // The hot spot is given in PICTURE's pixels: a size with a picture of its own (another
+    // file, a drawing rendered at the size) takes it scaled onto that picture.
+    std::optional<Point> spot = cursorSpot;
+    if (spot && (sized.bitmap.width() != picture.bitmap.width() ||
+                 sized.bitmap.height() != picture.bitmap.height()))
+      spot = ScaleHotspot(*spot, picture.bitmap.width(), picture.bitmap.height(),
+                          sized.bitmap.width(), sized.bitmap.height());
+    if (!AddImage(file, icons, sized.bitmap, o, plan.pngFrom, spot, error)) {
       progress.message("cannot convert '" + in + "': " + error);
       step += plan.sizes.size() - k;
       return false;
@@ -217,7 +241,7 @@ int runConvert(const std::vector<std::string>& args) {
     const std::string& arg = a.word();
     const bool flag = arg == "--no-stretch" || arg == "--stretch" || arg == "--no-smooth" ||
                       arg == "--no-auto-alpha" || arg == "--force" || arg == "--quiet" ||
-                      arg == "--all-frames";
+                      arg == "--dither" || arg == "--sharpen" || arg == "--all-frames";
     if (flag && a.hasInlineValue()) return usageError(kName, arg + " takes no value");
     if (arg == "--no-stretch") {
       plan.options.stretch = false;
@@ -227,6 +251,14 @@ int runConvert(const std::vector<std::string>& args) {
       plan.options.smooth = false;
     } else if (arg == "--no-auto-alpha") {
       plan.options.autoAlpha = false;
+    } else if (arg == "--dither") {
+      plan.options.dither = true;
+    } else if (arg == "--sharpen") {
+      plan.options.sharpen = true;
+    } else if (arg == "--palette") {
+      if (!a.value(value) || (value != "adaptive" && value != "fixed"))
+        return usageError(kName, "--palette takes adaptive or fixed");
+      plan.options.adaptivePalette = value == "adaptive";
     } else if (arg == "--force") {
       force = true;
     } else if (arg == "--all-frames") {
@@ -235,7 +267,13 @@ int runConvert(const std::vector<std::string>& args) {
       quiet = true;
     } else if (arg == "--size") {
       SizeChoice s;
-      if (!a.value(value) || !ParseSize(value, s.width, s.height))
+      if (!a.value(value)) value.clear();
+      if (const auto eq = value.find('='); eq != std::string::npos) {
+        s.picture = value.substr(eq + 1);
+        value.resize(eq);
+        if (s.picture.empty()) return usageError(kName, "--size N=FILE takes a picture file");
+      }
+      if (!ParseSize(value, s.width, s.height))
         return usageError(kName, "--size takes N or WxH with sides from 1 to 256");
       plan.sizes.push_back(s);
     } else if (arg == "--preset") {
@@ -247,7 +285,7 @@ int runConvert(const std::vector<std::string>& args) {
         sides = {48, 32, 16};
       else
         return usageError(kName, "--preset takes windows or favicon");
-      for (int n : sides) plan.sizes.push_back({n, n});
+      for (int n : sides) plan.sizes.push_back({n, n, {}});
     } else if (arg == "--canvas" || arg == "--transparent") {
       std::optional<Color> c;
       if (!a.value(value) || !(c = parseRgb(value)))
@@ -304,6 +342,10 @@ int runConvert(const std::vector<std::string>& args) {
   if (plan.allFrames &&
       (outDir || files.size() != 2 || toLowerAscii(extensionOf(files[1])) != ".ani"))
     return usageError(kName, "--all-frames expects one GIF picture and OUT.ani");
+  for (const SizeChoice& size : plan.sizes)
+    if (plan.allFrames && !size.picture.empty())
+      return usageError(kName,
+                        "--all-frames makes every size from the GIF's frames, not from FILE");
 
   // The pictures and their targets.
   std::vector<std::pair<std::string, std::string>> jobs;
@@ -362,9 +404,9 @@ const Registrar reg(
      "       quorlen-cli convert [OPTIONS] --all-frames ANIMATION.gif OUT.ani\n"
      "\n"
      "Takes PICTURE through the icon editor's pages with the choices the wizard starts with\n"
-     "and writes the icon it would write. PICTURE is a BMP, PNG, JPEG, GIF or WMF file (or\n"
-     "an X cursor file, taken as its largest image, whose hot spot OUT.cur keeps); a\n"
-     "picture with an alpha channel keeps it as the icon's transparency.\n"
+     "and writes the icon it would write. PICTURE is a BMP, PNG, JPEG, GIF, WebP, WMF or SVG\n"
+     "file (or an X cursor file, taken as its largest image, whose hot spot OUT.cur keeps);\n"
+     "a picture with an alpha channel keeps it as the icon's transparency.\n"
      "With several --size options (or a --preset) OUT.ico holds one image per size, in the\n"
      "order given, each the image a single-size conversion makes. With -o DIR every PICTURE\n"
      "becomes DIR/NAME.ico, NAME being the picture's name without its extension; a picture\n"
@@ -373,12 +415,23 @@ const Registrar reg(
      "Options:\n"
      "  --size N | WxH           icon size, sides 1..256; repeat it for a multi-size icon\n"
      "                           (default: the picture's own size, fitted inside 256 x 256\n"
-     "                           keeping its proportions)\n"
+     "                           keeping its proportions); an SVG PICTURE is drawn afresh\n"
+     "                           at each size\n"
+     "  --size N=FILE | WxH=FILE this size made from the picture FILE instead of PICTURE,\n"
+     "                           taken as it is when it has the size (default: every\n"
+     "                           size made from PICTURE)\n"
      "  --preset NAME            add the sizes of a set: windows (256, 48, 32, 24, 16) or\n"
      "                           favicon (48, 32, 16), after any --size before it\n"
      "                           (default: none)\n"
      "  --depth 1|4|8|16|24|32   bits per pixel, once for all sizes or once per size in the\n"
      "                           order of the sizes (default 32)\n"
+     "  --palette adaptive|fixed at 1, 4 and 8 bits: a palette made from the picture's\n"
+     "                           visible colours, or the fixed palette of the depth\n"
+     "                           (default fixed)\n"
+     "  --dither                 at 1, 4 and 8 bits: spread each pixel's colour error over\n"
+     "                           its visible neighbours (default: nearest colour only)\n"
+     "  --sharpen                sharpen sizes of 32 pixels and less after shrinking the\n"
+     "                           picture (default: not sharpened)\n"
      "  --png-from N             store images with a side of N pixels or more as 32-bit PNG\n"
      "                           images with alpha, as recent Windows icons do (default: every\n"
      "                           image in bitmap form)\n"
@@ -388,7 +441,8 @@ const Registrar reg(
      "  --all-frames             with OUT.ani: every frame of the GIF PICTURE, as a viewer\n"
      "                           shows it, becomes a frame of the animated cursor OUT.ani,\n"
      "                           shown for the GIF frame's time (default: one frame)\n"
-     "  --frame K                the frame of a GIF picture, counting from 0 (default 0)\n"
+     "  --frame K                the frame of a GIF or WebP picture, counting from 0\n"
+     "                           (default 0)\n"
      "  -o DIR                   convert every PICTURE into DIR/NAME.ico; DIR is created when\n"
      "                           missing (default: none, one PICTURE and OUT.ico)\n"
      "  --stretch                stretch the picture over the whole size (default: fitted\n"

@@ -187,6 +187,7 @@ TEST_F(Cursors, CursorFilesKeepTheirHotspotsThroughListExtractAndJoin) {
 TEST_F(Cursors, ConvertWritesCursorsWithTheHotspotMovedIntoEachSize) {
   ASSERT_TRUE(writeBmpFile(Bitmap(40, 40, PixelFormat::Pf24), dir_ / "square.bmp"));
   ASSERT_TRUE(writeBmpFile(Bitmap(40, 20, PixelFormat::Pf24), dir_ / "wide.bmp"));
+  ASSERT_TRUE(writeBmpFile(Bitmap(16, 16, PixelFormat::Pf24), dir_ / "small.bmp"));
   struct Case {
     std::string picture, spot;
     std::vector<std::string> extra;
@@ -201,6 +202,9 @@ TEST_F(Cursors, ConvertWritesCursorsWithTheHotspotMovedIntoEachSize) {
       {"wide.bmp", "10,10", {"--size", "32", "--stretch"}, "8,16"},
       {"wide.bmp", "10,10", {"--size", "64", "--stretch"}, "16,32"},
       {"wide.bmp", "10,10", {"--size", "32", "--no-stretch"}, "10,10"},
+      // A size made from a picture of its own: the hot spot scaled onto it (10,30 of 40 x 40 is
+      // 4,12 of 16 x 16), then into the size.
+      {"square.bmp", "10,30", {"--size", "32=" + dir_ / "small.bmp"}, "8,24"},
       // Outside the picture: kept inside the image.
       {"square.bmp", "45,0", {"--size", "32", "--png-from", "32"}, "31,0"},
   };
