@@ -157,8 +157,9 @@ if(GUI)
         fail("Categories=${key_Categories} lacks ${category}")
       endif()
     endforeach()
-    # Open-with for icons, cursors, pictures and executables.
-    foreach(type image/vnd.microsoft.icon image/x-icon image/x-win-bitmap image/png image/jpeg
+    # Open-with for icons, cursors, animated cursors, pictures and executables.
+    foreach(type image/vnd.microsoft.icon image/x-icon image/x-win-bitmap
+                 application/x-navi-animation image/png image/jpeg
                  image/bmp image/gif image/wmf image/x-wmf image/svg+xml image/webp
                  application/x-ms-dos-executable application/x-msdownload
                  application/vnd.microsoft.portable-executable)
