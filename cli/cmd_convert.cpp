@@ -2,7 +2,6 @@
 // default choices unless options change them; several sizes make one multi-image icon file, and
 // several pictures with -o DIR make one icon file each.
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "cli/command.h"
 #include "editor/convert_road.h"
 #include "editor/fit_picture.h"
+#include "editor/multi_size_icon.h"
 #include "iconfile/ico_writer.h"
 #include "iconfile/icon_file_builder.h"
 #include "messages/messages.h"
@@ -51,32 +51,13 @@ struct Plan {
   int frame = 0;    // GIF frame
 };
 
-// Adds the image the single-size road makes of `picture` at one size and depth to `file`: in
-// bitmap form as the single-image writer writes it, in PNG form as a PNG of the same image as 32
-// bits with alpha (transparent black under the mask). The icon is kept in `icons` until the file
-// is written. False after setting `error`.
-bool AddImage(IconFileBuilder& file, std::deque<Icon>& icons, const Bitmap& picture,
-              const ConvertOptions& options, int pngFrom, std::string& error) {
-  ConvertResult r = ConvertPicture(picture, options);
-  if (r.xorBmp.empty()) {
-    error = "the picture is empty";
-    return false;
+// What the multi-size maker's error means, in the words quorlen-cli has always used.
+std::string ErrorText(MultiSizeError error) {
+  switch (error) {
+    case MultiSizeError::EmptyPicture: return "the picture is empty";
+    case MultiSizeError::PngNotMade: return "the PNG image could not be made";
+    default: return "the icon could not be made";
   }
-  std::optional<Icon> made = Icon::create(r.xorBmp, r.andBmp);
-  if (!made) {
-    error = "the icon could not be made";
-    return false;
-  }
-  const Icon& icon = icons.emplace_back(std::move(*made));
-  const int depth = iconDepthOf(r.xorBmp);
-  if (pngFrom > 0 && std::max(icon.width(), icon.height()) >= pngFrom) {
-    if (file.addPng(icon, depth)) return true;
-    error = "the PNG image could not be made";
-    return false;
-  }
-  if (file.addIcon(icon, depth)) return true;
-  error = "the icon could not be made";
-  return false;
 }
 
 std::string SizeLabel(const SizeChoice& s) {
@@ -104,23 +85,23 @@ bool ConvertOne(const std::string& in, const std::string& out, const Plan& plan,
     step += plan.sizes.size();
     return false;
   }
-  IconFileBuilder file;
-  std::deque<Icon> icons;
-  for (std::size_t k = 0; k < plan.sizes.size(); ++k, ++step) {
+  MultiSizeRequest request;
+  request.options = plan.options;
+  request.pngFrom = plan.pngFrom;
+  for (std::size_t k = 0; k < plan.sizes.size(); ++k)
+    request.images.push_back({plan.sizes[k].width, plan.sizes[k].height,
+                              plan.depths.size() == 1 ? plan.depths[0] : plan.depths[k]});
+  const std::size_t first = step;
+  const MultiSizeIcon made = MakeMultiSizeIcon(picture.bitmap, request, [&](std::size_t k) {
+    step = first + k;
     progress.step(step, steps, name + SizeLabel(plan.sizes[k]));
-    ConvertOptions o = plan.options;
-    o.width = plan.sizes[k].width;
-    o.height = plan.sizes[k].height;
-    o.depthBits = plan.depths.size() == 1 ? plan.depths[0] : plan.depths[k];
-    std::string error;
-    if (!AddImage(file, icons, picture.bitmap, o, plan.pngFrom, error)) {
-      progress.message("cannot convert '" + in + "': " + error);
-      step += plan.sizes.size() - k;
-      return false;
-    }
+  });
+  step = first + plan.sizes.size();
+  if (made.error != MultiSizeError::None && made.error != MultiSizeError::TooLarge) {
+    progress.message("cannot convert '" + in + "': " + ErrorText(made.error));
+    return false;
   }
-  const std::vector<std::uint8_t> bytes = file.bytes();
-  if (bytes.empty() || !writeFileAtomic(out, bytes)) {
+  if (made.bytes.empty() || !writeFileAtomic(out, made.bytes)) {
     progress.message(cannotWrite(out));
     return false;
   }
@@ -205,8 +186,10 @@ int runConvert(const std::vector<std::string>& args) {
       plan.options.opacityThreshold = *t;
     } else if (arg == "--png-from") {
       std::optional<int> n;
-      if (!a.value(value) || !(n = parseInt(value)) || *n < 1 || *n > 256)
-        return usageError(kName, "--png-from takes a number of pixels from 1 to 256");
+      if (a.value(value) && value == "none")
+        n = 0;
+      else if (!(n = parseInt(value)) || *n < 1 || *n > 256)
+        return usageError(kName, "--png-from takes none or a number of pixels from 1 to 256");
       plan.pngFrom = *n;
     } else if (arg == "--frame") {
       std::optional<int> k;
@@ -298,9 +281,10 @@ const Registrar reg(
      "                           (default: none)\n"
      "  --depth 1|4|8|16|24|32   bits per pixel, once for all sizes or once per size in the\n"
      "                           order of the sizes (default 32)\n"
-     "  --png-from N             store images with a side of N pixels or more as 32-bit PNG\n"
-     "                           images with alpha, as recent Windows icons do (default: every\n"
-     "                           image in bitmap form)\n"
+     "  --png-from N|none        store images with a side of N pixels or more as 32-bit PNG\n"
+     "                           images with alpha, as recent Windows icons do: 256 for the\n"
+     "                           large image only, 1 for every image; none keeps every image\n"
+     "                           in bitmap form, as resource compilers need (default: none)\n"
      "  --frame K                the frame of a GIF picture, counting from 0 (default 0)\n"
      "  -o DIR                   convert every PICTURE into DIR/NAME.ico; DIR is created when\n"
      "                           missing (default: none, one PICTURE and OUT.ico)\n"

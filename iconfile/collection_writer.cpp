@@ -20,9 +20,19 @@ CollectionResult WriteIconCollection(const std::vector<std::string>& files,
     if (!bytes) return {false, file, false};
     contents.push_back(std::move(*bytes));
     ByteReader r(contents.back());
-    for (const IconImageRef& ref : ScanIconDirectory(contents.back()))
-      collection.add(entryFieldsOf(*r.slice(ref.entryOffset, kIconEntryBytes)),
-                     *r.slice(ref.offset, ref.size));
+    // A cursor's entry holds its hot spot where an icon's holds planes and bit count: in the
+    // icon file those two fields describe the image, as the splitter's entries do.
+    const bool cursor = r.u16(2).value_or(0) == std::uint16_t(IconFileType::Cursor);
+    for (const IconImageRef& ref : ScanIconDirectory(contents.back())) {
+      const auto block = *r.slice(ref.offset, ref.size);
+      IconEntryFields entry = entryFieldsOf(*r.slice(ref.entryOffset, kIconEntryBytes));
+      if (cursor) {
+        const IconEntryFields own = EntryFromImageBlock(block);
+        entry.planes = own.planes;
+        entry.bitCount = own.bitCount;
+      }
+      collection.add(entry, block);
+    }
   }
   switch (collection.limit()) {
     case IconFileLimit::TooManyImages: return {false, target, true, true};

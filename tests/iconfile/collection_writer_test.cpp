@@ -56,6 +56,16 @@ TEST(CollectionWriter, MultiImageFilesAddEveryImageInOrder) {
   EXPECT_EQ(readBytes(dir / "cab.ico"), icoFile({c, a, b}));
 }
 
+// A cursor's images join an icon file with icon entries: planes and bit count of the image in
+// place of the hot spot, width, height and colour count as the cursor gives them.
+TEST(CollectionWriter, CursorImagesGetIconEntries) {
+  test::TempFolder dir;
+  Bytes a = bmpBlock(32, 32, 4), b = bmpBlock(16, 16, 1);
+  writeBytes(dir / "c.cur", icoFile({a, b}, IconFileType::Cursor, {5, 9}));
+  ASSERT_TRUE(WriteIconCollection({dir / "c.cur"}, dir / "c.ico").ok);
+  EXPECT_EQ(readBytes(dir / "c.ico"), icoFile({a, b}));
+}
+
 // A file split by the splitter and written back gives the original file when its entries already
 // carry the splitter's values (as multi.ico's do).
 TEST(CollectionWriter, SplitAndJoinedBackIsTheOriginal) {

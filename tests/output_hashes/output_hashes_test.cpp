@@ -298,7 +298,8 @@ class OutputHashesTest : public QObject {
 
   void commandLine() {
     cli("help", {"--help"});
-    for (const char* c : {"convert", "extract", "join", "list", "thumbnail", "tobmp", "topng"})
+    for (const char* c :
+         {"check", "convert", "extract", "join", "list", "thumbnail", "tobmp", "topng"})
       cli(QString("help-") + c, {c, "--help"});
 
     // list and extract: icon and cursor files, modules, a file that is neither, a missing file.
@@ -319,6 +320,15 @@ class OutputHashesTest : public QObject {
     cli("join-extracted", {"join", "$OUT/some.ico", "$RUNS/extract/x/multi-4.ico",
                            "$RUNS/extract/x/arrow-1.ico", "$RUNS/extract/x/icons64-2.ico"});
     cli("join-bad", {"join", "$OUT/no.ico", "$TESTS/output_hashes/corpus/rgb24.bmp"});
+
+    // check: the icon and cursor files of the corpus and the files join and extract wrote.
+    QStringList check = {"check"};
+    for (const QString& f : kIcons) check << "$TESTS/" + f;
+    check << "$RUNS/join/all.ico";
+    for (const QString& f : QDir(runsDir() + "extract/x").entryList(QDir::Files, QDir::Name))
+      check << "$RUNS/extract/x/" + f;
+    cli("check", check);
+    cli("check-windows", {"check", "--for", "windows", "$TESTS/data/iconfile/multi.ico"});
 
     // topng and tobmp of every icon and cursor file and of every image extracted.
     QStringList icons;
