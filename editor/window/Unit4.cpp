@@ -792,6 +792,23 @@ void TIconEditor::TabSheet3Show() {
 int TIconEditor::selectedDepth() const { return form_->ComboBox2->currentIndex(); }
 int TIconEditor::opacityThreshold() const { return form_->TBAlpha->value(); }
 
+ConvertOptions TIconEditor::sessionChoices() const {
+  const auto& f = *form_;
+  ConvertOptions o;
+  o.stretch = f.cbStretch->isChecked();
+  o.smooth = f.cbSmooth->isChecked();
+  o.keepProportions = f.cbKeepProportions->isChecked();
+  o.canvas = CanvasColor;
+  o.transparent = f.CheckBox1->isChecked();
+  o.key = transKey_;
+  o.similarity = f.TrackBar5->value();
+  const int item = selectedDepth();
+  if (item >= 0 && item < int(kDepthItemBits.size())) o.depthBits = kDepthItemBits[item];
+  o.opacityThreshold = opacityThreshold();
+  o.autoAlpha = f.cbRemoveTrans->isChecked();
+  return o;
+}
+
 void TIconEditor::ComboBox2Change() {
   auto& f = *form_;
   const bool visible = OpacityControlsVisible(XorBmp, selectedDepth());

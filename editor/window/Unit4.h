@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QDialog>
 
+#include "editor/convert_road.h"
 #include "editor/flood_fill.h"
 #include "editor/paint.h"
 #include "editor/transparency.h"
@@ -70,6 +71,10 @@ class TIconEditor : public QDialog {
   Color transKeyColor() const { return transKey_; }
   int selectedDepth() const;
   int opacityThreshold() const;
+  // The choices of the session's pages (size page check boxes, canvas, transparency, depth,
+  // opacity), as the picture-to-icon road takes them, to make more sizes the same way. The size
+  // itself is left to the caller (-1 x -1).
+  ConvertOptions sessionChoices() const;
   bool alphaGroupOpen() const;
   Color alphaBackground() const { return shape5_; }
   Color alphaShadow() const { return shape6_; }
