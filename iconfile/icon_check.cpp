@@ -1,6 +1,8 @@
 #include "iconfile/icon_check.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <optional>
 
 #include "iconfile/icon_file_builder.h"
@@ -11,6 +13,18 @@ namespace quorlen {
 namespace {
 
 constexpr int kMaxSide = 256;
+
+struct Entry;
+// The pixel work (PNG decoding, scanning rows) of one file, in bytes: beyond it the checks that
+// read pixels are left out, so a file of thousands of entries cannot keep the checker busy for
+// long. Blocks that share bytes are never read twice: their pixels are not looked at.
+constexpr std::uint64_t kPixelWorkBudget = 256ull << 20;
+
+// Whether a block's pixels may be read, and what reading them has cost so far.
+struct PixelWork {
+  std::uint64_t spent = 0;
+  bool allows(const Entry& e) const;
+};
 
 struct Checker {
   std::vector<IconFinding> out;
@@ -35,6 +49,7 @@ struct Entry {
   IconEntryFields fields;
   std::uint32_t size = 0, offset = 0;
   bool inFile = false;  // the whole block lies inside the file
+  bool shared = false;  // the block shares bytes with the directory or another block
   bool png = false;
   bool readable = false;  // width, height and bits below come from the image itself
   std::int64_t width = 0, height = 0;
@@ -45,6 +60,8 @@ struct Entry {
     return "image " + std::to_string(number) + " (" + sizeText(dirWidth(), dirHeight()) + ")";
   }
 };
+
+bool PixelWork::allows(const Entry& e) const { return !e.shared && spent < kPixelWorkBudget; }
 
 bool validDepth(int bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
@@ -71,7 +88,8 @@ std::uint64_t stride(std::uint64_t width, std::uint64_t bits) {
   return (width * bits + 31) / 32 * 4;
 }
 
-void checkPng(Checker& c, Entry& e, std::span<const std::uint8_t> block, bool cursor) {
+void checkPng(Checker& c, Entry& e, std::span<const std::uint8_t> block, bool cursor,
+              PixelWork& work) {
   e.png = true;
   const std::optional<PngInfo> info = readPngHeader(block);
   if (!info) {
@@ -91,7 +109,10 @@ void checkPng(Checker& c, Entry& e, std::span<const std::uint8_t> block, bool cu
                               "-bit " + type + "; Windows reads only 8-bit RGBA PNG images");
   }
   PngError why = PngError::None;
-  if (!decodePng(block, &why))
+  // Only images of icon sizes are decoded (a larger one is refused as too-large anyway).
+  const bool decode = work.allows(e) && e.width <= kMaxSide && e.height <= kMaxSide;
+  if (decode) work.spent += std::uint64_t(e.width) * std::uint64_t(e.height) * 4 + block.size();
+  if (decode && !decodePng(block, &why))
     c.error("png-corrupt",
             e.name() + (why == PngError::Truncated ? ": the PNG image data ends too early"
                                                    : ": the PNG image data cannot be decoded"));
@@ -101,7 +122,8 @@ void checkPng(Checker& c, Entry& e, std::span<const std::uint8_t> block, bool cu
                                   " bits per pixel, the PNG image has " + std::to_string(e.bits));
 }
 
-void checkDib(Checker& c, Entry& e, std::span<const std::uint8_t> block, bool cursor) {
+void checkDib(Checker& c, Entry& e, std::span<const std::uint8_t> block, bool cursor,
+              PixelWork& work) {
   const ByteReader r(block);
   const std::uint32_t headerSize = r.u32(0).value_or(0);
   if (block.size() < 40 || (headerSize != 40 && headerSize != 108 && headerSize != 124)) {
@@ -155,11 +177,13 @@ void checkDib(Checker& c, Entry& e, std::span<const std::uint8_t> block, bool cu
     c.error("image-short", e.name() + ": the block holds " + std::to_string(block.size()) +
                                " bytes; the colour table and rows alone need " +
                                std::to_string(colourEnd));
-  } else if (bits == 32 && !bitFields && maskEnd <= block.size() &&
-             alphaAllZero(block.subspan(tableEnd, colourEnd - tableEnd)) &&
-             maskShowsAPixel(block.subspan(colourEnd, maskEnd - colourEnd), width, h)) {
-    c.warning("alpha-zero", e.name() + ": every alpha value of the 32-bit image is 0; Windows " +
-                                "then draws it by its AND mask, other consumers show nothing");
+  } else if (bits == 32 && !bitFields && maskEnd <= block.size() && work.allows(e)) {
+    work.spent += maskEnd - tableEnd;
+    if (alphaAllZero(block.subspan(tableEnd, colourEnd - tableEnd)) &&
+        maskShowsAPixel(block.subspan(colourEnd, maskEnd - colourEnd), width, h))
+      c.warning("alpha-zero", e.name() + ": every alpha value of the 32-bit image is 0; " +
+                                  "Windows then draws it by its AND mask, other consumers show " +
+                                  "nothing");
   }
   if (colourEnd <= block.size() && maskEnd > block.size()) {
     c.error("mask-short", e.name() + (colourEnd == block.size()
@@ -223,34 +247,41 @@ std::vector<IconFinding> CheckIconFile(std::span<const std::uint8_t> file, IconC
                               std::to_string(file.size()) + " bytes)");
   }
 
-  // Blocks that share bytes with the directory or with each other.
-  std::vector<const Entry*> placed;
-  for (const Entry& e : entries) {
+  // Blocks that share bytes with the directory or with each other: in offset order, each block
+  // against the one reaching furthest among those before it.
+  std::vector<Entry*> placed;
+  for (Entry& e : entries) {
     if (!e.inFile || e.size == 0) continue;
-    if (e.offset < dirEnd)
+    if (e.offset < dirEnd) {
+      e.shared = true;
       c.error("overlap", e.name() + ": its block at offset " + std::to_string(e.offset) +
                              " lies in the header or directory (which end at " +
                              std::to_string(dirEnd) + ")");
+    }
     placed.push_back(&e);
   }
   std::sort(placed.begin(), placed.end(), [](const Entry* a, const Entry* b) {
     return a->offset != b->offset ? a->offset < b->offset : a->number < b->number;
   });
-  for (std::size_t k = 1; k < placed.size(); ++k) {
-    const Entry& a = *placed[k - 1];
-    const Entry& b = *placed[k];
-    if (std::uint64_t(a.offset) + a.size > b.offset)
-      c.error("overlap", b.name() + ": its block shares bytes with the block of image " +
-                             std::to_string(a.number));
+  Entry* furthest = nullptr;
+  for (Entry* b : placed) {
+    const auto end = [](const Entry* e) { return std::uint64_t(e->offset) + e->size; };
+    if (furthest && end(furthest) > b->offset) {
+      furthest->shared = b->shared = true;
+      c.error("overlap", b->name() + ": its block shares bytes with the block of image " +
+                             std::to_string(furthest->number));
+    }
+    if (!furthest || end(b) > end(furthest)) furthest = b;
   }
 
+  PixelWork work;
   for (Entry& e : entries) {
     if (!e.inFile) continue;
     const auto block = file.subspan(e.offset, e.size);
     if (isPngSignature(block))
-      checkPng(c, e, block, cursor);
+      checkPng(c, e, block, cursor, work);
     else
-      checkDib(c, e, block, cursor);
+      checkDib(c, e, block, cursor, work);
     if (!cursor && e.fields.planes > 1)
       c.error("planes-mismatch", e.name() + ": the directory gives " +
                                      std::to_string(e.fields.planes) +
@@ -273,19 +304,15 @@ std::vector<IconFinding> CheckIconFile(std::span<const std::uint8_t> file, IconC
                                      ") lies outside the image");
   }
 
-  for (std::size_t k = 0; k < entries.size(); ++k) {
-    const Entry& e = entries[k];
+  // The first image of each size and depth, to name it when another one has them too.
+  std::map<std::tuple<std::int64_t, std::int64_t, int>, std::size_t> firstOf;
+  for (const Entry& e : entries) {
     if (!e.readable) continue;
-    for (std::size_t j = 0; j < k; ++j) {
-      const Entry& d = entries[j];
-      if (d.readable && d.width == e.width && d.height == e.height && d.bits == e.bits) {
-        c.warning("duplicate", e.name() + ": image " + std::to_string(d.number) +
-                                   " has the same size and depth (" + std::to_string(e.bits) +
-                                   (e.bits == 1 ? " bit" : " bits") +
-                                   "); only one of them is used");
-        break;
-      }
-    }
+    const auto [at, first] = firstOf.try_emplace({e.width, e.height, e.bits}, e.number);
+    if (first) continue;
+    c.warning("duplicate", e.name() + ": image " + std::to_string(at->second) +
+                               " has the same size and depth (" + std::to_string(e.bits) +
+                               (e.bits == 1 ? " bit" : " bits") + "); only one of them is used");
   }
 
   for (const Entry& e : entries) {

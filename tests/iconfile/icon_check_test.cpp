@@ -241,5 +241,27 @@ TEST(IconCheck, LyingFieldsAreReadSafely) {
   EXPECT_TRUE(found.count("image-short"));
 }
 
+// The most entries a directory holds, all on one block: every entry is looked at, the shared
+// block's pixels are not read again for each, and the duplicates are found without comparing every
+// pair.
+TEST(IconCheck, AFullDirectoryOnOneBlock) {
+  const Bytes block = dib(48);
+  const std::size_t n = kMaxIconDirectoryEntries;
+  Bytes b = test::iconHeader(1, std::uint16_t(n));
+  const std::size_t at = 6 + 16 * n;
+  b.resize(at);
+  for (std::size_t k = 0; k < n; ++k) {
+    b[6 + 16 * k] = b[6 + 16 * k + 1] = 48;
+    put16(b, 6 + 16 * k + 6, 32);
+    put32(b, 6 + 16 * k + 8, std::uint32_t(block.size()));
+    put32(b, 6 + 16 * k + 12, std::uint32_t(at));
+  }
+  b.insert(b.end(), block.begin(), block.end());
+  const std::multiset<std::string> found = codes(CheckIconFile(b));
+  EXPECT_EQ(found.count("overlap"), n - 1);
+  EXPECT_EQ(found.count("duplicate"), n - 1);
+  EXPECT_EQ(found.size(), 2 * (n - 1));
+}
+
 }  // namespace
 }  // namespace quorlen
