@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <map>
-#include <tuple>
 #include <optional>
+#include <tuple>
 
 #include "iconfile/icon_file_builder.h"
 #include "platform/byte_reader.h"
@@ -15,6 +15,7 @@ namespace {
 constexpr int kMaxSide = 256;
 
 struct Entry;
+
 // The pixel work (PNG decoding, scanning rows) of one file, in bytes: beyond it the checks that
 // read pixels are left out, so a file of thousands of entries cannot keep the checker busy for
 // long. Blocks that share bytes are never read twice: their pixels are not looked at.
