@@ -216,14 +216,34 @@ void TIconConverter::setUpControls() {
   fillColorBox();
 
   connectControls();
+  updateIconCommands();
+}
+
+void TIconConverter::updateIconCommands() {
+  const bool hasIcon = fileExists(WorkDir + kWorkingIcon);
+  Form& f = *form_;
+  f.suiButton2->setEnabled(hasIcon);
+  f.suiButton3->setEnabled(hasIcon);
+  for (QAction* a : {f.SaveasICON1, f.SaveasMultiSize1, f.SaveasPNG1, f.SaveasBMP1})
+    a->setEnabled(hasIcon);
 }
 
 void TIconConverter::connectControls() {
   Form& f = *form_;
-  connect(f.suiButton1, &QToolButton::clicked, this, [this] { suiButton1Click(); });
-  connect(f.suiButton2, &QToolButton::clicked, this, [this] { suiButton2Click(); });
+  // Whatever a command did, the buttons then say whether there is an icon to modify or save.
+  connect(f.suiButton1, &QToolButton::clicked, this, [this] {
+    suiButton1Click();
+    updateIconCommands();
+  });
+  connect(f.suiButton2, &QToolButton::clicked, this, [this] {
+    suiButton2Click();
+    updateIconCommands();
+  });
   connect(f.suiButton3, &QToolButton::clicked, this, [this] { suiButton3Click(); });
-  connect(f.suiButton4, &QToolButton::clicked, this, [this] { suiButton4Click(); });
+  connect(f.suiButton4, &QToolButton::clicked, this, [this] {
+    suiButton4Click();
+    updateIconCommands();
+  });
   connect(f.suiButton5, &QToolButton::clicked, this, [this] { suiButton5Click(); });
   connect(f.suiButton7, &QToolButton::clicked, this, [this] { suiButton7Click(); });
   connect(f.BitBtn1, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
@@ -290,6 +310,7 @@ void TIconConverter::LoadGivenFile(const std::string& path) {
   LoadFileName = path;
   setTag(form_->suiButton1, 1);
   suiButton1Click();
+  updateIconCommands();
 }
 
 void TIconConverter::SetBMPbackgroundcolor1Click() {
@@ -310,6 +331,7 @@ std::optional<IconInfo> TIconConverter::ReadIconInfo(const std::string& path) {
 }
 
 void TIconConverter::ShowWorkingIcon() {
+  updateIconCommands();
   const std::string path = WorkDir + kWorkingIcon;
   if (!fileExists(path)) return;
   const auto info = ReadIconInfo(path);
@@ -390,6 +412,7 @@ void TIconConverter::FormShow() {
 void TIconConverter::FormClose() {
   removeFile(WorkDir + kWorkingIcon);
   ClearFolder(WorkDir);
+  updateIconCommands();
 }
 
 namespace {

@@ -108,6 +108,9 @@ class TIconConverter : public QWidget {
   void colorBoxActivated(int index);
   // Keeps the picture and choices of an editor session that has just written the working icon.
   void rememberWizardSession(const TIconEditor& editor);
+  // "Modify Icon", "Save Icon" and the menu's save items are enabled exactly while there is a
+  // working icon.
+  void updateIconCommands();
 
   struct Form;
   std::unique_ptr<Form> form_;

@@ -60,6 +60,31 @@ void PaintDot(Bitmap& colour, Bitmap& mask, int x, int y, int s, bool transparen
                     });
 }
 
+std::vector<Point> StrokeLine(Point from, Point to) {
+  // Integer Bresenham over the longer axis; 64-bit steps so far-apart points cannot overflow.
+  const long long dx = std::llabs(static_cast<long long>(to.x) - from.x);
+  const long long dy = -std::llabs(static_cast<long long>(to.y) - from.y);
+  const int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
+  std::vector<Point> line;
+  line.reserve(std::size_t(std::max(dx, -dy)) + 1);
+  long long err = dx + dy;
+  Point p = from;
+  for (;;) {
+    line.push_back(p);
+    if (p == to) break;
+    const long long e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      p.x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      p.y += sy;
+    }
+  }
+  return line;
+}
+
 Point ViewToIcon(int X, int Y, double zoom) {
   if (zoom <= 0) return Point{X, Y};
   return Point{int(double(X) / zoom), int(double(Y) / zoom)};

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/flood_fill.h"
 #include "editor/transparency.h"
@@ -32,6 +33,15 @@ int ZoomedSide(int side, double zoom);
 // 32-bit image.
 void PaintDot(Bitmap& colour, Bitmap& mask, int x, int y, int s, bool transparent,
               std::int32_t brushColor, std::uint8_t opacity);
+
+// The half-size of the pen's dots while the button is held: one less than the click's (a size-1
+// pen paints single pixels when dragged), and single pixels for a size-0 pen as well.
+inline int PenDragSize(int s) { return s > 0 ? s - 1 : 0; }
+
+// The brush positions of one step of a stroke, from icon pixel `from` to `to`: the Bresenham line
+// between them, both ends included, in order from `from`. A fast drag reports pointer positions
+// far apart; painting every position of the line keeps the stroke continuous.
+std::vector<Point> StrokeLine(Point from, Point to);
 
 // Icon pixel addressed by a view point: trunc(X / zoom), trunc(Y / zoom).
 Point ViewToIcon(int X, int Y, double zoom);

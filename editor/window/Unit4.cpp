@@ -42,8 +42,6 @@ const char* const kSwatchFiles[6] = {":/editor/texture1.png",       ":/editor/te
                                      ":/editor/grey_checker16.png", ":/editor/grey_checker32.png"};
 constexpr int kImage12 = 4;
 
-QColor ToQColor(Color c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
-
 // Clears a flag when a handler leaves, also through an exception.
 struct FlagGuard {
   bool& flag;
@@ -142,6 +140,7 @@ TIconEditor::TIconEditor(QWidget* parent) : QDialog(parent), form_(std::make_uni
   f.GroupBox6->setVisible(false);
   f.GroupBox6->setEnabled(false);
   f.Shape1->setDottedOutline(QColor(128, 0, 0));
+  f.Label9Bar->setVisible(false);
   f.Image8->setImage(QImage(":/editor/picker.png"));
   f.Image13->setImage(QImage(":/editor/picker_small.png"));
   f.Image14->setImage(QImage(":/editor/picker_small.png"));
@@ -304,15 +303,6 @@ void TIconEditor::resizeEvent(QResizeEvent* event) {
   FormResize();
 }
 
-void TIconEditor::keyPressEvent(QKeyEvent* event) {
-  // The wizard closes only through "Finish" or the title bar; Escape does not throw the edit away.
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
 void TIconEditor::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!centred_ && !parentWidget() && screen()) {
@@ -420,11 +410,19 @@ bool TIconEditor::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  if (watched == f.ComboBox1->lineEdit() && event->type() == QEvent::KeyPress) {
-    auto* k = static_cast<QKeyEvent*>(event);
-    // Typed sizes are not applied: Enter does nothing, letters are dropped.
-    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) return true;
-    if (!k->text().isEmpty() && !ComboBox1KeyPress(k->text().at(0))) return true;
+  if (watched == f.ComboBox1->lineEdit()) {
+    // Typed sizes are not applied: letters are dropped, and Enter or leaving the box puts the
+    // current size back, so the box never shows a size the icon does not have.
+    if (event->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(event);
+      if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        showSizeText();
+        return true;
+      }
+      if (!k->text().isEmpty() && !ComboBox1KeyPress(k->text().at(0))) return true;
+    } else if (event->type() == QEvent::FocusOut) {
+      showSizeText();
+    }
     return false;
   }
   if (watched == f.Label9 && event->type() == QEvent::MouseButtonRelease) {
@@ -504,7 +502,7 @@ void TIconEditor::InitImagesClick() {
 void TIconEditor::ShowSizePreview() {
   auto& f = *form_;
   const int W = f.TrackBar1->value(), H = f.TrackBar2->value();
-  f.ComboBox1->setEditText(QString("%1x%2").arg(W).arg(H));
+  showSizeText();
   f.Lim1width->setText(QString("Width: %1").arg(W));
   f.Lim1height->setText(QString("Height: %1").arg(H));
   f.Image1->resize(W, H);
@@ -520,6 +518,11 @@ void TIconEditor::ShowSizePreview() {
     RenderSizePreview(SrcViewBmp, choice, CanvasColor, preview);
   }
   f.Image1->refresh();
+}
+
+void TIconEditor::showSizeText() {
+  const int W = form_->TrackBar1->value(), H = form_->TrackBar2->value();
+  form_->ComboBox1->setEditText(QString("%1x%2").arg(W).arg(H));
 }
 
 void TIconEditor::TrackBar1Change() {
@@ -648,10 +651,12 @@ void TIconEditor::CheckBox1Click() {
   const bool on = f.CheckBox1->isChecked();
   f.Shape1->setEnabled(on);
   f.Label9->setEnabled(on);
+  f.Label9Bar->setVisible(on);
   f.TrackBar5->setEnabled(on);
   if (on) {
     const Bitmap& source = f.Image2->picture();
     setKeyColor(source.empty() ? 0 : source.pixel(0, 0));
+    showPickPreview(transKey_);
     f.Image2->setCursor(crGetC());
     picking2_ = true;
     Label9Click();
@@ -664,15 +669,17 @@ void TIconEditor::CheckBox1Click() {
   ApplyTransparency();
 }
 
+void TIconEditor::showPickPreview(Color c) {
+  // A bar under the caption, so that the caption stays readable whatever the colour.
+  form_->Label9Bar->setColor(c);
+  pickPreview_ = c;
+}
+
 void TIconEditor::Label9Click() { ui().setPointerPosition(globalOf(form_->Image2, 0, 0)); }
 
 void TIconEditor::Image2MouseMove(int x, int y) {
   auto& f = *form_;
-  if (picking2_) {
-    QPalette pal = f.Label9->palette();
-    pal.setColor(QPalette::WindowText, ToQColor(ui().screenPixel(ui().pointerPosition())));
-    f.Label9->setPalette(pal);
-  }
+  if (picking2_) showPickPreview(ui().screenPixel(ui().pointerPosition()));
   const Bitmap& source = f.Image2->picture();
   if (source.empty()) return;
   const Point m = MagnifierPoint(x, y, source.width(), source.height(), f.TrackBar1->value(),
@@ -734,6 +741,7 @@ void TIconEditor::paintRegionBlock(int x, int y) {
 void TIconEditor::Image3MouseDown(int x, int y) {
   image3Held_ = true;
   paintRegionBlock(x, y);
+  region3At_ = Point{x, y};
   ApplyTransparency();
 }
 
@@ -743,7 +751,11 @@ void TIconEditor::Image3MouseMove(int x, int y) {
   auto& f = *form_;
   if (f.SBTransAdd->isChecked() || f.SBTransRemove->isChecked()) {
     if (image3Held_) {
-      paintRegionBlock(x, y);
+      // Blocks along the whole way from the last one, as the paint page's strokes.
+      const std::vector<Point> line = StrokeLine(region3At_.value_or(Point{x, y}), {x, y});
+      for (std::size_t i = region3At_ ? 1 : 0; i < line.size(); ++i)
+        paintRegionBlock(line[i].x, line[i].y);
+      region3At_ = Point{x, y};
       ApplyTransparency();
     } else {
       const int s = f.TBTransSize->value();
@@ -764,6 +776,7 @@ void TIconEditor::Image3MouseMove(int x, int y) {
 
 void TIconEditor::Image3MouseUp(int, int) {
   image3Held_ = false;
+  region3At_.reset();
   if (form_->SBTransAdd->isChecked() || form_->SBTransRemove->isChecked()) focusIVfocus();
 }
 
@@ -939,8 +952,11 @@ void TIconEditor::Image7MouseDown(int X, int Y) {
   } else if (penActive()) {
     PushUndo();
     PaintDot(XorBmp, AndBmp, p.x, p.y, f.TBPenSize->value(), transparent, Shape44Tag, opacity);
+    strokeAt_ = p;
   } else if (alphaToolActive()) {
-    alphaToolsPaint(p.x, p.y);
+    const Point at[1] = {p};
+    alphaToolsPaint(at);
+    strokeAt_ = p;
   }
   DrawZoomedIcon();
 }
@@ -952,12 +968,20 @@ void TIconEditor::Image7MouseMove(int X, int Y) {
   if (XorBmp.empty() || (!penActive() && !alphaToolActive())) return;
   const Point p = ViewToIcon(X, Y, ZoomRate);
   if (PaintMouseDown) {
+    // Every position on the line from the stroke's last one is painted, so a fast drag leaves a
+    // continuous line; the last position itself was painted by the previous step.
+    const std::vector<Point> line = StrokeLine(strokeAt_.value_or(p), p);
+    const std::span<const Point> fresh = std::span(line).subspan(strokeAt_ ? 1 : 0);
+    strokeAt_ = p;
+    if (fresh.empty()) return;
     if (penActive()) {
-      PaintDot(XorBmp, AndBmp, p.x, p.y, f.TBPenSize->value() - 1, f.CBTransC->isChecked(),
-               Shape44Tag, std::uint8_t(f.tbColorAlpha->value()));
+      const int size = PenDragSize(f.TBPenSize->value());
+      for (const Point& q : fresh)
+        PaintDot(XorBmp, AndBmp, q.x, q.y, size, f.CBTransC->isChecked(), Shape44Tag,
+                 std::uint8_t(f.tbColorAlpha->value()));
       DrawZoomedIcon();
     } else {
-      alphaToolsPaint(p.x, p.y);
+      alphaToolsPaint(fresh);
     }
     return;
   }
@@ -971,6 +995,7 @@ void TIconEditor::Image7MouseMove(int X, int Y) {
 
 void TIconEditor::Image7MouseUp(int, int) {
   PaintMouseDown = false;
+  strokeAt_.reset();
   if (penActive() || alphaToolActive()) focusIVfocus();
 }
 
@@ -1154,11 +1179,12 @@ void TIconEditor::SBAlphaClearClick() {
   setStatus(kDotHint);
 }
 
-void TIconEditor::alphaToolsPaint(int ix, int iy) {
+void TIconEditor::alphaToolsPaint(std::span<const Point> positions) {
   auto& f = *form_;
   if (AlphaRegionBmp.empty()) return;
-  PaintBrushShape(AlphaRegionBmp, ix, iy, f.TBAlphaPenSize->value(), alphaShape(),
-                  f.SBAlphaSet->isChecked() ? 0 : 255);
+  for (const Point& q : positions)
+    PaintBrushShape(AlphaRegionBmp, q.x, q.y, f.TBAlphaPenSize->value(), alphaShape(),
+                    f.SBAlphaSet->isChecked() ? 0 : 255);
   CBColorChange();
 }
 

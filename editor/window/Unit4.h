@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include <QCursor>
@@ -69,6 +70,8 @@ class TIconEditor : public QDialog {
   // The brush colour, or -1 for "only change opacity".
   std::int32_t shape44Tag() const { return Shape44Tag; }
   Color transKeyColor() const { return transKey_; }
+  // The colour the "Suck color" bar shows: the one under the pointer while picking.
+  Color pickPreview() const { return pickPreview_; }
   int selectedDepth() const;
   int opacityThreshold() const;
   // The choices of the session's pages (size page check boxes, canvas, transparency, depth,
@@ -188,23 +191,26 @@ class TIconEditor : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
   void connectControls();
   void loadSwatches();
   void setStatus(const QString& text);
+  // The size box's text: the current width + "x" + height.
+  void showSizeText();
   void syncUndoActions();
   void focusIVfocus();
   void paintRegionBlock(int x, int y);
-  void alphaToolsPaint(int ix, int iy);
+  // Paints the alpha region at each icon pixel of `positions`, then recomputes once.
+  void alphaToolsPaint(std::span<const Point> positions);
   bool penActive() const;
   bool fillActive() const;
   bool alphaToolActive() const;
   BrushShape transShape() const;
   BrushShape alphaShape() const;
   void setKeyColor(Color c);
+  void showPickPreview(Color c);
   void setAlphaColors(Color background, Color shadow);
   void fillColorList(const std::vector<std::string>& items, int selected);
   Point globalOf(QWidget* w, int x, int y) const;
@@ -238,11 +244,14 @@ class TIconEditor : public QDialog {
   bool image3Held_ = false;
   bool image3Busy_ = false;
   bool picking2_ = false;  // Image2 shows the colour-picker cursor
+  Color pickPreview_ = 0;
   std::optional<Point> outline3_;
+  std::optional<Point> region3At_;  // view point of the last block of a region stroke
 
   // Paint page.
   bool PaintMouseDown = false;
   bool InPaintMove = false;
+  std::optional<Point> strokeAt_;         // icon pixel of the last brush position of the stroke
   std::int32_t shape44Color_ = 0xFFFFFF;  // the swatch's colour (-1 while "only change opacity")
   std::int32_t colourBeforeOpacity_ = 0xFFFFFF;
   Bitmap image12_;

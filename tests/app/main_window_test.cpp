@@ -1,6 +1,7 @@
 // The main window: start-up and shutdown of the working folder, the working icon's display and
 // description, the background gradient drag, dropped files and the command-line argument, Help,
 // About and the web links, and exceptions escaping a handler.
+#include <QAction>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFontMetrics>
@@ -48,9 +49,11 @@ class RecordingWindow : public TIconConverter {
     int tag;
   };
   std::vector<Call> loads;
+  int saves = 0;
   void suiButton1Click() override {
     loads.push_back({loadFileName(), tagOf(control<QToolButton>(*this, "suiButton1"))});
   }
+  void suiButton3Click() override { ++saves; }
 };
 
 // A single-image icon file with one 32-bit image of `w` x `h` filled with `bgra`, fully opaque
@@ -132,6 +135,68 @@ class MainWindowTest : public QObject {
     QVERIFY(ui.messages.empty());
   }
 
+  // "Modify Icon", "Save Icon" and the menu's save items are off while there is no working icon
+  // and on as soon as a load has made one; closing takes the icon away again.
+  void iconCommandsEnabledOnlyWithAWorkingIcon() {
+    test::ScriptedUi ui;
+    TIconConverter w(options());
+    QWidget* modify = control<QToolButton>(w, "suiButton2");
+    QWidget* save = control<QToolButton>(w, "suiButton3");
+    const QList<QAction*> items = {
+        control<QAction>(w, "SaveasICON1"), control<QAction>(w, "SaveasMultiSize1"),
+        control<QAction>(w, "SaveasPNG1"), control<QAction>(w, "SaveasBMP1")};
+    auto commandsOn = [&](bool on) {
+      bool all = modify->isEnabled() == on && save->isEnabled() == on;
+      for (QAction* a : items) all = all && a->isEnabled() == on;
+      return all;
+    };
+    QVERIFY(commandsOn(false));
+    QVERIFY(control<QToolButton>(w, "suiButton1")->isEnabled());
+    QVERIFY(control<QAction>(w, "SetBMPbackgroundcolor1")->isEnabled());
+
+    const std::string given = (tmp_.path() + "/one.ico").toStdString();
+    writeBytes(given, icon32(32, 32, 0xFF2040C0));
+    w.LoadGivenFile(given);
+    QVERIFY(fs::exists(w.workDir() + "zqtemp.ico"));
+    QVERIFY(commandsOn(true));
+
+    w.FormClose();
+    QVERIFY(commandsOn(false));
+    QVERIFY(ui.messages.empty());
+  }
+
+  // Ctrl+O loads, Ctrl+S saves and F1 opens help, as their buttons do; the tooltips say so.
+  // Ctrl+S does nothing while the save button is off.
+  void keysReachTheCommands() {
+    test::ScriptedUi ui;
+    RecordingWindow w(options());
+    w.setExeDir((tmp_.path() + "/no-help/").toStdString());
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    QTest::qWait(300);
+    QCOMPARE(w.saves, 0);
+    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+    QTRY_COMPARE(w.loads.size(), std::size_t(1));
+    QCOMPARE(w.loads[0].tag, 0);  // the dialog is asked for, as with a click
+
+    writeBytes(w.workDir() + "zqtemp.ico", icon32(16, 16, 0xFF00FF00));
+    w.ShowWorkingIcon();
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(w.saves, 1);
+    QTest::keyClick(&w, Qt::Key_F1);
+    QTRY_COMPARE(ui.openedUrls.size(), std::size_t(1));
+
+    const struct {
+      const char* button;
+      const char* key;
+    } hints[] = {{"suiButton1", "Ctrl+O"}, {"suiButton3", "Ctrl+S"}, {"suiButton5", "F1"}};
+    for (const auto& h : hints)
+      QVERIFY2(control<QToolButton>(w, h.button)->toolTip().contains(h.key), h.button);
+  }
+
   void windowAndControls_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
@@ -152,7 +217,7 @@ class MainWindowTest : public QObject {
     QTest::newRow("Label2") << "Label2" << QRect(0, 0, 92, 13) << "qlab.example";
     QTest::newRow("Label1") << "Label1" << QRect(92, 0, 339, 13) << "Icon Info";
     QTest::newRow("Label3") << "Label3" << QRect(431, 0, 90, 13) << "";
-    QTest::newRow("suiColorBox1") << "suiColorBox1" << QRect(89, 248, 145, 22) << "Black";
+    QTest::newRow("suiColorBox1") << "suiColorBox1" << QRect(89, 248, 165, 22) << "Black";
   }
 
   void windowAndControls() {

@@ -1,6 +1,8 @@
 // Paint page: zoom proposal, the pen, the zoomed view drawn only where visible, the swatch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -54,6 +56,38 @@ TEST(PaintDot, SquareOfTwoSBySAroundTheClickedPixel) {
   PaintDot(colour, mask, 0, 0, 2, false, rgb(9, 9, 9), 255);
   EXPECT_EQ(MaskAt(mask, 1, 1), 0);
   EXPECT_EQ(MaskAt(mask, 2, 0), 255);
+}
+
+TEST(StrokeLine, JoinsTheEndsWithOneStepPerPixelOfTheLongerAxis) {
+  struct Case {
+    const char* name;
+    Point from, to;
+  } cases[] = {
+      {"same pixel", {3, 3}, {3, 3}},         {"horizontal", {0, 2}, {20, 2}},
+      {"vertical upwards", {5, 30}, {5, -4}}, {"shallow", {0, 0}, {17, 5}},
+      {"steep leftwards", {9, 0}, {2, 25}},   {"diagonal", {10, 10}, {0, 0}},
+      {"far outside", {-300, 7}, {900, -50}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<Point> line = StrokeLine(c.from, c.to);
+    const int dx = std::abs(c.to.x - c.from.x), dy = std::abs(c.to.y - c.from.y);
+    ASSERT_EQ(line.size(), std::size_t(std::max(dx, dy) + 1)) << c.name;
+    EXPECT_EQ(line.front(), c.from) << c.name;
+    EXPECT_EQ(line.back(), c.to) << c.name;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+      // Neighbours touch (8-connected), and no point strays more than half a pixel from the
+      // ideal line.
+      EXPECT_LE(std::max(std::abs(line[i].x - line[i - 1].x), std::abs(line[i].y - line[i - 1].y)),
+                1)
+          << c.name;
+      const double cross = double(c.to.x - c.from.x) * (line[i].y - c.from.y) -
+                           double(c.to.y - c.from.y) * (line[i].x - c.from.x);
+      EXPECT_LE(std::abs(cross), 0.5 * std::max(dx, dy) + 1e-9) << c.name << " point " << i;
+    }
+  }
+  EXPECT_EQ(PenDragSize(3), 2);
+  EXPECT_EQ(PenDragSize(1), 0);
+  EXPECT_EQ(PenDragSize(0), 0);
 }
 
 TEST(PaintDot, TransparentModeOpacityAndOnlyOpacity) {

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QApplication>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
@@ -388,16 +390,140 @@ class EditorWindowTest : public QObject {
     ed->Image7MouseMove(13 * 4, 13 * 4);  // the old outline goes
     QCOMPARE(ed->RenderZoomedView({4, 4, 5, 5}).pixel(0, 0), kWhite);
     QCOMPARE(ed->RenderZoomedView({48, 48, 49, 49}).pixel(0, 0), Color(0));
-    // Dragging paints single pixels (size - 1 = 0) without saving further undo states.
+    // Dragging paints single pixels (size - 1 = 0) all the way, without saving further undo
+    // states.
     ui_->colours.push_back(kGreen);
     ed->Shape44MouseUp();
     ed->Image7MouseDown(0, 0);
     ed->Image7MouseMove(5 * 4, 0);
     ed->Image7MouseUp(5 * 4, 0);
-    QCOMPARE(ed->xorBmp().pixel(5, 0), kGreen);
-    QCOMPARE(ed->xorBmp().pixel(4, 0), kWhite);
+    for (int x = 0; x <= 5; ++x) QCOMPARE(ed->xorBmp().pixel(x, 0), kGreen);
+    QCOMPARE(ed->xorBmp().pixel(6, 0), kWhite);
     QCOMPARE(ed->xorBmp().pixel(5, 1), kWhite);
     QVERIFY(!fileExists(ed->srcFileName() + "_tempxor_1"));
+  }
+
+  // A fast drag reports three far-apart positions; the pen joins them with dots of the drag size
+  // (a size-0 pen paints single pixels while dragged too) and the stroke is one undo state.
+  void fastPenStrokeIsOneContinuousLine() {
+    struct Case {
+      int size, painted;
+    } cases[] = {
+        // Click 4 x 4 at (2, 2); the line to (20, 2) adds columns 4..20 of rows 1..2, the line
+        // down to (20, 20) rows 3..20 of columns 19..20.
+        {2, 16 + 17 * 2 + 18 * 2},
+        {0, 1 + 18 + 18},  // single pixels all along
+    };
+    for (const Case& c : cases) {
+      auto ed = open(Picture(24, 24));
+      ed->BitBtn1Click();
+      ed->BitBtn2Click();
+      ui_->colours.push_back(kGreen);
+      ed->Shape44MouseUp();
+      ed->SBPenClick();
+      control<QSlider>(*ed, "TBPenSize")->setValue(c.size);
+      const double z = ed->zoomRate();
+      auto view = [z](int i) { return int(i * z + z / 2); };
+      ed->Image7MouseDown(view(2), view(2));
+      ed->Image7MouseMove(view(20), view(2));
+      ed->Image7MouseMove(view(20), view(20));
+      ed->Image7MouseUp(view(20), view(20));
+      int green = 0;
+      for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) green += ed->xorBmp().pixel(x, y) == kGreen;
+      QCOMPARE(green, c.painted);
+      QCOMPARE(ed->xorBmp().pixel(12, 2), kGreen);
+      QCOMPARE(ed->xorBmp().pixel(20, 12), kGreen);
+      QCOMPARE(ed->xorBmp().pixel(12, 3), ed->xorBmp().pixel(12, 4));  // nothing below the line
+      QVERIFY(fileExists(ed->srcFileName() + "_tempxor_0"));
+      QVERIFY(!fileExists(ed->srcFileName() + "_tempxor_1"));
+      ed->MyUndoExecute();
+      QCOMPARE(ed->xorBmp().pixel(20, 12), kWhite);
+    }
+  }
+
+  // The alpha region brush joins far-apart positions too: "Blend" dragged along row 0 takes the
+  // whole row out of the region, so it keeps the alpha it had when the group opened.
+  void fastAlphaBrushStrokeIsContinuous() {
+    Bitmap white(24, 4, PixelFormat::Pf32);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 24; ++x) white.setPixel(x, y, kWhite);
+    auto ed = open(white);
+    ed->BitBtn1Click();
+    ed->BitBtn2Click();
+    ed->BitBtn8Click();  // white becomes transparent with the defaults
+    QCOMPARE(int(ed->xorBmp().alpha(10, 0)), 0);
+    ed->SBAlphaClearClick();
+    const double z = ed->zoomRate();
+    ed->Image7MouseDown(0, 0);
+    ed->Image7MouseMove(int(23 * z), 0);
+    ed->Image7MouseUp(int(23 * z), 0);
+    for (int x = 0; x < 24; ++x) QCOMPARE(int(ed->xorBmp().alpha(x, 0)), 255);
+    QCOMPARE(int(ed->xorBmp().alpha(10, 1)), 0);
+  }
+
+  // Typed text in the size box changes nothing; Enter or leaving the box shows the current size
+  // again.
+  void sizeBoxShowsTheCurrentSizeAfterTypedText() {
+    auto ed = open(Picture(48, 48));
+    auto* box = control<QComboBox>(*ed, "ComboBox1");
+    QLineEdit* edit = box->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, "100x100");
+    QCOMPARE(edit->text(), QString("100100"));  // "x" is among the dropped characters
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(box->currentText(), QString("48x48"));
+    QCOMPARE(control<QSlider>(*ed, "TrackBar1")->value(), 48);
+    edit->selectAll();
+    QTest::keyClicks(edit, "12");
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(edit, &out);
+    QCOMPARE(box->currentText(), QString("48x48"));
+  }
+
+  // Escape closes the editor as its close button does: no OK, so no icon is written.
+  void escapeClosesWithoutAResult() {
+    for (const char* focus : {"ComboBox1", "IVfocus"}) {
+      auto ed = open(Picture(16, 16));
+      ed->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+      QWidget* target = control<QWidget>(*ed, focus);
+      if (std::string(focus) == "IVfocus") {
+        ed->BitBtn1Click();
+        ed->BitBtn2Click();
+        ed->SBPenClick();  // the keyboard cursor box has the focus
+      } else {
+        target = control<QComboBox>(*ed, focus)->lineEdit();
+      }
+      target->setFocus();
+      QTest::keyClick(target, Qt::Key_Escape);
+      QVERIFY2(!ed->isVisible(), focus);
+      QCOMPARE(ed->result(), 0);
+    }
+  }
+
+  // While a colour is picked over white pixels of a white key colour, "Suck color" still shows
+  // its caption: the colours go to a swatch beside it and a bar under it, not to its text.
+  void suckColorKeepsItsCaption() {
+    auto ed = open(Picture(16, 16));
+    ed->BitBtn1Click();
+    control<QCheckBox>(*ed, "CheckBox1")->setChecked(true);
+    QCOMPARE(ed->transKeyColor(), kWhite);
+    Bitmap screen(4, 4, PixelFormat::Pf32);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) screen.setPixel(x, y, kWhite);
+    ui_->screen = screen;
+    ui_->pointer = {1, 1};
+    ed->Image2MouseMove(0, 0);
+    QCOMPARE(ed->pickPreview(), kWhite);
+    auto* caption = control<QLabel>(*ed, "Label9");
+    QCOMPARE(caption->text(), QString("Suck color"));
+    QVERIFY(!caption->geometry().intersects(control<PictureBox>(*ed, "Shape1")->geometry()));
+    const QImage shown = caption->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) dark += qGray(shown.pixel(x, y)) < 100;
+    QVERIFY2(dark > 20, "the caption's letters are not to be seen");
   }
 
   void assigningTheSourceNameClearsTheLastEditsUndoFiles() {

@@ -64,10 +64,12 @@ class SaveTest : public QObject {
     return o;
   }
   std::string at(const std::string& name) const { return user_ + name; }
-  // Makes `icon` the window's working icon at `depth`; returns the file's bytes.
+  // Makes `icon` the window's working icon at `depth` and shows it, as every command that
+  // produces one ends; returns the file's bytes.
   static Bytes setWorkingIcon(TIconConverter& w, const Icon& icon, int depth) {
     const Bytes bytes = IconFileBytes(icon, depth);
     test::writeFileBytes(w.workDir() + "zqtemp.ico", bytes);
+    w.ShowWorkingIcon();
     return bytes;
   }
 
