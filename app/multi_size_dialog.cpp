@@ -2,60 +2,27 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QGridLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "editor/depth.h"
-#include "messages/multi_size.h"
+#include "ui_MultiSizeDialog.h"
 
 namespace quorlen {
 
-struct TMultiSizeDialog::Form {
+struct TMultiSizeDialog::Form : Ui::MultiSizeDialog {
+  // The size check boxes in the order of kSizes.
   std::array<QCheckBox*, kSizes.size()> sizeBoxes{};
-  QComboBox* ComboDepth = nullptr;
-  QCheckBox* cbStorePng = nullptr;
-  QDialogButtonBox* Buttons = nullptr;
 };
 
 TMultiSizeDialog::TMultiSizeDialog(QWidget* parent) : QDialog(parent), form_(new Form) {
-  setObjectName(QStringLiteral("MultiSizeDialog"));
-  setWindowTitle(QString::fromLatin1(messages::kMultiSizeTitle));
   Form& f = *form_;
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(QString::fromLatin1(messages::kMultiSizeSizes), this));
-  auto* grid = new QGridLayout;
-  for (std::size_t k = 0; k < kSizes.size(); ++k) {
-    const int side = kSizes[k];
-    auto* box = new QCheckBox(QStringLiteral("%1 x %1").arg(side), this);
-    box->setObjectName(QStringLiteral("cbSize%1").arg(side));
-    box->setChecked(side == 16 || side == 24 || side == 32 || side == 48 || side == 256);
+  f.setupUi(this);
+  f.sizeBoxes = {f.cbSize16, f.cbSize24,  f.cbSize32, f.cbSize48,
+                 f.cbSize64, f.cbSize128, f.cbSize256};
+  for (QCheckBox* box : f.sizeBoxes)
     connect(box, &QCheckBox::toggled, this, [this] { updateOk(); });
-    grid->addWidget(box, int(k % 4), int(k / 4));
-    f.sizeBoxes[k] = box;
-  }
-  layout->addLayout(grid);
-  layout->addWidget(new QLabel(QString::fromLatin1(messages::kMultiSizeDepth), this));
-  f.ComboDepth = new QComboBox(this);
-  f.ComboDepth->setObjectName(QStringLiteral("ComboDepth"));
-  for (const char* item : messages::kMultiSizeDepthItems)
-    f.ComboDepth->addItem(QString::fromLatin1(item));
-  f.ComboDepth->setCurrentIndex(int(kDepthItemBits.size()) - 1);
-  layout->addWidget(f.ComboDepth);
-  f.cbStorePng = new QCheckBox(QString::fromLatin1(messages::kStore256AsPng), this);
-  f.cbStorePng->setObjectName(QStringLiteral("cbStorePng"));
-  f.cbStorePng->setChecked(true);
-  layout->addWidget(f.cbStorePng);
-  f.Buttons = new QDialogButtonBox(this);
-  f.Buttons->setObjectName(QStringLiteral("Buttons"));
-  f.Buttons->addButton(QString::fromLatin1(messages::kMultiSizeOk), QDialogButtonBox::AcceptRole);
-  f.Buttons->addButton(QString::fromLatin1(messages::kMultiSizeCancel),
-                       QDialogButtonBox::RejectRole);
-  connect(f.Buttons, &QDialogButtonBox::accepted, this, &TMultiSizeDialog::accept);
-  connect(f.Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(f.Buttons);
+  connect(f.BitBtnOk, &QPushButton::clicked, this, &TMultiSizeDialog::accept);
+  connect(f.BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
   updateOk();
 }
 
@@ -75,7 +42,7 @@ void TMultiSizeDialog::setSizeChecked(int side, bool checked) {
 
 int TMultiSizeDialog::depthBits() const {
   const int item = form_->ComboDepth->currentIndex();
-  return item >= 0 && item < int(kDepthItemBits.size()) ? kDepthItemBits[item] : 32;
+  return item >= 0 && item < int(kDepthItemBits.size()) ? kDepthItemBits[std::size_t(item)] : 32;
 }
 
 void TMultiSizeDialog::setDepthBits(int bits) {
@@ -90,10 +57,6 @@ void TMultiSizeDialog::accept() {
   if (!sizes().empty()) done(1);
 }
 
-void TMultiSizeDialog::updateOk() {
-  for (QAbstractButton* b : form_->Buttons->buttons())
-    if (form_->Buttons->buttonRole(b) == QDialogButtonBox::AcceptRole)
-      b->setEnabled(!sizes().empty());
-}
+void TMultiSizeDialog::updateOk() { form_->BitBtnOk->setEnabled(!sizes().empty()); }
 
 }  // namespace quorlen

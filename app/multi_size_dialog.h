@@ -2,7 +2,8 @@
 // The dialog of "Save as multi-size icon...": which sizes the icon file holds (16 to 256, the
 // Windows set 256, 48, 32, 24 and 16 checked at first), the colour depth of the sizes stored as
 // bitmaps, and whether the 256 size is stored as a PNG image (checked at first). Its state is
-// reached through the accessors; OK is enabled while a size is checked.
+// reached through the accessors; its form is resources/forms/MultiSizeDialog.ui. OK is enabled
+// while a size is checked.
 #include <QDialog>
 #include <array>
 #include <memory>
