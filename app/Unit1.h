@@ -117,6 +117,9 @@ class TIconConverter : public QWidget {
   WorkFolder folder_;
   std::string WorkDir;
   std::string LoadFileName;
+  // The SVG drawing the working bitmap was rendered from ("" for other pictures): the editor
+  // renders each icon size from it again.
+  std::string DrawingFileName;
   int DownX = -1, DownY = -1;  // where the mouse last went down on the display
   std::string ExeDir;
   std::string ParamStr1;

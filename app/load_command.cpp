@@ -12,6 +12,7 @@
 #include <new>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "app/Unit1.h"
 #include "app/main_window_form.h"
@@ -60,6 +61,9 @@ LoadedPicture FittedJpegToBitmap(const std::string& source, const std::string& t
 LoadedPicture FittedPngToBitmap(const std::string& source, const std::string& target) {
   return writeFitted(loadFittedPng(source, kMaxIconSide), target);
 }
+LoadedPicture FittedSvgToBitmap(const std::string& source, const std::string& target) {
+  return writeFitted(loadFittedPicture(source, 0, kMaxIconSide), target);
+}
 
 // Copies a single-image file over the working icon, but only when its image can be shown: a
 // damaged image (cut short, impossible sizes) must not replace a good working icon.
@@ -78,6 +82,7 @@ void takeAsWorkingIcon(const std::string& single, const std::string& workingIcon
 bool TIconConverter::RunEditorOnBitmap() {
   TIconEditor editor(this);
   editor.setSrcFileName(LoadFileName);
+  editor.setDrawingFileName(std::exchange(DrawingFileName, std::string()));
   editor.setActivePage(TIconEditor::TabSheet1);
   editor.InitImagesClick();
   // While the main window is out of sight (during a capture) the editor would open centred on
@@ -167,9 +172,18 @@ void TIconConverter::suiButton1Click() {
   if (refused) return;
   if (E == ".png") convert(&FittedPngToBitmap);
   if (refused) return;
+  // A drawing: the editor renders each size from it again; the bitmap is its preview.
+  DrawingFileName.clear();
+  if (E == ".svg" || E == ".svgz") {
+    const std::string drawing = LoadFileName;
+    convert(&FittedSvgToBitmap);
+    if (refused) return;
+    DrawingFileName = drawing;
+  }
 
-  // 7. GIF hand-off: the picker is shown only for two or more frames.
-  if (E == ".gif") {
+  // 7. GIF hand-off: the picker is shown only for two or more frames. An animated WebP picture
+  // goes the same way.
+  if (E == ".gif" || E == ".webp") {
     try {
       TGifLoader picker(this);
       picker.setGifFileName(LoadFileName);

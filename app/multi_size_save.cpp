@@ -11,6 +11,7 @@
 #include "app/Unit1.h"
 #include "app/multi_size_dialog.h"
 #include "app/multi_size_save.h"
+#include "editor/drawn_sizes.h"
 #include "editor/fit_picture.h"
 #include "editor/multi_size_icon.h"
 #include "editor/window/Unit4.h"
@@ -49,6 +50,7 @@ void TIconConverter::rememberWizardSession(const TIconEditor& editor) {
   auto session = std::make_shared<WizardSession>();
   session->picture = std::move(picture.bitmap);
   session->options = editor.sessionChoices();
+  session->drawing = editor.drawingFileName();
   session->iconBlock = firstBlock(*bytes);
   session_ = std::move(session);
 }
@@ -110,13 +112,27 @@ void TIconConverter::SaveasMultiSize1Click() {
     });
     images.insert(at, {icon->width(), icon->height(), editedDepth});
   }
-  r.images = std::move(images);
   Bitmap fromIcon;
+  std::vector<LoadedPicture> drawn;  // a drawing rendered at each size, as convert renders it
   if (session) {
     r.options = session->options;
+    if (!session->drawing.empty()) {
+      std::vector<ConvertOptions> options;
+      for (const IconImageChoice& c : images) {
+        ConvertOptions& o = options.emplace_back(r.options);
+        o.width = c.width;
+        o.height = c.height;
+        o.depthBits = c.depth;
+      }
+      drawn = PicturesForSizes(session->drawing, session->picture, options,
+                               std::vector<std::string>(images.size()));
+      for (std::size_t k = 0; k < images.size() && k < drawn.size(); ++k)
+        if (drawn[k].ok() && !drawn[k].bitmap.empty()) images[k].picture = &drawn[k].bitmap;
+    }
   } else {
     fromIcon = IconRgba(*icon, info->bitCount);
   }
+  r.images = std::move(images);
   const MultiSizeIcon made = MakeMultiSizeIcon(session ? session->picture : fromIcon, r);
   if (made.bytes.empty() || !writeFileAtomic(target, made.bytes))
     ui().showMessage(messages::cannotWriteFile(target));

@@ -13,6 +13,7 @@
 #include "cli/cli_util.h"
 #include "cli/command.h"
 #include "editor/convert_road.h"
+#include "editor/drawn_sizes.h"
 #include "editor/fit_picture.h"
 #include "editor/multi_size_icon.h"
 #include "iconfile/ico_writer.h"
@@ -41,6 +42,7 @@ bool ParseSize(std::string_view s, int& w, int& h) {
 
 struct SizeChoice {
   int width = -1, height = -1;  // -1: the fitted picture's own size
+  std::string picture;          // --size N=FILE: this size's own picture
 };
 
 struct Plan {
@@ -85,12 +87,30 @@ bool ConvertOne(const std::string& in, const std::string& out, const Plan& plan,
     step += plan.sizes.size();
     return false;
   }
+  // Each size's own picture: a given one, the drawing rendered at the size, or the picture.
+  std::vector<ConvertOptions> options;
+  std::vector<std::string> given;
+  for (std::size_t k = 0; k < plan.sizes.size(); ++k) {
+    ConvertOptions& o = options.emplace_back(plan.options);
+    o.width = plan.sizes[k].width;
+    o.height = plan.sizes[k].height;
+    o.depthBits = plan.depths.size() == 1 ? plan.depths[0] : plan.depths[k];
+    given.push_back(plan.sizes[k].picture);
+  }
+  const std::vector<LoadedPicture> pictures = PicturesForSizes(in, picture.bitmap, options, given);
   MultiSizeRequest request;
   request.options = plan.options;
   request.pngFrom = plan.pngFrom;
-  for (std::size_t k = 0; k < plan.sizes.size(); ++k)
-    request.images.push_back({plan.sizes[k].width, plan.sizes[k].height,
-                              plan.depths.size() == 1 ? plan.depths[0] : plan.depths[k]});
+  for (std::size_t k = 0; k < plan.sizes.size(); ++k) {
+    const LoadedPicture& sized = pictures[k];
+    if (!sized.ok() || sized.bitmap.empty()) {
+      progress.message(messages::unreadablePicture(plan.sizes[k].picture, sized.reason));
+      step += plan.sizes.size();
+      return false;
+    }
+    request.images.push_back(
+        {options[k].width, options[k].height, options[k].depthBits, &sized.bitmap});
+  }
   const std::size_t first = step;
   const MultiSizeIcon made = MakeMultiSizeIcon(picture.bitmap, request, [&](std::size_t k) {
     step = first + k;
@@ -130,7 +150,8 @@ int runConvert(const std::vector<std::string>& args) {
     }
     const std::string& arg = a.word();
     const bool flag = arg == "--no-stretch" || arg == "--stretch" || arg == "--no-smooth" ||
-                      arg == "--no-auto-alpha" || arg == "--force" || arg == "--quiet";
+                      arg == "--no-auto-alpha" || arg == "--force" || arg == "--quiet" ||
+                      arg == "--dither" || arg == "--sharpen";
     if (flag && a.hasInlineValue()) return usageError(kName, arg + " takes no value");
     if (arg == "--no-stretch") {
       plan.options.stretch = false;
@@ -140,13 +161,27 @@ int runConvert(const std::vector<std::string>& args) {
       plan.options.smooth = false;
     } else if (arg == "--no-auto-alpha") {
       plan.options.autoAlpha = false;
+    } else if (arg == "--dither") {
+      plan.options.dither = true;
+    } else if (arg == "--sharpen") {
+      plan.options.sharpen = true;
+    } else if (arg == "--palette") {
+      if (!a.value(value) || (value != "adaptive" && value != "fixed"))
+        return usageError(kName, "--palette takes adaptive or fixed");
+      plan.options.adaptivePalette = value == "adaptive";
     } else if (arg == "--force") {
       force = true;
     } else if (arg == "--quiet") {
       quiet = true;
     } else if (arg == "--size") {
       SizeChoice s;
-      if (!a.value(value) || !ParseSize(value, s.width, s.height))
+      if (!a.value(value)) value.clear();
+      if (const auto eq = value.find('='); eq != std::string::npos) {
+        s.picture = value.substr(eq + 1);
+        value.resize(eq);
+        if (s.picture.empty()) return usageError(kName, "--size N=FILE takes a picture file");
+      }
+      if (!ParseSize(value, s.width, s.height))
         return usageError(kName, "--size takes N or WxH with sides from 1 to 256");
       plan.sizes.push_back(s);
     } else if (arg == "--preset") {
@@ -158,7 +193,7 @@ int runConvert(const std::vector<std::string>& args) {
         sides = {48, 32, 16};
       else
         return usageError(kName, "--preset takes windows or favicon");
-      for (int n : sides) plan.sizes.push_back({n, n});
+      for (int n : sides) plan.sizes.push_back({n, n, {}});
     } else if (arg == "--canvas" || arg == "--transparent") {
       std::optional<Color> c;
       if (!a.value(value) || !(c = parseRgb(value)))
@@ -265,8 +300,8 @@ const Registrar reg(
      "       quorlen-cli convert [OPTIONS] -o DIR PICTURE...\n"
      "\n"
      "Takes PICTURE through the icon editor's pages with the choices the wizard starts with\n"
-     "and writes the icon it would write. PICTURE is a BMP, PNG, JPEG, GIF or WMF file; a\n"
-     "picture with an alpha channel keeps it as the icon's transparency.\n"
+     "and writes the icon it would write. PICTURE is a BMP, PNG, JPEG, GIF, WebP, WMF or SVG\n"
+     "file; a picture with an alpha channel keeps it as the icon's transparency.\n"
      "With several --size options (or a --preset) OUT.ico holds one image per size, in the\n"
      "order given, each the image a single-size conversion makes. With -o DIR every PICTURE\n"
      "becomes DIR/NAME.ico, NAME being the picture's name without its extension; a picture\n"
@@ -275,17 +310,29 @@ const Registrar reg(
      "Options:\n"
      "  --size N | WxH           icon size, sides 1..256; repeat it for a multi-size icon\n"
      "                           (default: the picture's own size, fitted inside 256 x 256\n"
-     "                           keeping its proportions)\n"
+     "                           keeping its proportions); an SVG PICTURE is drawn afresh\n"
+     "                           at each size\n"
+     "  --size N=FILE | WxH=FILE this size made from the picture FILE instead of PICTURE,\n"
+     "                           taken as it is when it has the size (default: every\n"
+     "                           size made from PICTURE)\n"
      "  --preset NAME            add the sizes of a set: windows (256, 48, 32, 24, 16) or\n"
      "                           favicon (48, 32, 16), after any --size before it\n"
      "                           (default: none)\n"
      "  --depth 1|4|8|16|24|32   bits per pixel, once for all sizes or once per size in the\n"
      "                           order of the sizes (default 32)\n"
+     "  --palette adaptive|fixed at 1, 4 and 8 bits: a palette made from the picture's\n"
+     "                           visible colours, or the fixed palette of the depth\n"
+     "                           (default fixed)\n"
+     "  --dither                 at 1, 4 and 8 bits: spread each pixel's colour error over\n"
+     "                           its visible neighbours (default: nearest colour only)\n"
+     "  --sharpen                sharpen sizes of 32 pixels and less after shrinking the\n"
+     "                           picture (default: not sharpened)\n"
      "  --png-from N|none        store images with a side of N pixels or more as 32-bit PNG\n"
      "                           images with alpha, as recent Windows icons do: 256 for the\n"
      "                           large image only, 1 for every image; none keeps every image\n"
      "                           in bitmap form, as resource compilers need (default: none)\n"
-     "  --frame K                the frame of a GIF picture, counting from 0 (default 0)\n"
+     "  --frame K                the frame of a GIF or WebP picture, counting from 0\n"
+     "                           (default 0)\n"
      "  -o DIR                   convert every PICTURE into DIR/NAME.ico; DIR is created when\n"
      "                           missing (default: none, one PICTURE and OUT.ico)\n"
      "  --stretch                stretch the picture over the whole size (default: fitted\n"

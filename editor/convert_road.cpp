@@ -4,6 +4,7 @@
 
 #include "editor/depth.h"
 #include "editor/fit_picture.h"
+#include "editor/sharpen.h"
 #include "editor/size_page.h"
 #include "editor/transparency.h"
 #include "platform/fitted_load.h"
@@ -64,6 +65,9 @@ ConvertResult ConvertPicture(const Bitmap& picture, const ConvertOptions& option
   Bitmap andBmp;
   MakeWorkingImages(src, srcMask, srcView, size, xorBmp, andBmp);
   if (xorBmp.empty()) return result;
+  if (options.sharpen && size.stretch &&
+      SharpensSize(size.width, size.height, src.width(), src.height()))
+    SharpenVisible(xorBmp, andBmp);
 
   // The transparency page, shown only when the picture brought no transparency of its own.
   if (!result.hasAlpha) {
@@ -79,7 +83,8 @@ ConvertResult ConvertPicture(const Bitmap& picture, const ConvertOptions& option
   // The colour depth page's "Finish".
   int item = DepthItemForBits(options.depthBits);
   if (item < 0) item = DepthItemForFormat(xorBmp.format(), 5);
-  FinishDepth(xorBmp, andBmp, item, options.opacityThreshold, options.canvas);
+  FinishDepth(xorBmp, andBmp, item, options.opacityThreshold, options.canvas,
+              PaletteOptions{options.adaptivePalette, options.dither});
   result.xorBmp = std::move(xorBmp);
   result.andBmp = std::move(andBmp);
   return result;

@@ -35,10 +35,13 @@ struct ConvertOptions {
   Color canvas = 0xFFFFFF;      // --canvas
   bool transparent = false;     // --transparent
   Color key = 0;
-  int similarity = 1;          // --similarity
-  int depthBits = 32;          // --depth 1|4|8|16|24|32
-  int opacityThreshold = 255;  // --opacity-threshold (-1 off)
-  bool autoAlpha = true;       // --no-auto-alpha
+  int similarity = 1;            // --similarity
+  int depthBits = 32;            // --depth 1|4|8|16|24|32
+  int opacityThreshold = 255;    // --opacity-threshold (-1 off)
+  bool autoAlpha = true;         // --no-auto-alpha
+  bool adaptivePalette = false;  // --palette adaptive
+  bool dither = false;           // --dither
+  bool sharpen = false;          // --sharpen
 };
 
 struct ConvertResult {

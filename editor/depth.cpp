@@ -117,8 +117,12 @@ namespace {
 // Depth items 0 to 4: `colour`, a copy of `source`, flattened over the canvas and converted to
 // the item's depth.
 void ToDepthItem(Bitmap& colour, const Bitmap& source, Bitmap& mask, int item, int opacityThreshold,
-                 Color canvas) {
+                 Color canvas, const PaletteOptions& palette) {
   FlattenAlpha(colour, source, opacityThreshold, mask, canvas);
+  if (item >= 0 && item <= 2 && palette.any()) {
+    QuantizeDepthItem(colour, mask, item, palette);
+    return;
+  }
   switch (item) {
     case 0: {
       const Bitmap scratch = colour;
@@ -140,7 +144,7 @@ void ToDepthItem(Bitmap& colour, const Bitmap& source, Bitmap& mask, int item, i
 }  // namespace
 
 void FinishDepth(Bitmap& colour, Bitmap& mask, int selectedDepth, int opacityThreshold,
-                 Color canvas) {
+                 Color canvas, const PaletteOptions& palette) {
   const Bitmap colourCopy = colour;
   const Bitmap maskCopy = mask;
   if (selectedDepth == 5) {
@@ -149,11 +153,12 @@ void FinishDepth(Bitmap& colour, Bitmap& mask, int selectedDepth, int opacityThr
     return;
   }
   if (selectedDepth < 0 || selectedDepth > 5) return;
-  ToDepthItem(colour, colourCopy, mask, selectedDepth, opacityThreshold, canvas);
+  ToDepthItem(colour, colourCopy, mask, selectedDepth, opacityThreshold, canvas, palette);
 }
 
 void RenderDepthPreview(const Bitmap& colour, const Bitmap& mask, int selectedDepth,
-                        int opacityThreshold, Color canvas, const Bitmap& tile, Bitmap& preview) {
+                        int opacityThreshold, Color canvas, const Bitmap& tile, Bitmap& preview,
+                        const PaletteOptions& palette) {
   if (preview.empty() || preview.bits() < 24) preview = Bitmap(256, 256, PixelFormat::Pf24);
   Bitmap colourCopy = colour;
   Bitmap maskCopy = mask;
@@ -161,7 +166,7 @@ void RenderDepthPreview(const Bitmap& colour, const Bitmap& mask, int selectedDe
   if (selectedDepth == 5)
     colourCopy.setFormat(PixelFormat::Pf32);
   else if (selectedDepth >= 0 && selectedDepth < 5)
-    ToDepthItem(colourCopy, colour, maskCopy, selectedDepth, opacityThreshold, canvas);
+    ToDepthItem(colourCopy, colour, maskCopy, selectedDepth, opacityThreshold, canvas, palette);
   TileBackground(preview, tile);
   const int w = colour.width(), h = colour.height();
   DrawPreviewIcon(preview, maskCopy, colourCopy, (preview.width() - w) / 2,

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "editor/adaptive_palette.h"
 #include "platform/bitmap.h"
 #include "platform/color.h"
 
@@ -46,14 +47,16 @@ void MaskToAlpha(Bitmap& outColour, const Bitmap& inColour, Bitmap& outMask, con
 // The conversion of the depth page for item `selectedDepth` (0..5): `colour` and `mask` are the
 // working images and are converted in place ("Finish"). Item 5 turns a non-32-bit image into a
 // 32-bit one with alpha from the mask; the others flatten alpha with `opacityThreshold`
-// (-1 = off) over `canvas` and change the format (nearest colour, no dithering).
+// (-1 = off) over `canvas` and change the format (nearest colour, no dithering, unless `palette`
+// asks for an adaptive palette or dithering at items 0 to 2).
 void FinishDepth(Bitmap& colour, Bitmap& mask, int selectedDepth, int opacityThreshold,
-                 Color canvas);
+                 Color canvas, const PaletteOptions& palette = {});
 
 // The depth preview: `preview` (its size is kept; 24-bit) tiled with `tile`, then the working
 // images converted as the preview does (item 5 only changes the format, so a 24-bit image
 // shows through its mask) drawn centred. The working images are not changed.
 void RenderDepthPreview(const Bitmap& colour, const Bitmap& mask, int selectedDepth,
-                        int opacityThreshold, Color canvas, const Bitmap& tile, Bitmap& preview);
+                        int opacityThreshold, Color canvas, const Bitmap& tile, Bitmap& preview,
+                        const PaletteOptions& palette = {});
 
 }  // namespace quorlen

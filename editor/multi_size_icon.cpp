@@ -45,7 +45,7 @@ MultiSizeIcon MakeMultiSizeIcon(const Bitmap& picture, const MultiSizeRequest& r
     o.width = choice.width;
     o.height = choice.height;
     o.depthBits = choice.depth;
-    ConvertResult r = ConvertPicture(picture, o);
+    ConvertResult r = ConvertPicture(choice.picture ? *choice.picture : picture, o);
     MultiSizeError error = MultiSizeError::None;
     if (r.xorBmp.empty()) {
       error = MultiSizeError::EmptyPicture;

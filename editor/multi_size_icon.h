@@ -18,6 +18,9 @@ namespace quorlen {
 struct IconImageChoice {
   int width = -1, height = -1;
   int depth = 32;
+  // This size's own picture (a drawing rendered at the size, a picture given for it); null: the
+  // picture MakeMultiSizeIcon is given. Must stay valid during the call.
+  const Bitmap* picture = nullptr;
 };
 
 struct MultiSizeRequest {

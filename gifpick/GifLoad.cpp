@@ -15,8 +15,10 @@
 #include "platform/bmp_codec.h"
 #include "platform/draw.h"
 #include "platform/file_io.h"
+#include "platform/picture_convert.h"
 #include "platform/picture_copy.h"
 #include "platform/qt/picture_box.h"
+#include "platform/webp_codec.h"
 #include "ui_GifLoad.h"
 
 namespace quorlen {
@@ -93,7 +95,16 @@ FileDialogRequest TGifLoader::saveDialog1() const {
 bool TGifLoader::LoadGifImageClick() {
   ui().setPointerPosition(Point{frameGeometry().left(), frameGeometry().top()});
 
-  GifResult decoded = decodeGifFile(GifFileName);
+  GifResult decoded;
+  if (pictureKindOfPath(GifFileName) == PictureKind::Webp ||
+      sniffPictureKind(GifFileName) == PictureKind::Webp) {
+    // An animated WebP's frames are picked like a GIF's.
+    WebpResult webp = decodeWebpFile(GifFileName);
+    decoded.error = webpAsGifError(webp.error);
+    decoded.image = std::move(webp.image);
+  } else {
+    decoded = decodeGifFile(GifFileName);
+  }
   LoadError = decoded.error;
   if (!decoded.ok()) {
     if (decoded.error == GifError::NoFrames)

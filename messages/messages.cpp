@@ -27,6 +27,8 @@ const char* pictureReason(PictureReason r) {
     case PictureReason::NotPng: return "the file is not a PNG picture";
     case PictureReason::NotGif: return "the file is not a GIF picture";
     case PictureReason::NotWmf: return "the file is not a WMF picture";
+    case PictureReason::NotSvg: return "the file is not an SVG drawing";
+    case PictureReason::NotWebp: return "the file is not a WebP picture";
     case PictureReason::NotAPicture: return "the file is not a picture this program reads";
     case PictureReason::Damaged: return "the picture data is damaged";
     case PictureReason::Unsupported:
@@ -38,6 +40,9 @@ const char* pictureReason(PictureReason r) {
       return "the metafile renderer quorlen-wmf-render is missing";
     case PictureReason::RendererFailed: return "the metafile renderer failed on it";
     case PictureReason::RendererTimeout: return "the metafile renderer took too long";
+    case PictureReason::SvgRendererMissing: return "the SVG renderer quorlen-svg-render is missing";
+    case PictureReason::SvgRendererFailed: return "the SVG renderer failed on it";
+    case PictureReason::SvgRendererTimeout: return "the SVG renderer took too long";
   }
   return "the picture data is damaged";
 }

@@ -119,7 +119,14 @@ LoadedPicture loadFittedPicture(const std::string& path, int frame, int maxSide)
     case PictureKind::Bmp: return loadFittedBmp(path, maxSide);
     case PictureKind::Jpeg: return loadFittedJpeg(path, maxSide);
     case PictureKind::Png: return loadFittedPng(path, maxSide);
+    case PictureKind::Svg: {
+      // Rendered at the fitted size itself, not shrunk from a larger rendering.
+      LoadedPicture drawn = svgToBitmap(path, maxSide);
+      if (!drawn.ok()) return drawn;
+      return fitted(std::move(drawn.bitmap));
+    }
     case PictureKind::Gif:
+    case PictureKind::Webp:
     case PictureKind::Wmf:
     case PictureKind::Unknown: break;
   }

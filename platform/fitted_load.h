@@ -9,7 +9,8 @@
 //   PNG, BMP shrunk row by row as they are decoded (up to kMaxStreamedPixels): the same bytes as
 //            fitting the whole decoded picture; interlaced PNG and run-length BMP files are
 //            decoded whole
-//   GIF, WMF decoded whole (the chosen frame; the metafile's size), then fitted
+//   GIF, WebP, WMF decoded whole (the chosen frame; the metafile's size), then fitted
+//   SVG      rendered at the fitted size
 // The pixels are those the Load command's conversions give (picture_convert.h) before the fit.
 #include <string>
 
@@ -26,8 +27,8 @@ LoadedPicture loadFittedPng(const std::string& path, int maxSide,
 LoadedPicture loadFittedBmp(const std::string& path, int maxSide,
                             std::int64_t maxPixels = kMaxStreamedPixels);
 
-// Any picture the Open dialog accepts, by extension and else by content; `frame` picks a GIF
-// frame (0-based) and is ignored for other kinds.
+// Any picture the Open dialog accepts, by extension and else by content; `frame` picks a GIF or
+// WebP frame (0-based) and is ignored for other kinds.
 LoadedPicture loadFittedPicture(const std::string& path, int frame, int maxSide);
 
 }  // namespace quorlen

@@ -8,6 +8,8 @@
 #include "platform/gif_codec.h"
 #include "platform/jpeg_codec.h"
 #include "platform/png_codec.h"
+#include "platform/svg_codec.h"
+#include "platform/webp_codec.h"
 #include "platform/wmf_codec.h"
 
 namespace quorlen {
@@ -171,6 +173,43 @@ LoadedPicture bmpLoadFailure(BmpError e, const std::string& source) {
   }
 }
 
+LoadedPicture webpFrameToBitmap(const std::string& source, int frame) {
+  WebpResult r = decodeWebpFile(source);
+  if (!r.ok()) {
+    PictureReason reason = PictureReason::Damaged;
+    switch (r.error) {
+      case WebpError::CannotOpen: reason = PictureReason::CannotOpen; break;
+      case WebpError::NotWebp: reason = PictureReason::NotWebp; break;
+      case WebpError::TooLarge:
+      case WebpError::TooManyFrames: reason = PictureReason::TooLarge; break;
+      case WebpError::Corrupt:
+      case WebpError::None: break;
+    }
+    return failure(reason, webpErrorText(r.error));
+  }
+  if (frame < 0 || frame >= int(r.image.frames.size()))
+    return failure(PictureLoadError::NoSuchFrame, PictureReason::None,
+                   "the WebP picture has " + std::to_string(r.image.frames.size()) + " frames");
+  return success(std::move(r.image.frames[std::size_t(frame)]));
+}
+
+LoadedPicture svgToBitmap(const std::string& source, int maxSide) {
+  SvgResult r = decodeSvgFile(source, maxSide);
+  if (r.ok()) return success(std::move(r.bitmap));
+  PictureReason reason = PictureReason::Damaged;
+  switch (r.error) {
+    case SvgError::CannotOpen: reason = PictureReason::CannotOpen; break;
+    case SvgError::NotSvg: reason = PictureReason::NotSvg; break;
+    case SvgError::TooLarge: reason = PictureReason::TooLarge; break;
+    case SvgError::NoHelper: reason = PictureReason::SvgRendererMissing; break;
+    case SvgError::HelperFailed: reason = PictureReason::SvgRendererFailed; break;
+    case SvgError::Timeout: reason = PictureReason::SvgRendererTimeout; break;
+    case SvgError::Corrupt:
+    case SvgError::None: break;
+  }
+  return failure(reason, svgErrorText(r.error));
+}
+
 LoadedPicture WmfToBitmap(const std::string& source, const std::string& target) {
   return writeTo(wmfToBitmap(source), target);
 }
@@ -188,6 +227,8 @@ PictureKind pictureKindOfPath(const std::string& path) {
   if (e == ".png") return PictureKind::Png;
   if (e == ".gif") return PictureKind::Gif;
   if (e == ".wmf") return PictureKind::Wmf;
+  if (e == ".svg" || e == ".svgz") return PictureKind::Svg;
+  if (e == ".webp") return PictureKind::Webp;
   return PictureKind::Unknown;
 }
 
@@ -200,8 +241,16 @@ PictureKind sniffPictureKind(const std::string& path) {
   if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return PictureKind::Jpeg;
   if (isPngSignature(std::span<const std::uint8_t>(b, 8))) return PictureKind::Png;
   if (std::memcmp(b, "GIF8", 4) == 0) return PictureKind::Gif;
+  if (isWebp(std::span<const std::uint8_t>(b, 12))) return PictureKind::Webp;
   if (b[0] == 0xD7 && b[1] == 0xCD && b[2] == 0xC6 && b[3] == 0x9A) return PictureKind::Wmf;
   if ((b[0] == 1 || b[0] == 2) && b[1] == 0 && b[2] == 9 && b[3] == 0) return PictureKind::Wmf;
+  // An SVG document: its first element lies within the first 4 KiB.
+  std::vector<std::uint8_t> head(4096);
+  in.clear();
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+  head.resize(std::size_t(in.gcount()));
+  if (looksLikeSvg(head)) return PictureKind::Svg;
   return PictureKind::Unknown;
 }
 
@@ -214,6 +263,8 @@ LoadedPicture loadPictureAsBitmap(const std::string& path, int frame) {
     case PictureKind::Png: return pngToBitmap(path);
     case PictureKind::Gif: return gifFrameToBitmap(path, frame);
     case PictureKind::Wmf: return wmfToBitmap(path);
+    case PictureKind::Svg: return svgToBitmap(path);
+    case PictureKind::Webp: return webpFrameToBitmap(path, frame);
     case PictureKind::Unknown: break;
   }
   if (!fileExists(path)) return failure(PictureReason::CannotOpen, "cannot open the file");

@@ -7,6 +7,8 @@
 //               grey or RGB picture): 32 bits with that alpha in the fourth byte; a PNG
 //               without transparency: 24 bits
 //   GIF      -> the chosen frame as a viewer shows it: 32 bits with alpha, the logical screen
+//   SVG      -> the drawing at its own size (svg_codec.h): 32 bits with alpha
+//   WebP     -> the chosen frame as a viewer shows it: 32 bits with alpha, the whole canvas
 // Pictures over 32 megapixels are refused before anything is allocated for them (the loaders of
 // fitted pictures in fitted_load.h read larger ones row by row).
 #include <string>
@@ -29,7 +31,9 @@ enum class PictureReason {
   NotJpeg,
   NotPng,
   NotGif,
-  NotWmf,       // the bytes are not the kind the name says
+  NotWmf,
+  NotSvg,
+  NotWebp,      // the bytes are not the kind the name says
   NotAPicture,  // neither the name nor the bytes give a kind this program reads
   Damaged,      // the data is the named kind but broken
   Unsupported,  // a variant of the format this program does not decode
@@ -39,6 +43,9 @@ enum class PictureReason {
   RendererMissing,
   RendererFailed,
   RendererTimeout,  // the metafile renderer helper
+  SvgRendererMissing,
+  SvgRendererFailed,
+  SvgRendererTimeout,  // the SVG renderer helper
 };
 
 struct LoadedPicture {
@@ -56,6 +63,9 @@ LoadedPicture jpegToBitmap(const std::string& source);
 LoadedPicture pngToBitmap(const std::string& source);
 LoadedPicture gifFrameToBitmap(const std::string& source, int frame);
 LoadedPicture bmpToBitmap(const std::string& source);
+// The drawing at its own size, made smaller to fit inside maxSide x maxSide when larger.
+LoadedPicture webpFrameToBitmap(const std::string& source, int frame);
+LoadedPicture svgToBitmap(const std::string& source, int maxSide = kMaxBitmapSide);
 
 // The same conversions writing the bitmap as a BMP file at `target` (through a temporary file
 // and a rename, so a failure leaves `target` as it was). Status only; the bitmap is not kept.
@@ -63,14 +73,14 @@ LoadedPicture WmfToBitmap(const std::string& source, const std::string& target);
 LoadedPicture JpegToBitmap(const std::string& source, const std::string& target);
 LoadedPicture PngToBitmap(const std::string& source, const std::string& target);
 
-enum class PictureKind { Unknown, Bmp, Jpeg, Png, Gif, Wmf };
-// By the lower-cased extension: .bmp, .jpg/.jpeg, .png, .gif, .wmf.
+enum class PictureKind { Unknown, Bmp, Jpeg, Png, Gif, Wmf, Svg, Webp };
+// By the lower-cased extension: .bmp, .jpg/.jpeg, .png, .gif, .wmf, .svg/.svgz, .webp.
 PictureKind pictureKindOfPath(const std::string& path);
 // By the first bytes of the file (signatures), for files whose name says nothing.
 PictureKind sniffPictureKind(const std::string& path);
 
 // Any picture the Open dialog accepts, by extension and else by content: the bitmap its
-// conversion gives; `frame` picks a GIF frame (0-based) and is ignored for other kinds.
+// conversion gives; `frame` picks a GIF or WebP frame (0-based) and is ignored for other kinds.
 LoadedPicture loadPictureAsBitmap(const std::string& path, int frame = 0);
 
 const char* pictureLoadErrorText(PictureLoadError e);

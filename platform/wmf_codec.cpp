@@ -1,22 +1,11 @@
 #include "platform/wmf_codec.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "platform/byte_reader.h"
 #include "platform/file_io.h"
+#include "platform/helper_process.h"
 #include "platform/wmf_frame.h"
 
 namespace quorlen {
@@ -29,37 +18,6 @@ constexpr char kHelperName[] = "quorlen-wmf-render";
 std::string& helperOverride() {
   static std::string path;
   return path;
-}
-
-bool isExecutableFile(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec) &&
-         ::access(path.c_str(), X_OK) == 0;
-}
-
-void closeFd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
-
-// Child side between fork and exec: only async-signal-safe calls.
-[[noreturn]] void execHelper(const char* path, int in, int out, const WmfLimits& limits) {
-  ::dup2(in, 0);
-  ::dup2(out, 1);
-  int devnull = ::open("/dev/null", O_WRONLY);
-  if (devnull >= 0) ::dup2(devnull, 2);
-  ::close_range(3, ~0u, 0);
-  struct rlimit lim {};
-  lim.rlim_cur = lim.rlim_max = rlim_t(limits.memoryBytes);
-  ::setrlimit(RLIMIT_AS, &lim);
-  lim.rlim_cur = lim.rlim_max = rlim_t(limits.cpuSeconds);
-  ::setrlimit(RLIMIT_CPU, &lim);
-  lim.rlim_cur = lim.rlim_max = 0;
-  ::setrlimit(RLIMIT_CORE, &lim);
-  ::setrlimit(RLIMIT_FSIZE, &lim);
-  char* const argv[] = {const_cast<char*>(path), nullptr};
-  ::execv(path, argv);
-  ::_exit(127);
 }
 
 }  // namespace
@@ -147,17 +105,12 @@ std::optional<Bitmap> parseWmfHelperOutput(std::span<const std::uint8_t> bytes,
 }
 
 std::string wmfHelperPath() {
-  if (!helperOverride().empty()) return isExecutableFile(helperOverride()) ? helperOverride() : "";
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    std::string beside = (self.parent_path() / kHelperName).string();
-    if (isExecutableFile(beside)) return beside;
-  }
 #ifdef QUORLEN_WMF_HELPER_BUILD_PATH
-  if (isExecutableFile(QUORLEN_WMF_HELPER_BUILD_PATH)) return QUORLEN_WMF_HELPER_BUILD_PATH;
+  const char* buildPath = QUORLEN_WMF_HELPER_BUILD_PATH;
+#else
+  const char* buildPath = nullptr;
 #endif
-  return "";
+  return findHelperProgram(helperOverride(), kHelperName, buildPath);
 }
 
 void setWmfHelperPath(std::string path) { helperOverride() = std::move(path); }
@@ -175,112 +128,21 @@ WmfResult decodeWmf(std::span<const std::uint8_t> bytes, const WmfLimits& limits
     return result;
   }
 
-  // The metafile goes in through a socket, so that writing to a helper that has already died
-  // gives EPIPE (MSG_NOSIGNAL) instead of killing this process with SIGPIPE.
-  int toChild[2] = {-1, -1}, fromChild[2] = {-1, -1};
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, toChild) != 0) {
-    result.error = WmfError::HelperFailed;
-    return result;
-  }
-  if (::pipe2(fromChild, O_CLOEXEC) != 0) {
-    closeFd(toChild[0]);
-    closeFd(toChild[1]);
-    result.error = WmfError::HelperFailed;
-    return result;
-  }
-  const std::uint64_t maxOutput = 12 + std::uint64_t(limits.maxPixels) * 4;
-  std::vector<std::uint8_t> output;
-
-  pid_t pid = ::fork();
-  if (pid == 0) execHelper(helper.c_str(), toChild[1], fromChild[1], limits);
-  closeFd(toChild[1]);
-  closeFd(fromChild[1]);
-  if (pid < 0) {
-    closeFd(toChild[0]);
-    closeFd(fromChild[0]);
-    result.error = WmfError::HelperFailed;
-    return result;
-  }
-  ::fcntl(toChild[0], F_SETFL, O_NONBLOCK);
-  ::fcntl(fromChild[0], F_SETFL, O_NONBLOCK);
-
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(limits.timeoutMs);
-  auto msLeft = [&deadline] {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return int(std::max<long long>(0, left.count()));
-  };
-  std::size_t written = 0;
-  bool timedOut = false, overflow = false;
-  std::vector<std::uint8_t> chunk(65536);
-  while (fromChild[0] >= 0) {
-    int left = msLeft();
-    if (left == 0) {
-      timedOut = true;
-      break;
-    }
-    pollfd fds[2];
-    nfds_t n = 0;
-    fds[n++] = {fromChild[0], POLLIN, 0};
-    if (toChild[0] >= 0) fds[n++] = {toChild[0], POLLOUT, 0};
-    int ready = ::poll(fds, n, left);
-    if (ready < 0 && errno != EINTR) break;
-    if (ready <= 0) continue;
-    if (n == 2 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      ssize_t k = ::send(toChild[0], bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
-      if (k > 0) written += std::size_t(k);
-      if ((k < 0 && errno != EAGAIN && errno != EINTR) || written == bytes.size()) {
-        ::shutdown(toChild[0], SHUT_WR);
-        closeFd(toChild[0]);
-      }
-    }
-    if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
-      ssize_t k = ::read(fromChild[0], chunk.data(), chunk.size());
-      if (k > 0) {
-        if (output.size() + std::size_t(k) > maxOutput) {
-          overflow = true;
-          break;
-        }
-        output.insert(output.end(), chunk.begin(), chunk.begin() + k);
-      } else if (k == 0 || (errno != EAGAIN && errno != EINTR)) {
-        closeFd(fromChild[0]);
-      }
-    }
-  }
-  closeFd(toChild[0]);
-  closeFd(fromChild[0]);
-
-  int status = 0;
-  bool exited = false;
-  while (!timedOut && !overflow) {
-    pid_t w = ::waitpid(pid, &status, WNOHANG);
-    if (w == pid) {
-      exited = true;
-      break;
-    }
-    if (w < 0 && errno != EINTR) break;
-    if (msLeft() == 0) {
-      timedOut = true;
-      break;
-    }
-    ::usleep(2000);
-  }
-  if (!exited) {
-    ::kill(pid, SIGKILL);
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  if (timedOut) {
+  HelperLimits helperLimits;
+  helperLimits.timeoutMs = limits.timeoutMs;
+  helperLimits.cpuSeconds = limits.cpuSeconds;
+  helperLimits.memoryBytes = limits.memoryBytes;
+  const HelperRun run =
+      runHelper(helper, {}, bytes, helperLimits, 12 + std::uint64_t(limits.maxPixels) * 4);
+  if (run.timedOut) {
     result.error = WmfError::Timeout;
     return result;
   }
-  if (!exited || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    result.error = (exited && WIFEXITED(status) && WEXITSTATUS(status) == 2)
-                       ? WmfError::Corrupt
-                       : WmfError::HelperFailed;
+  if (!run.succeeded()) {
+    result.error = run.exited && run.exitCode == 2 ? WmfError::Corrupt : WmfError::HelperFailed;
     return result;
   }
-  auto bm = parseWmfHelperOutput(output, limits.maxPixels);
+  auto bm = parseWmfHelperOutput(run.output, limits.maxPixels);
   if (!bm) {
     result.error = WmfError::HelperFailed;
     return result;

@@ -15,6 +15,7 @@ packages=(
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   gdk-pixbuf-tests libgdk-pixbuf2.0-bin nsis-common libglib2.0-bin shared-mime-info
   fonts-dejavu-core fonts-liberation
+  librsvg2-dev librsvg2-bin libwebp-dev webp
 )
 
 missing=()

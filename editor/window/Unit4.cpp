@@ -14,7 +14,9 @@
 
 #include "editor/alpha_adjust.h"
 #include "editor/depth.h"
+#include "editor/drawn_sizes.h"
 #include "editor/preview.h"
+#include "editor/sharpen.h"
 #include "editor/size_page.h"
 #include "editor/window/shape_item_delegate.h"
 #include "messages/messages.h"
@@ -246,6 +248,8 @@ void TIconEditor::connectControls() {
   connect(f.Image8, &PictureBox::mouseUp, this, [this] { Image8MouseUp(); });
   connect(f.TransImage, &PictureBox::clicked, this, [this] { TransImageClick(); });
   connect(f.tbColorAlpha, &QSlider::valueChanged, this, [this] { tbColorAlphaChange(); });
+  connect(f.cbAdaptivePalette, &QCheckBox::toggled, this, [this] { ComboBox2Change(); });
+  connect(f.cbDither, &QCheckBox::toggled, this, [this] { ComboBox2Change(); });
   connect(f.cbOpacity, &QCheckBox::toggled, this, [this] { cbOpacityClick(); });
   connect(f.BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(); });
   connect(f.BitBtn7, &QPushButton::clicked, this, [this] { BitBtn7Click(); });
@@ -600,7 +604,12 @@ void TIconEditor::BitBtn1Click() {
   ComposeSource(SrcBmp, SrcMaskBmp, CanvasColor, SrcViewBmp);
   const SizeChoice choice{W,    H,    f.cbStretch->isChecked(),        f.cbSmooth->isChecked(),
                           PanX, PanY, f.cbKeepProportions->isChecked()};
-  MakeWorkingImages(SrcBmp, SrcMaskBmp, SrcViewBmp, choice, XorBmp, AndBmp);
+  const bool drawn =
+      MakeDrawnWorkingImages(drawingFileName_, SrcBmp, SrcMaskBmp, SrcViewBmp,
+                             f.cbRemoveTrans->isChecked(), CanvasColor, choice, XorBmp, AndBmp);
+  if (!drawn && f.cbSharpen->isChecked() && choice.stretch &&
+      SharpensSize(W, H, SrcBmp.width(), SrcBmp.height()))
+    SharpenVisible(XorBmp, AndBmp);
   if (HasAlpha) {
     BitBtn7Tag = 1;
     setActivePage(TabSheet4);
@@ -804,6 +813,9 @@ void TIconEditor::TabSheet3Show() {
 
 int TIconEditor::selectedDepth() const { return form_->ComboBox2->currentIndex(); }
 int TIconEditor::opacityThreshold() const { return form_->TBAlpha->value(); }
+PaletteOptions TIconEditor::paletteOptions() const {
+  return {form_->cbAdaptivePalette->isChecked(), form_->cbDither->isChecked()};
+}
 
 ConvertOptions TIconEditor::sessionChoices() const {
   const auto& f = *form_;
@@ -819,6 +831,10 @@ ConvertOptions TIconEditor::sessionChoices() const {
   if (item >= 0 && item < int(kDepthItemBits.size())) o.depthBits = kDepthItemBits[item];
   o.opacityThreshold = opacityThreshold();
   o.autoAlpha = f.cbRemoveTrans->isChecked();
+  const PaletteOptions palette = paletteOptions();
+  o.adaptivePalette = palette.adaptive;
+  o.dither = palette.dither;
+  o.sharpen = f.cbSharpen->isChecked();
   return o;
 }
 
@@ -827,11 +843,13 @@ void TIconEditor::ComboBox2Change() {
   const bool visible = OpacityControlsVisible(XorBmp, selectedDepth());
   f.cbRemovealpha->setVisible(visible);
   f.TBAlpha->setVisible(visible);
+  f.cbAdaptivePalette->setEnabled(selectedDepth() <= 2);
+  f.cbDither->setEnabled(selectedDepth() <= 2);
   Bitmap& preview = f.Image6->picture();
   preview = Bitmap(256, 256, PixelFormat::Pf24);
   if (!XorBmp.empty() && selectedDepth() >= 0)
     RenderDepthPreview(XorBmp, AndBmp, selectedDepth(), opacityThreshold(), CanvasColor,
-                       BackgroundTile, preview);
+                       BackgroundTile, preview, paletteOptions());
   else
     TileBackground(preview, BackgroundTile);
   f.Image6->refresh();
@@ -849,7 +867,7 @@ void TIconEditor::BitBtn5Click() { setActivePage(TabSheet4); }
 
 void TIconEditor::BitBtn3Click() {
   if (XorBmp.empty() || selectedDepth() < 0) return;
-  FinishDepth(XorBmp, AndBmp, selectedDepth(), opacityThreshold(), CanvasColor);
+  FinishDepth(XorBmp, AndBmp, selectedDepth(), opacityThreshold(), CanvasColor, paletteOptions());
   done(1);
 }
 

@@ -15,6 +15,7 @@
 #include <QCursor>
 #include <QDialog>
 
+#include "editor/adaptive_palette.h"
 #include "editor/convert_road.h"
 #include "editor/flood_fill.h"
 #include "editor/paint.h"
@@ -45,6 +46,10 @@ class TIconEditor : public QDialog {
   // Hand-over. Assigning the source file name deletes its leftover undo files 0..1023.
   void setSrcFileName(const std::string& name);
   const std::string& srcFileName() const { return undo_.Prefix(); }
+  // The SVG drawing the source was rendered from ("" for none): "Next >>" renders the working
+  // images from it at the chosen size instead of resampling the source.
+  void setDrawingFileName(const std::string& name) { drawingFileName_ = name; }
+  const std::string& drawingFileName() const { return drawingFileName_; }
   // The working images (colour image and 8-bit mask) and the source the size page works from;
   // "Modify Icon" sets all four and HasAlpha before InitImagesClick.
   const Bitmap& xorBmp() const { return XorBmp; }
@@ -74,9 +79,11 @@ class TIconEditor : public QDialog {
   Color pickPreview() const { return pickPreview_; }
   int selectedDepth() const;
   int opacityThreshold() const;
+  // The depth page's palette choices (adaptive palette, dithering), both off by default.
+  PaletteOptions paletteOptions() const;
   // The choices of the session's pages (size page check boxes, canvas, transparency, depth,
-  // opacity), as the picture-to-icon road takes them, to make more sizes the same way. The size
-  // itself is left to the caller (-1 x -1).
+  // opacity, palette, sharpening), as the picture-to-icon road takes them, to make more sizes the
+  // same way. The size itself is left to the caller (-1 x -1).
   ConvertOptions sessionChoices() const;
   bool alphaGroupOpen() const;
   Color alphaBackground() const { return shape5_; }
@@ -226,6 +233,7 @@ class TIconEditor : public QDialog {
   Bitmap XorBmp, AndBmp;
   Bitmap AlphaXorBmp, AlphaAndBmp, AlphaRegionBmp, TransRegionBmp;
   bool HasAlpha = false;
+  std::string drawingFileName_;
   double ZoomRate = 4.0;
   Color CanvasColor = 0xFFFFFF;
   int PanX = 0, PanY = 0;

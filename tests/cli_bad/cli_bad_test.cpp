@@ -381,6 +381,30 @@ std::vector<Case> cases() {
   row("wmf zero-size record", "a.wmf", zero, -1, 1);
   row("wmf truncated", "a.wmf", Bytes{0xD7, 0xCD, 0xC6, 0x9A, 0, 0}, -1, 1);
   row("icon file given to convert", "a.ico.png", readBytes(QUORLEN_TEST_DATA "/multi.ico"), -1, 1);
+  auto text = [](const std::string& t) { return Bytes(t.begin(), t.end()); };
+  std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY a \"aaaaaaaaaaaaaaaa\">";
+  for (char e = 'b'; e <= 'k'; ++e) {
+    laughs += std::string("<!ENTITY ") + e + " \"";
+    for (int i = 0; i < 10; ++i) laughs += std::string("&") + char(e - 1) + ";";
+    laughs += "\">";
+  }
+  laughs +=
+      "]><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"9\" height=\"9\"><text>&k;</text></svg>";
+  row("svg entity expansion", "a.svg", text(laughs), -1, 1);
+  std::string nested = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"9\" height=\"9\">";
+  for (int i = 0; i < 50000; ++i) nested += "<g>";
+  row("svg deep nesting", "a.svg", text(nested), -1, 1);
+  row("svg huge viewBox and size", "a.svg",
+      text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e30\" height=\"1e30\" "
+           "viewBox=\"0 0 1e38 1e38\"><circle r=\"1e37\"/></svg>"),
+      -1, 0);
+  row("svg not a drawing", "a.svg", text("<html></html>"), -1, 1);
+  row("webp truncated", "a.webp", Bytes{'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'E', 'B', 'P', 'V'},
+      -1, 1);
+  row("webp huge canvas", "a.webp",
+      Bytes{'R', 'I', 'F', 'F', 22, 0, 0, 0, 'W', 'E',  'B',  'P', 'V',  'P',  '8',
+            'X', 10,  0,   0,   0,  2, 0, 0, 0,   0xFF, 0x3F, 0,   0xFF, 0x3F, 0},
+      -1, 1);
   return c;
 }
 

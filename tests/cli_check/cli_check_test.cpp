@@ -147,6 +147,17 @@ TEST_F(CliCheck, EveryFileQuorlenWritesIsCleanAndReadAlikeByPeers) {
   runs.push_back({"convert", "--preset", "windows", "--png-from", "256", path("pic.png"),
                   out + "windows.ico"});
   runs.push_back({"convert", path("pic.png"), out + "own-size.ico"});
+  // Adaptive palettes with dithering, sharpened small sizes, a picture given for one size, and
+  // drawings rendered at each size.
+  runs.push_back({"convert", "--size", "32", "--size", "16", "--depth", "8", "--depth", "4",
+                  "--palette", "adaptive", "--dither", path("pic.png"), out + "adaptive.ico"});
+  runs.push_back({"convert", "--sharpen", "--size", "16", "--size=32=" + corpus + "rgb24.bmp",
+                  path("pic.png"), out + "sharpened-given.ico"});
+  const std::string data = std::string(QUORLEN_TESTS_DIR) + "/data/";
+  runs.push_back({"convert", "--preset", "windows", "--png-from", "256",
+                  data + "svg/gradient-stroke.svg", out + "drawing.ico"});
+  runs.push_back(
+      {"convert", "--size", "48", data + "webp/user-trash-lossy.webp", out + "webp.ico"});
   runs.push_back({"convert", "--size", "32", "-o", path("batch"), corpus + "pal4.bmp",
                   corpus + "rgb565.bmp", corpus + "rle8.bmp"});
   for (const auto& run : runs) ASSERT_EQ(cli(run).status, 0) << run.back();
