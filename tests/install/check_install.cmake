@@ -159,9 +159,11 @@ if(GUI)
     endforeach()
     # Open-with for icons, cursors, pictures and executables.
     foreach(type image/vnd.microsoft.icon image/x-icon image/x-win-bitmap image/png image/jpeg
-                 image/bmp image/gif image/wmf image/x-wmf application/x-ms-dos-executable
-                 application/x-msdownload application/vnd.microsoft.portable-executable)
+                 image/bmp image/gif image/wmf image/x-wmf image/svg+xml image/webp
+                 application/x-ms-dos-executable application/x-msdownload
+                 application/vnd.microsoft.portable-executable)
       string(REPLACE "." "\\." pattern "${type}")
+      string(REPLACE "+" "\\+" pattern "${pattern}")
       if(NOT ";${key_MimeType}" MATCHES ";${pattern};")
         fail("MimeType lacks ${type}")
       endif()
