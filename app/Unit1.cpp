@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 
 #include "messages/messages.h"
+#include "messages/multi_size.h"
 #include "platform/byte_reader.h"
 #include "platform/draw.h"
 #include "platform/file_io.h"
@@ -209,6 +210,8 @@ void TIconConverter::setUpControls() {
   f.PopupMenu1 = new QMenu(this);
   f.PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   f.PopupMenu1->addAction(f.SaveasICON1);
+  f.SaveasMultiSize1 = f.PopupMenu1->addAction(QString::fromLatin1(messages::kSaveAsMultiSize));
+  f.SaveasMultiSize1->setObjectName(QStringLiteral("SaveasMultiSize1"));
   f.PopupMenu1->addAction(f.SaveasPNG1);
   f.PopupMenu1->addAction(f.SaveasBMP1);
   f.PopupMenu1->addAction(f.SetBMPbackgroundcolor1);
@@ -224,7 +227,8 @@ void TIconConverter::updateIconCommands() {
   Form& f = *form_;
   f.suiButton2->setEnabled(hasIcon);
   f.suiButton3->setEnabled(hasIcon);
-  for (QAction* a : {f.SaveasICON1, f.SaveasPNG1, f.SaveasBMP1}) a->setEnabled(hasIcon);
+  for (QAction* a : {f.SaveasICON1, f.SaveasMultiSize1, f.SaveasPNG1, f.SaveasBMP1})
+    a->setEnabled(hasIcon);
 }
 
 void TIconConverter::connectControls() {
@@ -247,6 +251,7 @@ void TIconConverter::connectControls() {
   connect(f.suiButton7, &QToolButton::clicked, this, [this] { suiButton7Click(); });
   connect(f.BitBtn1, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
   connect(f.SaveasICON1, &QAction::triggered, this, [this] { SaveasICON1Click(); });
+  connect(f.SaveasMultiSize1, &QAction::triggered, this, [this] { SaveasMultiSize1Click(); });
   connect(f.SaveasPNG1, &QAction::triggered, this, [this] { SaveasPNG1Click(); });
   connect(f.SaveasBMP1, &QAction::triggered, this, [this] { SaveasBMP1Click(); });
   connect(f.SetBMPbackgroundcolor1, &QAction::triggered, this,

@@ -17,6 +17,9 @@
 
 namespace quorlen {
 
+class TIconEditor;
+struct WizardSession;
+
 // The web addresses the program opens or shows.
 namespace weblinks {
 inline constexpr const char kHomePage[] = "https://quorlen.example.org/";
@@ -69,14 +72,15 @@ class TIconConverter : public QWidget {
   // Handlers, with the captions of the controls that run them. The commands are virtual so that
   // a test can stand in for one of them.
  public slots:
-  virtual void suiButton1Click();      // "Load Icon"
-  virtual void suiButton2Click();      // "Modify Icon"
-  virtual void suiButton3Click();      // "Save Icon"
-  virtual void suiButton4Click();      // "Capture Icon"
-  virtual void SaveasICON1Click();     // "Save as ICON"
-  virtual void SaveasPNG1Click();      // "Save as PNG"
-  virtual void SaveasBMP1Click();      // "Save as BMP"
-  void SetBMPbackgroundcolor1Click();  // "Set BMP background color"
+  virtual void suiButton1Click();        // "Load Icon"
+  virtual void suiButton2Click();        // "Modify Icon"
+  virtual void suiButton3Click();        // "Save Icon"
+  virtual void suiButton4Click();        // "Capture Icon"
+  virtual void SaveasICON1Click();       // "Save as ICON"
+  virtual void SaveasPNG1Click();        // "Save as PNG"
+  virtual void SaveasBMP1Click();        // "Save as BMP"
+  virtual void SaveasMultiSize1Click();  // "Save as multi-size icon..."
+  void SetBMPbackgroundcolor1Click();    // "Set BMP background color"
   void suiColorBox1Change();
 
   void suiButton5Click();  // "Help"
@@ -102,6 +106,8 @@ class TIconConverter : public QWidget {
   void connectControls();
   void fillColorBox();
   void colorBoxActivated(int index);
+  // Keeps the picture and choices of an editor session that has just written the working icon.
+  void rememberWizardSession(const TIconEditor& editor);
   // "Modify Icon", "Save Icon" and the menu's save items are enabled exactly while there is a
   // working icon.
   void updateIconCommands();
@@ -123,7 +129,8 @@ class TIconConverter : public QWidget {
   // The icon list windows' tag letter counter, which counts on over the whole run.
   int listAddCounter_ = 0;
   bool shown_ = false;
-  int colorBoxIndex_ = 0;  // the entry selected before the custom entry was picked
+  int colorBoxIndex_ = 0;                   // the entry selected before the custom entry was picked
+  std::shared_ptr<WizardSession> session_;  // the last picture session, for multi-size saves
 };
 
 }  // namespace quorlen

@@ -20,6 +20,7 @@
 #include "editor/window/Unit4.h"
 #include "gifpick/GifLoad.h"
 #include "iconfile/ico_writer.h"
+#include "iconfile/icon_check.h"
 #include "iconfile/splitter.h"
 #include "iconlist/Unit5.h"
 #include "messages/messages.h"
@@ -98,6 +99,7 @@ bool TIconConverter::RunEditorOnBitmap() {
     ui().showMessage(messages::cannotWriteFile(target));
     return false;
   }
+  rememberWizardSession(editor);
   return true;
 }
 
@@ -264,6 +266,11 @@ void TIconConverter::suiButton1Click() {
       if (split.problem != SplitProblem::None)
         ui().showMessage(messages::splitProblem(split.problem, LoadFileName));
       list.setIconLists(std::move(files), std::move(descs));
+      // An icon or cursor file the user opened is checked for what consumers refuse.
+      if ((cursorFile || E == ".ico") && LoadFileName != workingIcon) {
+        if (const auto bytes = readWholeFile(LoadFileName))
+          list.setCheckFindings(CheckIconFile(*bytes));
+      }
       const std::size_t count = list.iconFiles().size();
       if (count > 1) {
         list.setSelectedIcon(0);

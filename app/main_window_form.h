@@ -10,6 +10,7 @@ namespace quorlen {
 
 struct TIconConverter::Form : Ui::IconConverter {
   QMenu* PopupMenu1 = nullptr;
+  QAction* SaveasMultiSize1 = nullptr;
 };
 
 }  // namespace quorlen

@@ -2,7 +2,6 @@
 // default choices unless options change them; several sizes make one multi-image icon file, and
 // several pictures with -o DIR make one icon file each.
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -15,11 +14,10 @@
 #include "cli/command.h"
 #include "cli/cursor_input.h"
 #include "editor/convert_road.h"
-#include "editor/cursor_hotspot.h"
 #include "editor/drawn_sizes.h"
 #include "editor/fit_picture.h"
+#include "editor/multi_size_icon.h"
 #include "iconfile/ani_writer.h"
-#include "iconfile/cursor_file.h"
 #include "iconfile/ico_writer.h"
 #include "iconfile/icon_file_builder.h"
 #include "messages/messages.h"
@@ -60,36 +58,13 @@ struct Plan {
   bool allFrames = false;       // --all-frames: every GIF frame into an animated cursor
 };
 
-// Adds the image the single-size road makes of `picture` at one size and depth to `file`: in
-// bitmap form as the single-image writer writes it, in PNG form as a PNG of the same image as 32
-// bits with alpha (transparent black under the mask). The icon is kept in `icons` until the file
-// is written. False after setting `error`.
-bool AddImage(IconFileBuilder& file, std::deque<Icon>& icons, const Bitmap& picture,
-              const ConvertOptions& options, int pngFrom, const std::optional<Point>& cursor,
-              std::string& error) {
-  ConvertResult r = ConvertPicture(picture, options);
-  if (r.xorBmp.empty()) {
-    error = "the picture is empty";
-    return false;
+// What the multi-size maker's error means, in the words quorlen-cli has always used.
+std::string ErrorText(MultiSizeError error) {
+  switch (error) {
+    case MultiSizeError::EmptyPicture: return "the picture is empty";
+    case MultiSizeError::PngNotMade: return "the PNG image could not be made";
+    default: return "the icon could not be made";
   }
-  std::optional<Icon> made = Icon::create(r.xorBmp, r.andBmp);
-  if (!made) {
-    error = "the icon could not be made";
-    return false;
-  }
-  const Icon& icon = icons.emplace_back(std::move(*made));
-  const int depth = iconDepthOf(r.xorBmp);
-  const Point spot = cursor ? HotspotInImage(*cursor, picture.width(), picture.height(), options,
-                                             icon.width(), icon.height())
-                            : Point{};
-  if (pngFrom > 0 && std::max(icon.width(), icon.height()) >= pngFrom) {
-    if (cursor ? file.addCursorPng(icon, depth, spot) : file.addPng(icon, depth)) return true;
-    error = "the PNG image could not be made";
-    return false;
-  }
-  if (cursor ? file.addCursor(icon, depth, spot) : file.addIcon(icon, depth)) return true;
-  error = "the icon could not be made";
-  return false;
 }
 
 std::string SizeLabel(const SizeChoice& s) {
@@ -119,9 +94,6 @@ bool ConvertOne(const std::string& in, const std::string& out, const Plan& plan,
     step += plan.sizes.size();
     return false;
   }
-  if (!plan.cursor && toLowerAscii(extensionOf(out)) != ".cur") cursorSpot.reset();
-  IconFileBuilder file(cursorSpot ? IconFileType::Cursor : IconFileType::Icon);
-  std::deque<Icon> icons;
   // Each size's own picture: a given one, the drawing rendered at the size, or the picture.
   std::vector<ConvertOptions> options;
   std::vector<std::string> given;
@@ -133,31 +105,31 @@ bool ConvertOne(const std::string& in, const std::string& out, const Plan& plan,
     given.push_back(plan.sizes[k].picture);
   }
   const std::vector<LoadedPicture> pictures = PicturesForSizes(in, picture.bitmap, options, given);
-  for (std::size_t k = 0; k < plan.sizes.size(); ++k, ++step) {
-    progress.step(step, steps, name + SizeLabel(plan.sizes[k]));
-    const ConvertOptions& o = options[k];
+  MultiSizeRequest request;
+  request.options = plan.options;
+  request.pngFrom = plan.pngFrom;
+  if (plan.cursor || toLowerAscii(extensionOf(out)) == ".cur") request.cursor = cursorSpot;
+  for (std::size_t k = 0; k < plan.sizes.size(); ++k) {
     const LoadedPicture& sized = pictures[k];
     if (!sized.ok() || sized.bitmap.empty()) {
       progress.message(messages::unreadablePicture(plan.sizes[k].picture, sized.reason));
-      step += plan.sizes.size() - k;
+      step += plan.sizes.size();
       return false;
     }
-    std::string error;
-    // The hot spot is given in PICTURE's pixels: a size with a picture of its own (another
-    // file, a drawing rendered at the size) takes it scaled onto that picture.
-    std::optional<Point> spot = cursorSpot;
-    if (spot && (sized.bitmap.width() != picture.bitmap.width() ||
-                 sized.bitmap.height() != picture.bitmap.height()))
-      spot = ScaleHotspot(*spot, picture.bitmap.width(), picture.bitmap.height(),
-                          sized.bitmap.width(), sized.bitmap.height());
-    if (!AddImage(file, icons, sized.bitmap, o, plan.pngFrom, spot, error)) {
-      progress.message("cannot convert '" + in + "': " + error);
-      step += plan.sizes.size() - k;
-      return false;
-    }
+    request.images.push_back(
+        {options[k].width, options[k].height, options[k].depthBits, &sized.bitmap});
   }
-  const std::vector<std::uint8_t> bytes = file.bytes();
-  if (bytes.empty() || !writeFileAtomic(out, bytes)) {
+  const std::size_t first = step;
+  const MultiSizeIcon made = MakeMultiSizeIcon(picture.bitmap, request, [&](std::size_t k) {
+    step = first + k;
+    progress.step(step, steps, name + SizeLabel(plan.sizes[k]));
+  });
+  step = first + plan.sizes.size();
+  if (made.error != MultiSizeError::None && made.error != MultiSizeError::TooLarge) {
+    progress.message("cannot convert '" + in + "': " + ErrorText(made.error));
+    return false;
+  }
+  if (made.bytes.empty() || !writeFileAtomic(out, made.bytes)) {
     progress.message(cannotWrite(out));
     return false;
   }
@@ -183,30 +155,29 @@ bool ConvertAllFrames(const std::string& in, const std::string& out, const Plan&
   }
   const std::string name = std::filesystem::path(in).filename().string();
   const std::size_t steps = gif.image.frames.size() * plan.sizes.size();
+  MultiSizeRequest request;
+  request.options = plan.options;
+  request.pngFrom = plan.pngFrom;
+  request.cursor = plan.cursor.value_or(Point{});
+  for (std::size_t k = 0; k < plan.sizes.size(); ++k)
+    request.images.push_back({plan.sizes[k].width, plan.sizes[k].height,
+                              plan.depths.size() == 1 ? plan.depths[0] : plan.depths[k]});
   AniContent ani;
-  std::deque<Icon> icons;
   for (std::size_t f = 0; f < gif.image.frames.size(); ++f) {
-    IconFileBuilder frame(IconFileType::Cursor);
-    for (std::size_t k = 0; k < plan.sizes.size(); ++k) {
+    const MultiSizeIcon made = MakeMultiSizeIcon(gif.image.frames[f], request, [&](std::size_t k) {
       progress.step(f * plan.sizes.size() + k, steps,
                     name + " frame " + std::to_string(f) + SizeLabel(plan.sizes[k]));
-      ConvertOptions o = plan.options;
-      o.width = plan.sizes[k].width;
-      o.height = plan.sizes[k].height;
-      o.depthBits = plan.depths.size() == 1 ? plan.depths[0] : plan.depths[k];
-      std::string error;
-      if (!AddImage(frame, icons, gif.image.frames[f], o, plan.pngFrom,
-                    plan.cursor.value_or(Point{}), error)) {
-        progress.message("cannot convert frame " + std::to_string(f) + " of '" + in +
-                         "': " + error);
-        return false;
-      }
+    });
+    if (made.error != MultiSizeError::None && made.error != MultiSizeError::TooLarge) {
+      progress.message("cannot convert frame " + std::to_string(f) + " of '" + in +
+                       "': " + ErrorText(made.error));
+      return false;
     }
-    ani.frames.push_back(frame.bytes());
-    if (ani.frames.back().empty()) {
+    if (made.bytes.empty()) {
       progress.message(cannotWrite(out));
       return false;
     }
+    ani.frames.push_back(made.bytes);
     const int delay = f < gif.image.delays.size() ? gif.image.delays[f] : 0;
     ani.steps.push_back({std::uint32_t(f), GifDelayToJiffies(delay)});
   }
@@ -218,8 +189,8 @@ bool ConvertAllFrames(const std::string& in, const std::string& out, const Plan&
   return true;
 }
 
-// The output name of a picture in batch mode: DIR/NAME.ico, NAME the picture's name without its
-// extension.
+// The output name of a picture in batch mode: DIR/NAME.ico (NAME.cur for cursors), NAME the
+// picture's name without its extension.
 std::string BatchTarget(const std::string& dir, const std::string& picture, bool cursor) {
   std::string base = std::filesystem::path(picture).filename().string();
   base = base.substr(0, base.size() - extensionOf(base).size());
@@ -313,8 +284,10 @@ int runConvert(const std::vector<std::string>& args) {
       plan.options.opacityThreshold = *t;
     } else if (arg == "--png-from") {
       std::optional<int> n;
-      if (!a.value(value) || !(n = parseInt(value)) || *n < 1 || *n > 256)
-        return usageError(kName, "--png-from takes a number of pixels from 1 to 256");
+      if (a.value(value) && value == "none")
+        n = 0;
+      else if (!(n = parseInt(value)) || *n < 1 || *n > 256)
+        return usageError(kName, "--png-from takes none or a number of pixels from 1 to 256");
       plan.pngFrom = *n;
     } else if (arg == "--frame") {
       std::optional<int> k;
@@ -432,9 +405,10 @@ const Registrar reg(
      "                           its visible neighbours (default: nearest colour only)\n"
      "  --sharpen                sharpen sizes of 32 pixels and less after shrinking the\n"
      "                           picture (default: not sharpened)\n"
-     "  --png-from N             store images with a side of N pixels or more as 32-bit PNG\n"
-     "                           images with alpha, as recent Windows icons do (default: every\n"
-     "                           image in bitmap form)\n"
+     "  --png-from N|none        store images with a side of N pixels or more as 32-bit PNG\n"
+     "                           images with alpha, as recent Windows icons do: 256 for the\n"
+     "                           large image only, 1 for every image; none keeps every image\n"
+     "                           in bitmap form, as resource compilers need (default: none)\n"
      "  --cursor X,Y             write a cursor file (NAME.cur with -o DIR) whose hot spot\n"
      "                           is pixel X,Y of PICTURE, moved with the picture into each\n"
      "                           size (rounded, kept inside the image) (default: an icon)\n"

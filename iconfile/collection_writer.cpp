@@ -24,13 +24,24 @@ CollectionResult WriteIconCollection(const std::vector<std::string>& files,
     if (IsCursorFileBytes(*bytes)) ++cursors;
     contents.push_back(std::move(*bytes));
   }
-  IconFileBuilder collection(!files.empty() && cursors == files.size() ? IconFileType::Cursor
-                                                                       : IconFileType::Icon);
+  const bool allCursors = !files.empty() && cursors == files.size();
+  IconFileBuilder collection(allCursors ? IconFileType::Cursor : IconFileType::Icon);
   for (const std::vector<std::uint8_t>& content : contents) {
     ByteReader r(content);
-    for (const IconImageRef& ref : ScanIconDirectory(content))
-      collection.add(entryFieldsOf(*r.slice(ref.entryOffset, kIconEntryBytes)),
-                     *r.slice(ref.offset, ref.size));
+    // A cursor's entry holds its hot spot where an icon's holds planes and bit count: in an icon
+    // file those two fields describe the image, as the splitter's entries do; in a cursor file
+    // made of cursors they keep the hot spot.
+    const bool cursor = !allCursors && IsCursorFileBytes(content);
+    for (const IconImageRef& ref : ScanIconDirectory(content)) {
+      const auto block = *r.slice(ref.offset, ref.size);
+      IconEntryFields entry = entryFieldsOf(*r.slice(ref.entryOffset, kIconEntryBytes));
+      if (cursor) {
+        const IconEntryFields own = EntryFromImageBlock(block);
+        entry.planes = own.planes;
+        entry.bitCount = own.bitCount;
+      }
+      collection.add(entry, block);
+    }
   }
   switch (collection.limit()) {
     case IconFileLimit::TooManyImages: return {false, target, true, true};

@@ -20,7 +20,8 @@ struct CollectionResult {
 // target when it could not be created: targetFailed). Shows no message itself.
 //
 // Each entry is copied from its listed file except the block offset, which becomes the block's
-// place in the new file; blocks follow the entries in list order. A listed file's directory is
+// place in the new file (and, for a cursor file, the hot spot, which becomes the image's planes
+// and bit count); blocks follow the entries in list order. A listed file's directory is
 // read like the splitter reads it, so an entry whose block lies past the end is left out and a
 // block cut short by the end of its file is copied (and sized) as far as it goes.
 CollectionResult WriteIconCollection(const std::vector<std::string>& files,

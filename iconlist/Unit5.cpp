@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -22,6 +23,7 @@
 #include "iconfile/splitter.h"
 #include "iconlist/grid_image.h"
 #include "iconlist/icon_grid.h"
+#include "messages/check_findings.h"
 #include "messages/messages.h"
 #include "platform/file_io.h"
 #include "platform/icon_loader.h"
@@ -75,6 +77,7 @@ struct TListIcons::Form : Ui::ListIcons {
   QLineEdit* Edit1 = nullptr;
   QTimer* ResizeTimer = nullptr;
   QMenu* PopupMenu1 = nullptr;
+  QLabel* LabelCheck = nullptr;  // made by setCheckFindings
 };
 
 TListIcons::TListIcons(QWidget* parent) : QDialog(parent), form_(std::make_unique<Form>()) {
@@ -286,6 +289,25 @@ void TListIcons::Edit1KeyDown(int Key, Qt::KeyboardModifiers) {
 
 std::string TListIcons::statusText() const {
   return form_->StatusBar1->currentMessage().toStdString();
+}
+
+void TListIcons::setCheckFindings(const std::vector<IconFinding>& findings) {
+  Form& f = *form_;
+  if (!f.LabelCheck) {
+    f.LabelCheck = new QLabel(this);
+    f.LabelCheck->setObjectName(QStringLiteral("LabelCheck"));
+    f.LabelCheck->setMaximumWidth(300);
+    f.StatusBar1->addPermanentWidget(f.LabelCheck);
+  }
+  const QString line = QString::fromStdString(messages::checkFindingsLine(findings));
+  f.LabelCheck->setProperty("line", line);
+  f.LabelCheck->setText(
+      f.LabelCheck->fontMetrics().elidedText(line, Qt::ElideRight, f.LabelCheck->maximumWidth()));
+  f.LabelCheck->setToolTip(QString::fromStdString(messages::checkFindingsList(findings)));
+}
+
+std::string TListIcons::checkLine() const {
+  return form_->LabelCheck ? form_->LabelCheck->property("line").toString().toStdString() : "";
 }
 
 void TListIcons::Image1MouseDown(Qt::MouseButton, int X, int Y) {

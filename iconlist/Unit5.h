@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "iconfile/icon_check.h"
 #include "platform/color.h"
 
 namespace quorlen {
@@ -71,6 +72,11 @@ class TListIcons : public QDialog {
   bool dragCursorShown() const { return dragCursor_; }
   // The status text shown for the selected image ("" when none).
   std::string statusText() const;
+  // The faults found in the icon or cursor file the list was opened from, summed up in a line
+  // at the right of the status bar (every finding in its tool tip); checkLine() gives that line,
+  // "" while no file's findings were given.
+  void setCheckFindings(const std::vector<IconFinding>& findings);
+  std::string checkLine() const;
 
   // Handlers, with the captions of the controls that run them.
   void FormCreate();

@@ -817,6 +817,27 @@ PaletteOptions TIconEditor::paletteOptions() const {
   return {form_->cbAdaptivePalette->isChecked(), form_->cbDither->isChecked()};
 }
 
+ConvertOptions TIconEditor::sessionChoices() const {
+  const auto& f = *form_;
+  ConvertOptions o;
+  o.stretch = f.cbStretch->isChecked();
+  o.smooth = f.cbSmooth->isChecked();
+  o.keepProportions = f.cbKeepProportions->isChecked();
+  o.canvas = CanvasColor;
+  o.transparent = f.CheckBox1->isChecked();
+  o.key = transKey_;
+  o.similarity = f.TrackBar5->value();
+  const int item = selectedDepth();
+  if (item >= 0 && item < int(kDepthItemBits.size())) o.depthBits = kDepthItemBits[item];
+  o.opacityThreshold = opacityThreshold();
+  o.autoAlpha = f.cbRemoveTrans->isChecked();
+  const PaletteOptions palette = paletteOptions();
+  o.adaptivePalette = palette.adaptive;
+  o.dither = palette.dither;
+  o.sharpen = f.cbSharpen->isChecked();
+  return o;
+}
+
 void TIconEditor::ComboBox2Change() {
   auto& f = *form_;
   const bool visible = OpacityControlsVisible(XorBmp, selectedDepth());

@@ -16,6 +16,7 @@
 #include <QDialog>
 
 #include "editor/adaptive_palette.h"
+#include "editor/convert_road.h"
 #include "editor/flood_fill.h"
 #include "editor/paint.h"
 #include "editor/transparency.h"
@@ -80,6 +81,10 @@ class TIconEditor : public QDialog {
   int opacityThreshold() const;
   // The depth page's palette choices (adaptive palette, dithering), both off by default.
   PaletteOptions paletteOptions() const;
+  // The choices of the session's pages (size page check boxes, canvas, transparency, depth,
+  // opacity, palette, sharpening), as the picture-to-icon road takes them, to make more sizes the
+  // same way. The size itself is left to the caller (-1 x -1).
+  ConvertOptions sessionChoices() const;
   bool alphaGroupOpen() const;
   Color alphaBackground() const { return shape5_; }
   Color alphaShadow() const { return shape6_; }

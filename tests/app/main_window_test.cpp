@@ -142,9 +142,9 @@ class MainWindowTest : public QObject {
     TIconConverter w(options());
     QWidget* modify = control<QToolButton>(w, "suiButton2");
     QWidget* save = control<QToolButton>(w, "suiButton3");
-    const QList<QAction*> items = {control<QAction>(w, "SaveasICON1"),
-                                   control<QAction>(w, "SaveasPNG1"),
-                                   control<QAction>(w, "SaveasBMP1")};
+    const QList<QAction*> items = {
+        control<QAction>(w, "SaveasICON1"), control<QAction>(w, "SaveasMultiSize1"),
+        control<QAction>(w, "SaveasPNG1"), control<QAction>(w, "SaveasBMP1")};
     auto commandsOn = [&](bool on) {
       bool all = modify->isEnabled() == on && save->isEnabled() == on;
       for (QAction* a : items) all = all && a->isEnabled() == on;

@@ -212,6 +212,7 @@ TEST_F(CliMulti, UsageErrorsWriteNothing) {
       {{"--preset", "mac", in, out}, "--preset"},
       {{"--png-from", "0", in, out}, "--png-from"},
       {{"--png-from", "257", in, out}, "--png-from"},
+      {{"--png-from", "all", in, out}, "--png-from"},
       {{"--frame", "-1", in, out}, "--frame"},
       {{"--size", "300", in, out}, "--size"},
       {{in, path("flat.bmp"), out}, "-o DIR"},
@@ -293,6 +294,17 @@ TEST_F(CliMulti, PngFormImagesAreReadBySplitterDisplayAndIcotool) {
   const std::optional<Icon> ref8 = loadIconFile(path("ref8.ico"));
   ASSERT_TRUE(ref8);
   EXPECT_TRUE(f[0].block == IconPngBytes(*ref8, 8));
+
+  // "none" stores every image as a bitmap, as the default does; 1 stores every image as PNG.
+  for (const char* form : {"none", "1"})
+    ASSERT_EQ(cli({"convert", "--preset", "favicon", "--png-from", form, path("src.png"),
+                   path(std::string("f-") + form + ".ico")})
+                  .status,
+              0);
+  ASSERT_EQ(cli({"convert", "--preset", "favicon", path("src.png"), path("f-default.ico")}).status,
+            0);
+  EXPECT_EQ(readBytes(path("f-none.ico")), readBytes(path("f-default.ico")));
+  for (const Entry& all : entriesOf(readBytes(path("f-1.ico")))) EXPECT_TRUE(isPng(all.block));
 }
 
 TEST_F(CliMulti, BatchWritesTheGoodOnesAndReportsTheBadOne) {

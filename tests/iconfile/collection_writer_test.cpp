@@ -56,6 +56,22 @@ TEST(CollectionWriter, MultiImageFilesAddEveryImageInOrder) {
   EXPECT_EQ(readBytes(dir / "cab.ico"), icoFile({c, a, b}));
 }
 
+// A cursor's images join an icon file with icon entries: planes and bit count of the image in
+// place of the hot spot, width, height and colour count as the cursor gives them.
+// Cursor images joined with an icon get icon entries; cursor files joined alone make a cursor
+// file that keeps their hot spots.
+TEST(CollectionWriter, CursorImagesGetIconEntries) {
+  test::TempFolder dir;
+  Bytes a = bmpBlock(32, 32, 4), b = bmpBlock(16, 16, 1), c = bmpBlock(16, 16, 8);
+  const Bytes cursor = icoFile({a, b}, IconFileType::Cursor, {5, 9});
+  writeBytes(dir / "c.cur", cursor);
+  writeBytes(dir / "i.ico", icoFile({c}));
+  ASSERT_TRUE(WriteIconCollection({dir / "c.cur", dir / "i.ico"}, dir / "c.ico").ok);
+  EXPECT_EQ(readBytes(dir / "c.ico"), icoFile({a, b, c}));
+  ASSERT_TRUE(WriteIconCollection({dir / "c.cur"}, dir / "joined.cur").ok);
+  EXPECT_EQ(readBytes(dir / "joined.cur"), cursor);
+}
+
 // A file split by the splitter and written back gives the original file when its entries already
 // carry the splitter's values (as multi.ico's do).
 TEST(CollectionWriter, SplitAndJoinedBackIsTheOriginal) {

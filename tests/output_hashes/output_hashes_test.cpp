@@ -298,8 +298,8 @@ class OutputHashesTest : public QObject {
 
   void commandLine() {
     cli("help", {"--help"});
-    for (const char* c :
-         {"ani", "convert", "extract", "join", "list", "thumbnail", "tobmp", "topng", "xcursor"})
+    for (const char* c : {"ani", "check", "convert", "extract", "join", "list", "thumbnail",
+                          "tobmp", "topng", "xcursor"})
       cli(QString("help-") + c, {c, "--help"});
 
     // list and extract: icon and cursor files, modules, a file that is neither, a missing file.
@@ -322,6 +322,15 @@ class OutputHashesTest : public QObject {
     cli("join-cursors",
         {"join", "$OUT/c.cur", "$RUNS/extract/x/arrow-1.cur", "$RUNS/extract/x/arrow-0.cur"});
     cli("join-bad", {"join", "$OUT/no.ico", "$TESTS/output_hashes/corpus/rgb24.bmp"});
+
+    // check: the icon and cursor files of the corpus and the files join and extract wrote.
+    QStringList check = {"check"};
+    for (const QString& f : kIcons) check << "$TESTS/" + f;
+    check << "$RUNS/join/all.ico";
+    for (const QString& f : QDir(runsDir() + "extract/x").entryList(QDir::Files, QDir::Name))
+      check << "$RUNS/extract/x/" + f;
+    cli("check", check);
+    cli("check-windows", {"check", "--for", "windows", "$TESTS/data/iconfile/multi.ico"});
 
     // topng and tobmp of every icon and cursor file and of every image extracted.
     QStringList icons;
