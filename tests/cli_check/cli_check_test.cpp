@@ -1,7 +1,7 @@
 // quorlen-cli check as a user runs it (its lines, warnings and exit statuses), and every icon file
-// quorlen-cli writes (convert at every depth and in both forms, extract of icons and cursors,
-// join) checked clean, listed by icotool without a warning and read by ImageMagick with the
-// pixels Quorlen reads.
+// quorlen-cli writes (convert at every depth and in both forms, cursors with their hot spots,
+// extract of icons, cursors and animated cursors, join of icons and of cursors) checked clean,
+// listed by icotool without a warning and read by ImageMagick with the pixels Quorlen reads.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -160,15 +160,19 @@ TEST_F(CliCheck, EveryFileQuorlenWritesIsCleanAndReadAlikeByPeers) {
       {"convert", "--size", "48", data + "webp/user-trash-lossy.webp", out + "webp.ico"});
   runs.push_back({"convert", "--size", "32", "-o", path("batch"), corpus + "pal4.bmp",
                   corpus + "rgb565.bmp", corpus + "rle8.bmp"});
+  // Cursors: a hot spot scaled to each size, in both image forms.
+  runs.push_back({"convert", "--cursor", "5,7", "--size", "48", "--size", "32", "--png-from", "48",
+                  path("pic.png"), out + "cursor.cur"});
   for (const auto& run : runs) ASSERT_EQ(cli(run).status, 0) << run.back();
   ASSERT_EQ(cli({"extract", out + "multi-png-48.ico", corpus + "arrow.cur", corpus + "depth24.ico",
-                 path("extracted")})
+                 data + "thumbnail/hourglass.ani", path("extracted")})
                 .status,
             0);
   ASSERT_EQ(cli({"join", out + "joined.ico", out + "depth4.ico", out + "windows.ico",
                  corpus + "depth24.ico"})
                 .status,
             0);
+  ASSERT_EQ(cli({"join", out + "joined.cur", corpus + "arrow.cur", out + "cursor.cur"}).status, 0);
 
   const bool icotool = have("icotool"), magick = have("convert");
   std::size_t files = 0;
