@@ -1,4 +1,5 @@
-// libFuzzer target: the JPEG decoder with its limits (error exits, scan limit, size checks).
+// libFuzzer target: the JPEG decoder with its limits (error exits, scan limit, size checks) and
+// the EXIF orientation reader.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -7,6 +8,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quorlen;
+  // The EXIF reader is ours, but libjpeg in front of it is not instrumented, so the fuzzer would
+  // seldom learn its way to it through a whole header: it also reads the raw bytes.
+  const int orientation = exifOrientation(std::span<const std::uint8_t>(data, size));
+  if (orientation < 1 || orientation > 8) __builtin_trap();
   JpegLimits limits;
   limits.maxPixels = 4 * 1024 * 1024;  // keeps each run short; the checks are the same
   limits.maxDecoderMemory = 64L * 1024 * 1024;
