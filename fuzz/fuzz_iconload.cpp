@@ -1,6 +1,6 @@
 // libFuzzer target: loading an icon file for display (directory, choice of entry, DIB and PNG
 // blocks, masks) and drawing the loaded icon onto small targets of several formats, clipped at
-// every edge, shrunk and enlarged.
+// every edge, shrunk and enlarged. Bytes that are no icon file are read as one image block.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -10,7 +10,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quorlen;
-  auto icon = loadIconBytes(std::span<const std::uint8_t>(data, size));
+  const std::span<const std::uint8_t> bytes(data, size);
+  auto icon = loadIconBytes(bytes);
+  // Bytes that are no icon file are also tried as one image block: from an empty corpus the
+  // fuzzer seldom finds a directory entry that points at a whole image, and so would never reach
+  // the image decoding and the drawing.
+  if (!icon) icon = decodeIconImage(bytes);
   if (!icon) return 0;
   if (icon->empty() || icon->width() <= 0 || icon->height() <= 0) __builtin_trap();
   const Bitmap& mask = icon->mask();
